@@ -1,0 +1,62 @@
+// Where the machine's time comes from.
+//
+// Only the real clock reads the host's time.  The virtual clock is for tests:
+// waiting on it moves its time straight to the deadline, so a transaction that
+// takes 1.7 s on the wire runs in microseconds and always the same way.
+//
+// Both give two readings: a monotonic time in microseconds, which every delay
+// and timer event is measured on, and the local time of day, which the BIOS
+// tick count is derived from.
+#pragma once
+
+#include <poll.h>
+
+#include <cstdint>
+#include <span>
+
+namespace pc {
+
+inline constexpr std::int64_t us_per_day = 86'400'000'000;
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual std::int64_t now_us() const = 0;
+    // Microseconds since local midnight, 0 .. us_per_day - 1.
+    virtual std::int64_t time_of_day_us() const = 0;
+    // Waits until deadline_us (on now_us) or until one of fds is ready,
+    // whichever comes first.  deadline_us < 0 waits for the descriptors only.
+    // Returns poll()'s count of ready descriptors (0 on the deadline).
+    virtual int wait(std::span<pollfd> fds, std::int64_t deadline_us) = 0;
+    virtual bool is_virtual() const = 0;
+};
+
+class RealClock final : public Clock {
+public:
+    std::int64_t now_us() const override;
+    std::int64_t time_of_day_us() const override;
+    int wait(std::span<pollfd> fds, std::int64_t deadline_us) override;
+    bool is_virtual() const override { return false; }
+};
+
+// Time stands still until somebody waits; a wait jumps to its deadline.
+// Descriptors are still looked at (without blocking), so a test may mix
+// virtual time with real pipes.
+class VirtualClock final : public Clock {
+public:
+    explicit VirtualClock(std::int64_t time_of_day_at_start_us = 0) : day_start_us_(time_of_day_at_start_us) {}
+
+    std::int64_t now_us() const override { return now_us_; }
+    std::int64_t time_of_day_us() const override { return (day_start_us_ + now_us_) % us_per_day; }
+    int wait(std::span<pollfd> fds, std::int64_t deadline_us) override;
+    bool is_virtual() const override { return true; }
+
+    void set_time_of_day(int hours, int minutes, int seconds);
+    void advance_us(std::int64_t us) { now_us_ += us; }
+
+private:
+    std::int64_t now_us_ = 0;
+    std::int64_t day_start_us_;
+};
+
+}  // namespace pc

@@ -1,0 +1,38 @@
+// How the PC stand-in is mapped onto this host, read from the environment
+// the way an emulator reads its machine settings.  The system's own
+// settings never come from here.
+//
+//   KOVA_COM1, KOVA_COM2  a tty path, sim:ft767, none      /dev/ttyS0, /dev/ttyS1
+//   KOVA_TRACE            a file: every serial byte         off
+//   KOVA_SOUND            off or bell                       bell
+//   KOVA_VIDEO            mono (video mode 7) or colour     colour
+#pragma once
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "pc/speaker.h"
+
+namespace pc {
+
+struct SerialMapping {
+    enum class Kind { tty, simulated_radio, nothing };
+    Kind kind = Kind::nothing;
+    std::string path;  // for a tty
+};
+
+struct HostSettings {
+    std::array<SerialMapping, 2> com;
+    std::string trace_path;
+    SoundMode sound = SoundMode::bell;
+    bool monochrome = false;
+};
+
+// Reads the settings through `lookup` (getenv by default); an unusable
+// value gives an error text naming the setting and what it may hold.
+using EnvironmentLookup = std::function<const char*(const char*)>;
+std::optional<HostSettings> read_host_settings(std::string& error, const EnvironmentLookup& lookup = {});
+
+}  // namespace pc

@@ -1,0 +1,303 @@
+#include "pc/machine.h"
+
+#include <csignal>
+#include <stdexcept>
+
+#include "pc/termination_signals.h"
+
+namespace pc {
+namespace {
+
+Machine* current_machine = nullptr;
+
+constexpr std::uint16_t pic_port_count = 2;
+
+}  // namespace
+
+Machine::Machine(MachineSetup setup)
+    : video(setup.monochrome),
+      console(video, [this] { bell(); }),
+      keyboard([this] { bell(); }),
+      speaker(setup.sound, [this] { bell(); }, [this] { return now_us(); }),
+      clock_(setup.clock ? std::move(setup.clock) : std::make_unique<VirtualClock>()),
+      terminal_(std::move(setup.terminal)),
+      arguments_(std::move(setup.arguments)),
+      handle_termination_signals_(setup.handle_termination_signals),
+      previous_(current_machine)
+{
+    current_machine = this;
+    bios.video_mode = setup.monochrome ? 7 : 3;
+    bios.set_time_of_day_us(clock_->time_of_day_us());
+
+    if (!setup.trace_path.empty()) trace_ = std::make_unique<SerialTrace>(setup.trace_path);
+
+    ports.attach(Pic8259::command_port, pic_port_count,
+                 [this](std::uint16_t offset) { return pic.read(offset); },
+                 [this](std::uint16_t offset, std::uint8_t value) {
+                     pic.write(offset, value);
+                     deliver_interrupts();  // an end of interrupt may let a waiting one through
+                 });
+
+    static constexpr std::array<std::uint16_t, 2> bases{com1_base, com2_base};
+    static constexpr std::array<int, 2> lines{com1_line, com2_line};
+    static constexpr std::array<const char*, 2> names{"COM1", "COM2"};
+    for (std::size_t i = 0; i < com.size(); ++i) {
+        auto backend = setup.serial[i] ? std::move(setup.serial[i]) : std::make_unique<NoDevice>();
+        backend->connect(scheduler, *clock_);
+        const int line = lines[i];
+        com[i] = std::make_unique<Uart8250>(std::move(backend), [this, line] { pic.raise(line); });
+        if (trace_) {
+            const char* name = names[i];
+            com[i]->set_observer([this, name](bool outgoing, std::uint8_t byte) { trace_->record(now_us(), name, outgoing, byte); });
+        }
+        Uart8250& uart = *com[i];
+        ports.attach(bases[i], Uart8250::register_count,
+                     [&uart](std::uint16_t offset) { return uart.read(offset); },
+                     [&uart](std::uint16_t offset, std::uint8_t value) { uart.write(offset, value); });
+    }
+
+    vectors.set(bios_timer_vector, &Machine::bios_timer_interrupt);
+    if (handle_termination_signals_) termination_signals::install();
+    ticks_start_us_ = clock_->now_us();
+    schedule_next_tick();
+}
+
+Machine::~Machine()
+{
+    release_devices();
+    current_machine = previous_;
+}
+
+Machine& Machine::current()
+{
+    if (!current_machine) throw std::logic_error("no machine is running");
+    return *current_machine;
+}
+
+// ---------------------------------------------------------------- waiting
+
+void Machine::delay_ms(int ms)
+{
+    last_call_was_failed_key_test_ = false;
+    pump(now_us() + static_cast<std::int64_t>(ms < 0 ? 0 : ms) * 1000, false);
+}
+
+bool Machine::key_pressed()
+{
+    pump(now_us(), false);
+    if (keyboard.key_waiting()) {
+        last_call_was_failed_key_test_ = false;
+        return true;
+    }
+    // A program that does nothing but ask for a key is idle: let it sleep
+    // until something happens instead of spinning.
+    if (last_call_was_failed_key_test_) pump(scheduler.next_due_us().value_or(-1), true);
+    last_call_was_failed_key_test_ = true;
+    return keyboard.key_waiting();
+}
+
+std::uint8_t Machine::read_key()
+{
+    last_call_was_failed_key_test_ = false;
+    if (!keyboard.key_waiting()) pump(-1, true);
+    return keyboard.take();
+}
+
+std::size_t Machine::read_line(char* line, std::size_t max_length)
+{
+    std::size_t length = 0;
+    for (;;) {
+        const std::uint8_t key = read_key();
+        if (key == 0) {
+            read_key();  // a function or cursor key: its scan code is not text
+        } else if (key == 13) {
+            console.write("\r\n");
+            return length;
+        } else if (key == 8) {
+            if (length > 0) {
+                --length;
+                console.write("\b \b");
+            }
+        } else if (key >= 32 && length < max_length) {
+            line[length++] = static_cast<char>(key);
+            console.write_char(key);
+        }
+    }
+}
+
+void Machine::pump(std::int64_t deadline_us, bool until_key)
+{
+    for (;;) {
+        check_termination();
+        run_due_events();
+        deliver_interrupts();
+        if (until_key && keyboard.key_waiting()) return;
+        if (deadline_us >= 0 && now_us() >= deadline_us) return;
+        if (until_key && on_input_wait) {
+            on_input_wait();
+            if (keyboard.key_waiting()) continue;
+        } else if (until_key && clock_->is_virtual() && !terminal_) {
+            throw std::logic_error("the program waits for a key that nobody will type");
+        }
+        refresh();
+
+        std::int64_t wake_us = deadline_us;
+        if (const auto next = scheduler.next_due_us(); next && (wake_us < 0 || *next < wake_us)) wake_us = *next;
+
+        std::array<pollfd, 4> fds{};
+        std::array<SerialBackend*, 4> serial_of{};
+        std::size_t count = 0;
+        if (const int fd = termination_signals::pipe_fd(); handle_termination_signals_ && fd >= 0)
+            fds[count++] = {fd, POLLIN, 0};
+        const std::size_t terminal_slot = count;
+        if (terminal_ && terminal_->input_fd() >= 0) fds[count++] = {terminal_->input_fd(), POLLIN, 0};
+        const bool terminal_polled = count > terminal_slot;
+        for (auto& uart : com) {
+            if (uart->activated() && uart->backend().poll_fd() >= 0) {
+                serial_of[count] = &uart->backend();
+                fds[count++] = {uart->backend().poll_fd(), POLLIN, 0};
+            }
+        }
+
+        if (clock_->wait(std::span(fds.data(), count), wake_us) <= 0) continue;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!fds[i].revents) continue;
+            if (serial_of[i]) {
+                serial_of[i]->on_readable();  // each byte arrives through its controller
+                deliver_interrupts();
+            } else if (terminal_polled && i == terminal_slot) {
+                read_terminal();
+            }
+        }
+    }
+}
+
+void Machine::run_due_events()
+{
+    while (scheduler.run_one_due(now_us())) deliver_interrupts();
+}
+
+void Machine::read_terminal()
+{
+    const TerminalInput input = terminal_->read_input();
+    for (const KeyPair& key : input.keys) keyboard.type(key);
+    if (input.break_requested) pending_termination_signal_ = SIGINT;
+    if (input.hung_up) pending_termination_signal_ = SIGHUP;
+}
+
+void Machine::check_termination()
+{
+    if (handle_termination_signals_)
+        if (const int sig = termination_signals::take()) pending_termination_signal_ = sig;
+    if (const int sig = pending_termination_signal_) {
+        pending_termination_signal_ = 0;
+        throw Halt{128 + sig, sig};
+    }
+}
+
+// ---------------------------------------------------------------- interrupts
+
+void Machine::enable_interrupts()
+{
+    interrupts_enabled_ = true;
+    deliver_interrupts();
+}
+
+void Machine::deliver_interrupts()
+{
+    while (interrupts_enabled_) {
+        const auto line = pic.acknowledge();
+        if (!line) return;
+        run_interrupt(Pic8259::vector_base + *line);
+    }
+}
+
+void Machine::run_interrupt(int vector)
+{
+    const bool flag = interrupts_enabled_;
+    interrupts_enabled_ = false;
+    if (const InterruptHandler handler = vectors.get(vector)) handler();
+    interrupts_enabled_ = flag;
+}
+
+void Machine::schedule_next_tick()
+{
+    ++tick_index_;
+    const std::int64_t due = ticks_start_us_ + tick_index_ * timer_divisor * 1'000'000 / timer_input_hz;
+    scheduler.at(due, [this] {
+        pic.raise(timer_line);
+        schedule_next_tick();
+    });
+}
+
+void Machine::bios_timer_interrupt()
+{
+    Machine& m = current();
+    m.bios.set_time_of_day_us(m.clock_->time_of_day_us());
+    m.run_interrupt(user_tick_vector);
+    m.pic.write(0, Pic8259::end_of_interrupt);
+}
+
+// ---------------------------------------------------------------- memory
+
+std::uint8_t Machine::peek_byte(std::uint16_t segment, std::uint16_t offset) const
+{
+    if (segment == bios_data_segment) return bios.read_byte(offset);
+    if (segment == video.segment()) {
+        const std::uint16_t word = video.word_at(offset & ~1u);
+        return static_cast<std::uint8_t>(offset & 1 ? word >> 8 : word & 0xFF);
+    }
+    return 0xFF;
+}
+
+void Machine::poke_word(std::uint16_t segment, std::uint16_t offset, std::uint16_t word)
+{
+    if (segment == video.segment()) video.store_word(offset, word);
+}
+
+std::string_view Machine::param_str(int n) const
+{
+    if (n < 1 || n > param_count()) return {};
+    return arguments_[static_cast<std::size_t>(n - 1)];
+}
+
+void Machine::halt(int exit_code)
+{
+    throw Halt{exit_code, 0};
+}
+
+// ---------------------------------------------------------------- screen and ending
+
+void Machine::refresh()
+{
+    if (!terminal_) return;
+    // The terminal is asked even when nothing changed: it sends nothing
+    // then, but notices a new size at once.
+    if (video.changed()) video.copy_to(image_);
+    image_.cursor_column = console.cursor_column();
+    image_.cursor_row = console.cursor_row();
+    terminal_->present(image_);
+}
+
+void Machine::bell()
+{
+    if (terminal_ && speaker.mode() == SoundMode::bell) terminal_->bell();
+}
+
+void Machine::release_devices()
+{
+    for (auto& uart : com)
+        if (uart) uart->backend().release();
+    if (terminal_) terminal_->restore();
+}
+
+std::vector<std::string> Machine::device_problems() const
+{
+    std::vector<std::string> problems;
+    if (trace_ && !trace_->ok()) problems.push_back(trace_->problem());
+    for (const auto& uart : com)
+        if (auto p = uart->backend().problem(); !p.empty()) problems.push_back(std::move(p));
+    return problems;
+}
+
+}  // namespace pc

@@ -1,0 +1,87 @@
+#include "pc/program.h"
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "pc/host_restore.h"
+#include "pc/host_settings.h"
+#include "pc/machine.h"
+#include "pc/serial_sim_radio.h"
+#include "pc/serial_tty.h"
+#include "pc/terminal_curses.h"
+
+namespace pc {
+namespace {
+
+std::unique_ptr<SerialBackend> backend_for(const SerialMapping& mapping, int port_number)
+{
+    const std::string port = "COM" + std::to_string(port_number);
+    switch (mapping.kind) {
+    case SerialMapping::Kind::tty: return std::make_unique<SerialTty>(mapping.path, port, "KOVA_" + port);
+    case SerialMapping::Kind::simulated_radio: return std::make_unique<SimulatedRadioLine>();
+    case SerialMapping::Kind::nothing: break;
+    }
+    return std::make_unique<NoDevice>();
+}
+
+}  // namespace
+
+int run_program(int argc, char** argv, void (*entry)(), const ProgramTraits& traits)
+{
+    std::string error;
+    auto settings = read_host_settings(error);
+    if (!settings) {
+        std::fprintf(stderr, "%s: %s\n", traits.name, error.c_str());
+        return 2;
+    }
+
+    MachineSetup setup;
+    setup.clock = std::make_unique<RealClock>();
+    setup.monochrome = settings->monochrome;
+    setup.sound = settings->sound;
+    setup.trace_path = settings->trace_path;
+    setup.handle_termination_signals = true;
+    for (int i = 1; i < argc; ++i) setup.arguments.emplace_back(argv[i]);
+    for (int i = 0; i < 2; ++i) setup.serial[static_cast<std::size_t>(i)] = backend_for(settings->com[static_cast<std::size_t>(i)], i + 1);
+
+    host::install_crash_handlers();
+    if (traits.full_screen) {
+        auto opening = open_curses_terminal();
+        if (!opening.terminal) {
+            std::fprintf(stderr, "%s: %s\n", traits.name, opening.error.c_str());
+            return 1;
+        }
+        setup.terminal = std::move(opening.terminal);
+    }
+
+    Machine machine(std::move(setup));
+    Halt end;
+    std::string failure;
+    try {
+        entry();
+    } catch (const Halt& halt) {
+        end = halt;
+    } catch (const std::exception& e) {
+        failure = e.what();
+        end.exit_code = 70;
+    }
+    try {
+        machine.exit_procedures.run_all();
+    } catch (const Halt&) {
+        // A second signal while the exit procedures ran: finish ending.
+    }
+    machine.release_devices();
+
+    for (const std::string& problem : machine.device_problems()) std::fprintf(stderr, "%s: %s\n", traits.name, problem.c_str());
+    if (!failure.empty()) std::fprintf(stderr, "%s: internal error: %s\n", traits.name, failure.c_str());
+    if (end.signal != 0) {
+        std::fflush(stderr);
+        std::signal(end.signal, SIG_DFL);
+        std::raise(end.signal);
+    }
+    return end.exit_code;
+}
+
+}  // namespace pc

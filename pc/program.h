@@ -1,0 +1,22 @@
+// Running a program on the PC stand-in, from main().
+//
+// Builds the machine from the host settings (pc/host_settings.h): the real
+// clock, the terminal, the devices behind COM1 and COM2, the trace.  Runs
+// the program's entry, and whatever way it ends (its own end, halt(), the
+// operator's break, SIGTERM, SIGHUP, a run-time failure) runs the exit
+// procedures once, puts the terminal and the serial devices back as they
+// were, and only then says on stderr what went wrong with a device.  A
+// termination signal is raised again at the very end, so the exit status
+// tells it; a crash is handled by pc::host.
+#pragma once
+
+namespace pc {
+
+struct ProgramTraits {
+    const char* name = "kova";  // for messages
+    bool full_screen = true;    // draw the screen in the terminal (else: line output)
+};
+
+int run_program(int argc, char** argv, void (*entry)(), const ProgramTraits& traits);
+
+}  // namespace pc

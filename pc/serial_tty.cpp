@@ -1,0 +1,232 @@
+#include "pc/serial_tty.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "pc/host_restore.h"
+
+namespace pc {
+namespace {
+
+speed_t speed_for(int baud)
+{
+    static constexpr std::array<std::pair<int, speed_t>, 15> speeds{{
+        {50, B50},     {75, B75},       {110, B110},     {150, B150},     {300, B300},
+        {600, B600},   {1200, B1200},   {1800, B1800},   {2400, B2400},   {4800, B4800},
+        {9600, B9600}, {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200},
+    }};
+    for (const auto& [rate, speed] : speeds)
+        if (rate == baud) return speed;
+    return B0;
+}
+
+// Who else holds the device open, as "name (pid N)", where /proc tells.
+std::string holder_of(const std::string& path)
+{
+    struct stat device {};
+    if (::stat(path.c_str(), &device) != 0) return {};
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return {};
+    std::string holder;
+    const std::string self = std::to_string(::getpid());
+    while (const dirent* entry = ::readdir(proc)) {
+        const std::string pid = entry->d_name;
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos || pid == self) continue;
+        const std::string fd_dir = "/proc/" + pid + "/fd";
+        DIR* fds = ::opendir(fd_dir.c_str());
+        if (!fds) continue;
+        while (const dirent* fd = ::readdir(fds)) {
+            struct stat target {};
+            if (fd->d_name[0] == '.' || ::stat((fd_dir + "/" + fd->d_name).c_str(), &target) != 0) continue;
+            if (S_ISCHR(target.st_mode) && target.st_rdev == device.st_rdev) {
+                std::string name;
+                std::getline(std::ifstream("/proc/" + pid + "/comm"), name);
+                holder = (name.empty() ? "a program" : name) + " (pid " + pid + ")";
+                break;
+            }
+        }
+        ::closedir(fds);
+        if (!holder.empty()) break;
+    }
+    ::closedir(proc);
+    return holder;
+}
+
+}  // namespace
+
+SerialTty::SerialTty(std::string path, std::string port_name, std::string setting_name)
+    : path_(std::move(path)), port_name_(std::move(port_name)), setting_name_(std::move(setting_name))
+{
+}
+
+void SerialTty::activate()
+{
+    if (fd_ >= 0 || !problem_.empty()) return;
+    const int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        fail_open(errno);
+        return;
+    }
+    if (!::isatty(fd)) {
+        ::close(fd);
+        problem_ = port_name_ + ": " + path_ + " is not a serial device. Set " + setting_name_ +
+                   " to your radio's serial device (for example /dev/ttyUSB0), or to sim:ft767.";
+        return;
+    }
+    if (::ioctl(fd, TIOCEXCL) != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        fail_open(EBUSY);
+        return;
+    }
+    if (::tcgetattr(fd, &saved_) != 0) {
+        const int error = errno;
+        ::close(fd);
+        fail_open(error);
+        return;
+    }
+    fd_ = fd;
+    host::remember_serial(fd_, saved_);
+    // Linux raises DTR and RTS on open; put them where the program has them.
+    apply_modem_control();
+    apply_line();
+}
+
+void SerialTty::fail_open(int error)
+{
+    problem_ = port_name_ + ": cannot open " + path_ + ": ";
+    switch (error) {
+    case ENOENT:
+        problem_ += "no such device. Set " + setting_name_ +
+                    " to your radio's serial device (for example /dev/ttyUSB0 or /dev/serial/by-id/...), "
+                    "or to sim:ft767 for the simulated radio.";
+        break;
+    case EACCES:
+    case EPERM:
+        problem_ += "permission denied. Add yourself to the dialout group "
+                    "(sudo usermod -aG dialout $USER, then log in again), or set " + setting_name_ + " to another device.";
+        break;
+    case EBUSY: {
+        const std::string holder = holder_of(path_);
+        problem_ += "the device is in use by " + (holder.empty() ? std::string("another program") : holder) +
+                    ". Close that program, or set " + setting_name_ + " to another device.";
+        break;
+    }
+    default:
+        problem_ += std::strerror(error) + std::string(".");
+    }
+}
+
+void SerialTty::gone(int error)
+{
+    problem_ = port_name_ + ": " + path_ + " went away while in use (" + std::strerror(error) +
+               "); the port was silent from then on.";
+    host::forget(fd_);
+    ::close(fd_);
+    fd_ = -1;
+}
+
+void SerialTty::transmit(std::uint8_t byte)
+{
+    if (fd_ < 0) return;
+    for (;;) {
+        const ssize_t n = ::write(fd_, &byte, 1);
+        if (n == 1) return;
+        if (n < 0 && errno == EINTR) continue;
+        // A full output buffer loses the byte, as a line without flow
+        // control would; an error means the device is gone.
+        if (n < 0 && errno != EAGAIN) gone(errno);
+        return;
+    }
+}
+
+void SerialTty::set_line(const LineSettings& line)
+{
+    line_ = line;
+    apply_line();
+}
+
+void SerialTty::apply_line()
+{
+    if (fd_ < 0 || line_.divisor == 0) return;
+    termios t = saved_;
+    ::cfmakeraw(&t);
+    t.c_cflag |= CLOCAL | CREAD;
+    t.c_cflag &= ~(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS);
+    static constexpr std::array<tcflag_t, 4> sizes{CS5, CS6, CS7, CS8};
+    t.c_cflag |= sizes[static_cast<std::size_t>(line_.data_bits() - 5)];
+    if (line_.stop_bits() == 2) t.c_cflag |= CSTOPB;
+    switch (line_.parity()) {
+    case 'O': t.c_cflag |= PARENB | PARODD; break;
+    case 'E': t.c_cflag |= PARENB; break;
+    case 'M': t.c_cflag |= PARENB | PARODD | CMSPAR; break;
+    case 'S': t.c_cflag |= PARENB | CMSPAR; break;
+    default: break;
+    }
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    const speed_t speed = speed_for(line_.baud());
+    if (speed != B0) {
+        ::cfsetispeed(&t, speed);
+        ::cfsetospeed(&t, speed);
+    }
+    ::tcsetattr(fd_, TCSANOW, &t);
+}
+
+void SerialTty::set_modem_control(bool dtr, bool rts)
+{
+    dtr_ = dtr;
+    rts_ = rts;
+    apply_modem_control();
+}
+
+void SerialTty::apply_modem_control()
+{
+    if (fd_ < 0 || !has_modem_lines_) return;
+    int lines = 0;
+    if (::ioctl(fd_, TIOCMGET, &lines) != 0) {
+        has_modem_lines_ = false;  // a pty: no DTR or RTS to drive
+        return;
+    }
+    lines &= ~(TIOCM_DTR | TIOCM_RTS);
+    if (dtr_) lines |= TIOCM_DTR;
+    if (rts_) lines |= TIOCM_RTS;
+    if (::ioctl(fd_, TIOCMSET, &lines) != 0) has_modem_lines_ = false;
+}
+
+void SerialTty::on_readable()
+{
+    if (fd_ < 0) return;
+    std::array<std::uint8_t, 256> buffer{};
+    const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
+    if (n > 0) {
+        for (ssize_t i = 0; i < n; ++i) received(buffer[static_cast<std::size_t>(i)]);
+        return;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    gone(n == 0 ? EIO : errno);
+}
+
+void SerialTty::release()
+{
+    if (fd_ < 0) return;
+    if (has_modem_lines_) {
+        int lines = TIOCM_DTR | TIOCM_RTS;
+        ::ioctl(fd_, TIOCMBIC, &lines);
+    }
+    ::tcsetattr(fd_, TCSANOW, &saved_);
+    host::forget(fd_);
+    ::flock(fd_, LOCK_UN);
+    ::close(fd_);
+    fd_ = -1;
+}
+
+}  // namespace pc

@@ -1,0 +1,526 @@
+// The curses terminal: opening and restoring the tty, the cell styles and
+// colour pairs, drawing the differences, reading the keys.
+//
+// Colour pairs are allocated once at opening, one per (foreground,
+// background) the styles can ask for, so drawing never runs out:
+//
+//   depth     pairs                      pair number
+//   sixteen   fg 0-15 x bg 0-7 (128)     1 + bg * 16 + fg
+//   eight     fg 0-7 x bg 0-7, fg != bg  bg * 8 + fg   (never pair 0)
+//
+// A blank cell is a space, drawn with any foreground other than its
+// background, so black-on-black never needs a pair of its own.
+#include "pc/terminal_curses.h"
+
+#include "pc/codepage437.h"
+#include "pc/host_restore.h"
+#include "pc/keymap.h"
+#include "pc/screen_diff.h"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <clocale>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <optional>
+#include <utility>
+
+// Last: curses defines macros that clash with names in the standard headers.
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#include <curses.h>
+
+namespace pc {
+namespace {
+
+constexpr const char* ansi_reset_sequence = "\033[?1049l\033[0m\033[?25h";
+constexpr int escape_delay_ms = 25;
+
+// CGA colour numbers (IRGB, blue in bit 0) to curses colours (red in bit 0).
+constexpr std::array<short, 8> curses_colour_of_cga = {
+    COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE,
+};
+static_assert(curses_colour_of_cga.size() == 8);
+
+// How bright a CGA base colour looks (green brightest, blue darkest); decides
+// which of text and background is the ink on a terminal without colours.
+constexpr std::array<int, 8> brightness_of_cga = {0, 1, 6, 7, 3, 4, 9, 10};
+static_assert(brightness_of_cga.size() == 8);
+
+CellStyle mda_style(std::uint8_t attribute)
+{
+    CellStyle style;
+    const int shape = attribute & 0x77;
+    if (shape == 0x00) {
+        style.blank = true;
+        return style;
+    }
+    style.reverse = shape == 0x70;
+    style.underline = shape == 0x01;
+    style.bold = (attribute & 0x08) != 0;
+    style.blink = (attribute & 0x80) != 0;
+    return style;
+}
+
+short pair_number(int foreground, int background, ColourDepth depth)
+{
+    return static_cast<short>(depth == ColourDepth::sixteen ? 1 + background * 16 + foreground
+                                                            : background * 8 + foreground);
+}
+
+short colour_pair(const CellStyle& style, ColourDepth depth)
+{
+    if (depth == ColourDepth::none || style.background < 0) return 0;
+    const int foreground = style.blank ? style.background ^ 7 : style.foreground;
+    return pair_number(foreground, style.background, depth);
+}
+
+ColourDepth start_colours()
+{
+    if (!has_colors() || start_color() == ERR) return ColourDepth::none;
+    ColourDepth depth = ColourDepth::none;
+    if (COLORS >= 16 && COLOR_PAIRS > 128)
+        depth = ColourDepth::sixteen;
+    else if (COLORS >= 8 && COLOR_PAIRS >= 64)
+        depth = ColourDepth::eight;
+    const int foregrounds = depth == ColourDepth::sixteen ? 16 : 8;
+    for (int background = 0; depth != ColourDepth::none && background < 8; ++background) {
+        for (int foreground = 0; foreground < foregrounds; ++foreground) {
+            if (depth == ColourDepth::eight && foreground == background) continue;
+            init_pair(pair_number(foreground, background, depth), static_cast<short>(foreground),
+                      static_cast<short>(background));
+        }
+    }
+    return depth;
+}
+
+attr_t attributes_of(const CellStyle& style)
+{
+    attr_t attributes = A_NORMAL;
+    if (style.bold) attributes |= A_BOLD;
+    if (style.blink) attributes |= A_BLINK;
+    if (style.underline) attributes |= A_UNDERLINE;
+    if (style.reverse) attributes |= A_REVERSE;
+    return attributes;
+}
+
+// The terminal's line-drawing characters exist only once curses has read the
+// terminal's description, so they are looked up at drawing time.
+chtype plain_character(std::uint8_t code)
+{
+    const PlainGlyph glyph = cp437_plain_glyph(code);
+    switch (glyph.symbol) {
+    case LineSymbol::none: return static_cast<unsigned char>(glyph.ascii);
+    case LineSymbol::upper_left: return ACS_ULCORNER;
+    case LineSymbol::upper_right: return ACS_URCORNER;
+    case LineSymbol::lower_left: return ACS_LLCORNER;
+    case LineSymbol::lower_right: return ACS_LRCORNER;
+    case LineSymbol::left_tee: return ACS_LTEE;
+    case LineSymbol::right_tee: return ACS_RTEE;
+    case LineSymbol::top_tee: return ACS_TTEE;
+    case LineSymbol::bottom_tee: return ACS_BTEE;
+    case LineSymbol::horizontal: return ACS_HLINE;
+    case LineSymbol::vertical: return ACS_VLINE;
+    case LineSymbol::cross: return ACS_PLUS;
+    case LineSymbol::block: return ACS_BLOCK;
+    case LineSymbol::checkerboard: return ACS_CKBOARD;
+    case LineSymbol::diamond: return ACS_DIAMOND;
+    case LineSymbol::bullet: return ACS_BULLET;
+    case LineSymbol::degree: return ACS_DEGREE;
+    case LineSymbol::plus_minus: return ACS_PLMINUS;
+    case LineSymbol::pi: return ACS_PI;
+    case LineSymbol::sterling: return ACS_STERLING;
+    case LineSymbol::less_equal: return ACS_LEQUAL;
+    case LineSymbol::greater_equal: return ACS_GEQUAL;
+    case LineSymbol::left_arrow: return ACS_LARROW;
+    case LineSymbol::right_arrow: return ACS_RARROW;
+    case LineSymbol::up_arrow: return ACS_UARROW;
+    case LineSymbol::down_arrow: return ACS_DARROW;
+    }
+    return '?';
+}
+
+// A terminfo string capability, or null where the terminal has none.
+const char* terminfo_string(const char* name)
+{
+    const char* value = tigetstr(name);
+    return value == reinterpret_cast<const char*>(static_cast<std::intptr_t>(-1)) ? nullptr : value;
+}
+
+// Greedy word wrapping; a newline forces a break, a word wider than the
+// screen is cut.
+std::vector<std::string> wrap_words(const std::string& text, int width)
+{
+    std::vector<std::string> lines;
+    if (width <= 0) return lines;
+    const auto limit = static_cast<std::size_t>(width);
+    std::string line;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find_first_of(" \n", at), text.size());
+        std::string word = text.substr(at, end - at);
+        if (!line.empty() && line.size() + 1 + word.size() > limit) lines.push_back(std::exchange(line, {}));
+        while (word.size() > limit) {
+            lines.push_back(word.substr(0, limit));
+            word.erase(0, limit);
+        }
+        line += (line.empty() ? "" : " ") + word;
+        if (end < text.size() && text[end] == '\n') lines.push_back(std::exchange(line, {}));
+        at = end + 1;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+std::string describe_fd(int fd)
+{
+    if (fd == STDIN_FILENO) return "standard input";
+    if (fd == STDOUT_FILENO) return "standard output";
+    return "descriptor " + std::to_string(fd);
+}
+
+// curses reads and writes through FILE streams; closing a copy of the
+// descriptor leaves the caller's own open.
+FILE* open_copy(int fd, const char* mode)
+{
+    const int copy = ::dup(fd);
+    if (copy < 0) return nullptr;
+    FILE* file = ::fdopen(copy, mode);
+    if (!file) ::close(copy);
+    return file;
+}
+
+void set_tty_settings(int fd, const termios& settings)
+{
+    while (::tcsetattr(fd, TCSANOW, &settings) != 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace
+
+CellStyle cell_style(std::uint8_t attribute, bool monochrome_adapter, ColourDepth depth)
+{
+    if (monochrome_adapter) return mda_style(attribute);
+    const int foreground = attribute & 0x0F;
+    const int base = foreground & 0x07;
+    const int background = (attribute >> 4) & 0x07;
+    const bool bright = (foreground & 0x08) != 0;
+    CellStyle style;
+    if (depth != ColourDepth::none) style.background = curses_colour_of_cga[background];
+    if (foreground == background) {
+        style.blank = true;
+        style.foreground = style.background;
+        return style;
+    }
+    style.blink = (attribute & 0x80) != 0;
+    switch (depth) {
+    case ColourDepth::none:
+        style.bold = bright;
+        style.reverse = brightness_of_cga[background] > brightness_of_cga[base];
+        break;
+    case ColourDepth::sixteen:
+        style.foreground = static_cast<short>(curses_colour_of_cga[base] + (bright ? 8 : 0));
+        break;
+    case ColourDepth::eight:
+        if (base == background) {
+            // Bold in the background's own colour vanishes on many terminals:
+            // take the plain colour farthest from the background instead.
+            style.foreground = background == 7 ? COLOR_BLACK : COLOR_WHITE;
+        } else {
+            style.foreground = curses_colour_of_cga[base];
+            style.bold = bright;
+        }
+        break;
+    }
+    return style;
+}
+
+std::vector<std::string> too_small_message(int columns, int rows)
+{
+    const std::string needed = std::to_string(screen_columns) + "x" + std::to_string(screen_rows);
+    const std::string found = std::to_string(columns) + "x" + std::to_string(rows);
+    const std::array<std::string, 3> wordings = {
+        "kova needs a terminal of at least " + needed + " characters;\nthis one is " + found +
+            ".\nPlease enlarge the window or choose a smaller font.",
+        "kova needs at least " + needed + "; this terminal is " + found + ".",
+        "kova needs " + needed,
+    };
+    for (const std::string& text : wordings) {
+        std::vector<std::string> lines = wrap_words(text, columns);
+        if (lines.size() <= static_cast<std::size_t>(std::max(rows, 0))) return lines;
+    }
+    std::vector<std::string> lines = wrap_words(wordings.back(), columns);
+    lines.resize(static_cast<std::size_t>(std::max(rows, 0)));
+    return lines;
+}
+
+std::string terminal_reset_sequence(const char* leave_alternate_screen, const char* reset_attributes,
+                                    const char* show_cursor)
+{
+    std::string sequence;
+    for (const char* capability : {leave_alternate_screen, reset_attributes, show_cursor}) {
+        for (const char* at = capability; at && *at; ++at) {
+            // Padding ("$<5>") is a delay for tputs, not bytes for the terminal.
+            if (at[0] == '$' && at[1] == '<') {
+                if (const char* end = std::strchr(at, '>')) {
+                    at = end;
+                    continue;
+                }
+            }
+            sequence += *at;
+        }
+    }
+    return sequence.empty() ? ansi_reset_sequence : sequence;
+}
+
+class CursesTerminal final : public Terminal {
+public:
+    CursesTerminal(SCREEN* screen, FILE* input, FILE* output, int tty_fd, const termios& saved, bool utf8);
+    CursesTerminal(const CursesTerminal&) = delete;
+    CursesTerminal& operator=(const CursesTerminal&) = delete;
+    ~CursesTerminal() override { restore(); }
+
+    void present(const ScreenImage& image) override;
+    int input_fd() const override { return restored_ || hung_up_ ? -1 : fileno(input_); }
+    TerminalInput read_input() override;
+    void bell() override;
+    void restore() override;
+
+private:
+    struct Size {
+        int columns = 0;
+        int rows = 0;
+        bool operator==(const Size&) const = default;
+    };
+
+    Size measure() const;
+    bool too_small() const { return size_.columns < screen_columns || size_.rows < screen_rows; }
+    void adopt_size(Size size);
+    void draw(const ScreenImage& image);
+    void draw_cell(int row, int column, std::uint16_t word, bool monochrome);
+    void draw_size_message();
+    bool tty_gone() const;
+
+    SCREEN* screen_;
+    FILE* input_;
+    FILE* output_;
+    int tty_fd_;
+    termios saved_;
+    ColourDepth depth_ = ColourDepth::none;
+    std::array<wchar_t, 256> unicode_glyph_{};  // L'\0': draw the plain stand-in
+    Size size_;
+    std::optional<ScreenImage> latest_;  // the last picture given
+    std::optional<ScreenImage> shown_;   // what the terminal shows; empty: nothing known
+    bool hung_up_ = false;
+    bool restored_ = false;
+};
+
+CursesTerminal::CursesTerminal(SCREEN* screen, FILE* input, FILE* output, int tty_fd, const termios& saved,
+                               bool utf8)
+    : screen_(screen), input_(input), output_(output), tty_fd_(tty_fd), saved_(saved)
+{
+    set_term(screen_);
+    const std::string reset = terminal_reset_sequence(terminfo_string("rmcup"), terminfo_string("sgr0"),
+                                                      terminfo_string("cnorm"));
+    host::remember_terminal(tty_fd_, saved_, reset.c_str());
+    raw();
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    intrflush(stdscr, FALSE);
+    meta(stdscr, TRUE);
+    set_escdelay(escape_delay_ms);
+    depth_ = start_colours();
+    for (std::size_t code = 0; code < unicode_glyph_.size(); ++code) {
+        const auto glyph = static_cast<wchar_t>(cp437_to_unicode(static_cast<std::uint8_t>(code)));
+        // A glyph the locale thinks wide (or unknown) would shift the row.
+        if (utf8 && ::wcwidth(glyph) == 1) unicode_glyph_[code] = glyph;
+    }
+    adopt_size(measure());
+}
+
+void CursesTerminal::present(const ScreenImage& image)
+{
+    if (restored_ || hung_up_) return;
+    latest_ = image;
+    if (const Size now = measure(); now != size_)
+        adopt_size(now);
+    else if (!too_small())
+        draw(image);
+}
+
+TerminalInput CursesTerminal::read_input()
+{
+    TerminalInput input;
+    if (restored_) return input;
+    if (hung_up_ || tty_gone()) {
+        hung_up_ = true;
+        input.hung_up = true;
+        return input;
+    }
+    wint_t code = 0;
+    for (int kind = wget_wch(stdscr, &code); kind != ERR; kind = wget_wch(stdscr, &code)) {
+        if (kind == KEY_CODE_YES && code == KEY_RESIZE)
+            adopt_size(measure());
+        else
+            decode_key(static_cast<int>(code), kind == KEY_CODE_YES, input);
+    }
+    return input;
+}
+
+void CursesTerminal::bell()
+{
+    if (!restored_ && !hung_up_) beep();
+}
+
+void CursesTerminal::restore()
+{
+    if (restored_) return;
+    restored_ = true;
+    set_term(screen_);
+    endwin();
+    delscreen(screen_);
+    std::fclose(output_);
+    std::fclose(input_);
+    // endwin puts back what curses found; these are what was there before it.
+    set_tty_settings(tty_fd_, saved_);
+    host::forget(tty_fd_);
+}
+
+CursesTerminal::Size CursesTerminal::measure() const
+{
+    winsize window{};
+    if (::ioctl(tty_fd_, TIOCGWINSZ, &window) == 0 && window.ws_col > 0 && window.ws_row > 0)
+        return {window.ws_col, window.ws_row};
+    Size size;
+    getmaxyx(stdscr, size.rows, size.columns);
+    return size;
+}
+
+void CursesTerminal::adopt_size(Size size)
+{
+    if (is_term_resized(size.rows, size.columns)) resize_term(size.rows, size.columns);
+    size_ = size;
+    shown_.reset();
+    werase(stdscr);
+    // The terminal may have rewrapped or scrolled what it showed: repaint all.
+    clearok(curscr, TRUE);
+    if (too_small()) {
+        draw_size_message();
+        wrefresh(stdscr);
+    } else if (latest_) {
+        draw(*latest_);
+    } else {
+        wrefresh(stdscr);
+    }
+}
+
+void CursesTerminal::draw(const ScreenImage& image)
+{
+    const std::vector<ChangedRun> runs = changed_runs(shown_ ? &*shown_ : nullptr, image);
+    const bool same_cursor = shown_ && shown_->cursor_column == image.cursor_column &&
+                             shown_->cursor_row == image.cursor_row &&
+                             shown_->cursor_visible == image.cursor_visible;
+    if (runs.empty() && same_cursor) return;
+    for (const ChangedRun& run : runs) {
+        for (int column = run.first_column; column < run.first_column + run.length; ++column) {
+            const auto index = static_cast<std::size_t>(run.row * screen_columns + column);
+            draw_cell(run.row, column, image.words[index], image.monochrome);
+        }
+    }
+    wmove(stdscr, std::clamp(image.cursor_row, 0, screen_rows - 1),
+          std::clamp(image.cursor_column, 0, screen_columns - 1));
+    curs_set(image.cursor_visible ? 1 : 0);
+    wrefresh(stdscr);
+    shown_ = image;
+}
+
+void CursesTerminal::draw_cell(int row, int column, std::uint16_t word, bool monochrome)
+{
+    const CellStyle style = cell_style(static_cast<std::uint8_t>(word >> 8), monochrome, depth_);
+    const auto code = static_cast<std::uint8_t>(style.blank ? ' ' : word & 0xFF);
+    const short pair = colour_pair(style, depth_);
+    const attr_t attributes = attributes_of(style);
+    if (const wchar_t glyph = unicode_glyph_[code]) {
+        const std::array<wchar_t, 2> text = {glyph, L'\0'};
+        cchar_t cell{};
+        setcchar(&cell, text.data(), attributes, pair, nullptr);
+        mvwadd_wch(stdscr, row, column, &cell);
+    } else {
+        mvwaddch(stdscr, row, column, plain_character(code) | attributes | COLOR_PAIR(pair));
+    }
+}
+
+void CursesTerminal::draw_size_message()
+{
+    const std::vector<std::string> lines = too_small_message(size_.columns, size_.rows);
+    const int top = (size_.rows - static_cast<int>(lines.size())) / 2;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int length = static_cast<int>(lines[i].size());
+        mvwaddnstr(stdscr, top + static_cast<int>(i), (size_.columns - length) / 2, lines[i].c_str(), length);
+    }
+    curs_set(0);
+}
+
+bool CursesTerminal::tty_gone() const
+{
+    std::array<pollfd, 2> fds = {pollfd{fileno(input_), POLLIN, 0}, pollfd{tty_fd_, POLLOUT, 0}};
+    if (::poll(fds.data(), fds.size(), 0) < 0) return false;
+    return std::any_of(fds.begin(), fds.end(),
+                       [](const pollfd& fd) { return (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0; });
+}
+
+CursesTerminalOpening open_curses_terminal(int input_fd, int output_fd)
+{
+    const auto failure = [](std::string reason) { return CursesTerminalOpening{nullptr, std::move(reason)}; };
+    for (int fd : {input_fd, output_fd})
+        if (!::isatty(fd)) return failure(describe_fd(fd) + " is not a terminal");
+    termios saved{};
+    if (::tcgetattr(output_fd, &saved) != 0)
+        return failure("cannot read the settings of the terminal: " + std::string(std::strerror(errno)));
+    const char* type = std::getenv("TERM");
+    if (!type || !*type) return failure("TERM is not set, so the kind of terminal is unknown");
+
+    host::remember_terminal(output_fd, saved, ansi_reset_sequence);
+    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_NUMERIC, "C");  // the programs format numbers the C way
+    const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+
+    FILE* output = open_copy(output_fd, "w");
+    FILE* input = open_copy(input_fd, "r");
+    SCREEN* screen = output && input ? newterm(nullptr, output, input) : nullptr;
+    std::string why;
+    if (!output || !input)
+        why = "cannot open the terminal: " + std::string(std::strerror(errno));
+    else if (!screen)
+        why = "no description of the terminal type \"" + std::string(type) + "\" was found (check TERM)";
+    else if (!terminfo_string("cup"))
+        why = "the terminal type \"" + std::string(type) + "\" cannot move its cursor, which kova needs";
+    if (!why.empty()) {
+        if (screen) {
+            endwin();
+            delscreen(screen);
+        }
+        for (FILE* file : {output, input})
+            if (file) std::fclose(file);
+        set_tty_settings(output_fd, saved);
+        host::forget(output_fd);
+        return failure(why);
+    }
+    return {std::make_unique<CursesTerminal>(screen, input, output, output_fd, saved, utf8), {}};
+}
+
+}  // namespace pc

@@ -1,0 +1,39 @@
+// The terminal of the tests: no screen, no keys.
+//
+// It keeps the last picture it was given, so a test reads the cells the
+// program drew, and counts what a real terminal would have had to draw:
+// the cells that changed in each present (through the same difference logic
+// as the curses terminal) and the bells.
+#pragma once
+
+#include "pc/terminal.h"
+
+#include <optional>
+
+namespace pc {
+
+class HeadlessTerminal final : public Terminal {
+public:
+    void present(const ScreenImage& image) override;
+    int input_fd() const override { return -1; }
+    TerminalInput read_input() override { return {}; }
+    void bell() override { ++bell_count_; }
+    void restore() override {}
+
+    // The last picture presented; empty before the first.
+    const std::optional<ScreenImage>& last_picture() const { return last_picture_; }
+    int present_count() const { return present_count_; }
+    // Cells that differed from the picture before (all of them the first time).
+    int cells_changed_by_last_present() const { return cells_changed_by_last_present_; }
+    long total_cells_changed() const { return total_cells_changed_; }
+    int bell_count() const { return bell_count_; }
+
+private:
+    std::optional<ScreenImage> last_picture_;
+    int present_count_ = 0;
+    int cells_changed_by_last_present_ = 0;
+    long total_cells_changed_ = 0;
+    int bell_count_ = 0;
+};
+
+}  // namespace pc

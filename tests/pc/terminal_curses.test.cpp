@@ -1,0 +1,496 @@
+// The curses terminal: the cell styles, the messages it words itself, and
+// the real thing in a pseudo-terminal.
+//
+// The pseudo-terminal tests run the terminal in a child process whose tty is
+// the slave side; the test reads what the terminal sent on the master side.
+// The child writes a marker on its tty after each step, so the bytes of each
+// step are what lies between two markers.  The child reports what it found
+// wrong through a pipe; the poll timeout is only a safety net.
+#include "pc/terminal_curses.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <curses.h>
+
+namespace pc {
+std::ostream& operator<<(std::ostream& out, const CellStyle& s)
+{
+    return out << "{fg " << s.foreground << ", bg " << s.background << (s.bold ? ", bold" : "")
+               << (s.blink ? ", blink" : "") << (s.underline ? ", underline" : "") << (s.reverse ? ", reverse" : "")
+               << (s.blank ? ", blank" : "") << "}";
+}
+}  // namespace pc
+
+namespace {
+
+using pc::CellStyle;
+using pc::ColourDepth;
+
+// ---------------------------------------------------------------- cell styles
+
+struct StyleCase {
+    std::uint8_t attribute;
+    bool monochrome;
+    ColourDepth depth;
+    CellStyle expected;
+};
+
+constexpr short black = COLOR_BLACK, blue = COLOR_BLUE, red = COLOR_RED, white = COLOR_WHITE;
+constexpr short yellow = COLOR_YELLOW, cyan = COLOR_CYAN, bright_white = 15;
+
+const StyleCase style_cases[] = {
+    // Colour adapter, 16 colours: bright foregrounds are colours 8-15.
+    {0x1F, false, ColourDepth::sixteen, {.foreground = bright_white, .background = blue}},
+    {0x04, false, ColourDepth::sixteen, {.foreground = red, .background = black}},
+    {0xCF, false, ColourDepth::sixteen, {.foreground = bright_white, .background = red, .blink = true}},
+    {0x00, false, ColourDepth::sixteen, {.foreground = black, .background = black, .blank = true}},
+    {0x07, false, ColourDepth::sixteen, {.foreground = white, .background = black}},
+    {0x70, false, ColourDepth::sixteen, {.foreground = black, .background = white}},
+    {0x36, false, ColourDepth::sixteen, {.foreground = yellow, .background = cyan}},  // brown on cyan
+    {0x08, false, ColourDepth::sixteen, {.foreground = 8, .background = black}},
+    {0x77, false, ColourDepth::sixteen, {.foreground = white, .background = white, .blank = true}},
+    {0xF7, false, ColourDepth::sixteen, {.foreground = white, .background = white, .blank = true}},
+    // 8 colours: bright foregrounds become bold.
+    {0x1F, false, ColourDepth::eight, {.foreground = white, .background = blue, .bold = true}},
+    {0x04, false, ColourDepth::eight, {.foreground = red, .background = black}},
+    {0xCF, false, ColourDepth::eight, {.foreground = white, .background = red, .bold = true, .blink = true}},
+    {0x00, false, ColourDepth::eight, {.foreground = black, .background = black, .blank = true}},
+    {0x08, false, ColourDepth::eight, {.foreground = white, .background = black}},   // not bold black
+    {0x7F, false, ColourDepth::eight, {.foreground = black, .background = white}},
+    // No colours: the brighter of text and background is the ink.
+    {0x1F, false, ColourDepth::none, {.bold = true}},
+    {0x70, false, ColourDepth::none, {.reverse = true}},
+    {0x71, false, ColourDepth::none, {.reverse = true}},
+    {0x07, false, ColourDepth::none, {}},
+    {0x00, false, ColourDepth::none, {.blank = true}},
+    // Monochrome adapter: MDA styles, whatever the terminal's colours.
+    {0x07, true, ColourDepth::sixteen, {}},
+    {0x00, true, ColourDepth::sixteen, {.blank = true}},
+    {0x08, true, ColourDepth::sixteen, {.blank = true}},
+    {0x80, true, ColourDepth::sixteen, {.blank = true}},
+    {0x88, true, ColourDepth::sixteen, {.blank = true}},
+    {0x70, true, ColourDepth::sixteen, {.reverse = true}},
+    {0xF0, true, ColourDepth::sixteen, {.blink = true, .reverse = true}},
+    {0x01, true, ColourDepth::sixteen, {.underline = true}},
+    {0x09, true, ColourDepth::sixteen, {.bold = true, .underline = true}},
+    {0x71, true, ColourDepth::sixteen, {}},
+    {0x0F, true, ColourDepth::sixteen, {.bold = true}},
+    {0x87, true, ColourDepth::sixteen, {.blink = true}},
+    {0x17, true, ColourDepth::eight, {}},
+};
+
+TEST(CursesTerminalStyle, AttributeBytesBecomeCellStyles)
+{
+    for (const StyleCase& c : style_cases) {
+        SCOPED_TRACE(testing::Message() << "attribute " << std::hex << int{c.attribute} << (c.monochrome ? " mono" : "")
+                                        << " depth " << static_cast<int>(c.depth));
+        EXPECT_EQ(pc::cell_style(c.attribute, c.monochrome, c.depth), c.expected);
+    }
+}
+
+// ---------------------------------------------------------------- words
+
+TEST(CursesTerminalMessage, TooSmallMessageFitsTheScreenItIsShownOn)
+{
+    const int sizes[][2] = {{79, 25}, {80, 24}, {40, 10}, {20, 5}, {12, 2}, {5, 1}};
+    for (const auto& size : sizes) {
+        const int columns = size[0], rows = size[1];
+        SCOPED_TRACE(testing::Message() << columns << "x" << rows);
+        const std::vector<std::string> lines = pc::too_small_message(columns, rows);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_LE(lines.size(), static_cast<std::size_t>(rows));
+        for (const std::string& line : lines) EXPECT_LE(line.size(), static_cast<std::size_t>(columns)) << line;
+    }
+    std::string joined;
+    for (const std::string& line : pc::too_small_message(60, 20)) joined += line + " ";
+    EXPECT_NE(joined.find("at least 80x25"), std::string::npos) << joined;
+    EXPECT_NE(joined.find("60x20"), std::string::npos) << joined;
+}
+
+TEST(CursesTerminalMessage, ResetSequenceComesFromTheTerminalWithoutPadding)
+{
+    EXPECT_EQ(pc::terminal_reset_sequence("\033[?1049l", "\033[m\017$<2>", "\033[?25h"),
+              "\033[?1049l\033[m\017\033[?25h");
+    EXPECT_EQ(pc::terminal_reset_sequence(nullptr, "\033[0m", nullptr), "\033[0m");
+    EXPECT_EQ(pc::terminal_reset_sequence(nullptr, nullptr, nullptr), "\033[?1049l\033[0m\033[?25h");
+}
+
+TEST(CursesTerminalOpen, RefusesDescriptorsThatAreNoTerminal)
+{
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pc::CursesTerminalOpening opening = pc::open_curses_terminal(fds[0], fds[1]);
+    EXPECT_EQ(opening.terminal, nullptr);
+    EXPECT_NE(opening.error.find("is not a terminal"), std::string::npos) << opening.error;
+    ::close(fds[0]);
+    ::close(fds[1]);
+}
+
+// ---------------------------------------------------------------- pseudo-terminal runs
+
+constexpr int safety_timeout_ms = 20'000;
+
+struct ChildSetup {
+    const char* term;  // null: TERM unset
+    const char* locale;
+    unsigned short columns = 80;
+    unsigned short rows = 25;
+    // When the child shows this marker, the test types keys or hangs up.
+    const char* answer_marker = nullptr;
+    std::string keys_to_type{};  // empty: close the master (the terminal goes away)
+};
+
+struct PtyRun {
+    std::string screen;  // every byte the terminal sent
+    std::string report;  // the child's findings; empty when all was well
+    bool in_time = true;
+};
+
+void write_all(int fd, const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void mark(int tty, const std::string& marker) { write_all(tty, marker); }
+
+std::string compare_settings(const termios& before, const termios& after)
+{
+    std::string differences;
+    if (before.c_iflag != after.c_iflag) differences += "c_iflag ";
+    if (before.c_oflag != after.c_oflag) differences += "c_oflag ";
+    if (before.c_cflag != after.c_cflag) differences += "c_cflag ";
+    if (before.c_lflag != after.c_lflag) differences += "c_lflag ";
+    if (std::memcmp(before.c_cc, after.c_cc, sizeof before.c_cc) != 0) differences += "c_cc ";
+    if (cfgetispeed(&before) != cfgetispeed(&after) || cfgetospeed(&before) != cfgetospeed(&after))
+        differences += "speed ";
+    return differences.empty() ? "" : "settings differ: " + differences;
+}
+
+// Runs body(tty) in a child on a new pseudo-terminal; body returns its findings.
+PtyRun run_in_pty(const ChildSetup& setup, const std::function<std::string(int tty)>& body)
+{
+    PtyRun run;
+    int master = -1, slave = -1;
+    winsize size{};
+    size.ws_col = setup.columns;
+    size.ws_row = setup.rows;
+    int report_pipe[2];
+    if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0 || ::pipe(report_pipe) != 0) {
+        run.report = "cannot make a pseudo-terminal";
+        return run;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(master);
+        ::close(report_pipe[0]);
+        ::signal(SIGHUP, SIG_IGN);
+        if (setup.term)
+            ::setenv("TERM", setup.term, 1);
+        else
+            ::unsetenv("TERM");
+        ::setenv("LC_ALL", setup.locale, 1);
+        ::unsetenv("LINES");
+        ::unsetenv("COLUMNS");
+        std::string findings;
+        try {
+            findings = body(slave);
+        } catch (const std::exception& e) {
+            findings = std::string("exception: ") + e.what();
+        }
+        write_all(report_pipe[1], findings);
+        ::_exit(0);
+    }
+    ::close(slave);
+    ::close(report_pipe[1]);
+
+    bool report_open = true;
+    bool answered = false;
+    while (report_open || master >= 0) {
+        std::vector<pollfd> fds;
+        if (master >= 0) fds.push_back({master, POLLIN, 0});
+        if (report_open) fds.push_back({report_pipe[0], POLLIN, 0});
+        if (::poll(fds.data(), fds.size(), safety_timeout_ms) <= 0) {
+            run.in_time = false;
+            ::kill(child, SIGKILL);
+            break;
+        }
+        for (const pollfd& fd : fds) {
+            if (!fd.revents) continue;
+            char buffer[4096];
+            const ssize_t n = ::read(fd.fd, buffer, sizeof buffer);
+            if (fd.fd == master) {
+                if (n > 0) run.screen.append(buffer, static_cast<std::size_t>(n));
+                const bool answer_now = !answered && setup.answer_marker &&
+                                        run.screen.find(setup.answer_marker) != std::string::npos;
+                if (answer_now) {
+                    answered = true;
+                    write_all(master, setup.keys_to_type);
+                }
+                if (n <= 0 || (answer_now && setup.keys_to_type.empty())) {
+                    ::close(master);
+                    master = -1;
+                }
+            } else if (n > 0) {
+                run.report.append(buffer, static_cast<std::size_t>(n));
+            } else {
+                report_open = false;
+            }
+        }
+    }
+    if (master >= 0) ::close(master);
+    ::close(report_pipe[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return run;
+}
+
+// The bytes between two markers ("" for the start).
+std::string section(const std::string& screen, const std::string& from, const std::string& to)
+{
+    const std::size_t start = from.empty() ? 0 : screen.find(from);
+    const std::size_t end = screen.find(to);
+    if (start == std::string::npos || end == std::string::npos || end < start) return "<markers missing>";
+    return screen.substr(start + from.size(), end - start - from.size());
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+void put(pc::ScreenImage& image, int column, int row, std::uint8_t attribute, std::uint8_t character)
+{
+    image.words[static_cast<std::size_t>(row * pc::screen_columns + column)] =
+        static_cast<std::uint16_t>(attribute << 8 | character);
+}
+
+// A double-line frame in bright white on blue around the screen, a heart,
+// and "KOVA" in yellow on red.
+pc::ScreenImage framed_screen()
+{
+    pc::ScreenImage image;
+    image.words.fill(0x1F20);
+    const int right = pc::screen_columns - 1, bottom = pc::screen_rows - 1;
+    for (int column = 1; column < right; ++column) {
+        put(image, column, 0, 0x1F, 0xCD);
+        put(image, column, bottom, 0x1F, 0xCD);
+    }
+    for (int row = 1; row < bottom; ++row) {
+        put(image, 0, row, 0x1F, 0xBA);
+        put(image, right, row, 0x1F, 0xBA);
+    }
+    put(image, 0, 0, 0x1F, 0xC9);
+    put(image, right, 0, 0x1F, 0xBB);
+    put(image, 0, bottom, 0x1F, 0xC8);
+    put(image, right, bottom, 0x1F, 0xBC);
+    put(image, 3, 2, 0x1C, 0x03);
+    for (int i = 0; i < 4; ++i) put(image, 10 + i, 2, 0x4E, static_cast<std::uint8_t>("KOVA"[i]));
+    image.cursor_column = 10;
+    image.cursor_row = 5;
+    return image;
+}
+
+struct DrawCase {
+    ChildSetup setup;
+    std::vector<std::string> first_picture_has;
+    bool plain_ascii;  // no byte above 7Fh may be sent
+};
+
+const DrawCase draw_cases[] = {
+    {{"xterm-256color", "C.UTF-8"},
+     {"╔", "═", "╗", "║", "╚", "╝", "♥", "\033[44m", "\033[97m", "\033[41m", "\033[93m", "KOVA"},
+     false},
+    {{"linux", "C.UTF-8"}, {"╔", "═", "║", "\033[44m", "\033[37m", "\033[41m"}, false},
+    {{"xterm-256color", "C"}, {"\033(0", "lq", "KOVA"}, true},
+};
+
+TEST(CursesTerminalPty, DrawsTheFrameThenOnlyWhatChangedAndRestoresTheTty)
+{
+    for (const DrawCase& c : draw_cases) {
+        SCOPED_TRACE(testing::Message() << "TERM=" << c.setup.term << " LC_ALL=" << c.setup.locale);
+        const PtyRun run = run_in_pty(c.setup, [](int tty) {
+            std::string findings;
+            termios before{}, during{}, after{};
+            ::tcgetattr(tty, &before);
+            pc::CursesTerminalOpening opening = pc::open_curses_terminal(tty, tty);
+            if (!opening.terminal) return "not opened: " + opening.error;
+            pc::Terminal& terminal = *opening.terminal;
+            ::tcgetattr(tty, &during);
+            if (during.c_lflag & (ICANON | ECHO | ISIG)) findings += "the tty is not raw while open; ";
+
+            pc::ScreenImage image = framed_screen();
+            terminal.present(image);
+            mark(tty, "@@first@@");
+            terminal.present(image);
+            mark(tty, "@@same@@");
+            put(image, 40, 12, 0x1F, 'A');
+            terminal.present(image);
+            mark(tty, "@@one@@");
+            terminal.restore();
+            mark(tty, "@@restored@@");
+            terminal.restore();
+            mark(tty, "@@again@@");
+            ::tcgetattr(tty, &after);
+            return findings + compare_settings(before, after);
+        });
+        ASSERT_TRUE(run.in_time);
+        EXPECT_EQ(run.report, "");
+
+        const std::string first = section(run.screen, "", "@@first@@");
+        for (const std::string& part : c.first_picture_has) EXPECT_TRUE(contains(first, part)) << part;
+        if (c.plain_ascii) {
+            EXPECT_TRUE(std::none_of(first.begin(), first.end(), [](char b) { return (b & 0x80) != 0; }));
+        }
+        EXPECT_EQ(section(run.screen, "@@first@@", "@@same@@"), "");
+        const std::string one = section(run.screen, "@@same@@", "@@one@@");
+        EXPECT_TRUE(contains(one, "A")) << one;
+        EXPECT_LT(one.size() * 20, first.size()) << "one cell took " << one.size() << " bytes, the picture "
+                                                 << first.size();
+        EXPECT_NE(section(run.screen, "@@one@@", "@@restored@@"), "");
+        EXPECT_EQ(section(run.screen, "@@restored@@", "@@again@@"), "");
+    }
+}
+
+TEST(CursesTerminalPty, ASmallTerminalShowsAMessageUntilItGrows)
+{
+    const PtyRun run = run_in_pty({"xterm-256color", "C.UTF-8", 60, 20}, [](int tty) {
+        pc::CursesTerminalOpening opening = pc::open_curses_terminal(tty, tty);
+        if (!opening.terminal) return "not opened: " + opening.error;
+        mark(tty, "@@opened@@");
+        opening.terminal->present(framed_screen());
+        mark(tty, "@@presented@@");
+        winsize grown{};
+        grown.ws_col = 100;
+        grown.ws_row = 30;
+        ::ioctl(tty, TIOCSWINSZ, &grown);
+        opening.terminal->present(framed_screen());
+        mark(tty, "@@grown@@");
+        return std::string();
+    });
+    ASSERT_TRUE(run.in_time);
+    EXPECT_EQ(run.report, "");
+    const std::string opened = section(run.screen, "", "@@opened@@");
+    EXPECT_TRUE(contains(opened, "80x25")) << opened;
+    EXPECT_TRUE(contains(opened, "60x20")) << opened;
+    EXPECT_FALSE(contains(section(run.screen, "@@opened@@", "@@presented@@"), "╔"));
+    EXPECT_TRUE(contains(section(run.screen, "@@presented@@", "@@grown@@"), "╔"));
+}
+
+TEST(CursesTerminalPty, AHungUpTerminalIsReportedAndNotReadAgain)
+{
+    ChildSetup setup{"xterm-256color", "C.UTF-8"};
+    setup.answer_marker = "@@ready@@";
+    const PtyRun run = run_in_pty(setup, [](int tty) {
+        pc::CursesTerminalOpening opening = pc::open_curses_terminal(tty, tty);
+        if (!opening.terminal) return "not opened: " + opening.error;
+        pc::Terminal& terminal = *opening.terminal;
+        const int input_fd = terminal.input_fd();
+        mark(tty, "@@ready@@");
+        pollfd fd{input_fd, POLLIN, 0};
+        if (::poll(&fd, 1, safety_timeout_ms) != 1) return std::string("the hang-up never showed");
+        std::string findings;
+        if (!terminal.read_input().hung_up) findings += "first read: no hang-up; ";
+        if (terminal.input_fd() != -1) findings += "still offers its descriptor; ";
+        if (!terminal.read_input().hung_up) findings += "second read: no hang-up; ";
+        terminal.present(framed_screen());
+        terminal.restore();
+        return findings;
+    });
+    ASSERT_TRUE(run.in_time);
+    EXPECT_EQ(run.report, "");
+}
+
+std::string describe(const std::vector<pc::KeyPair>& keys)
+{
+    std::string text;
+    for (const pc::KeyPair& key : keys) text += "(" + std::to_string(key.ascii) + "," + std::to_string(key.scan) + ")";
+    return text;
+}
+
+TEST(CursesTerminalPty, TypedKeysArriveAsPcPairsAndTheLocaleServesOnlyCharacters)
+{
+    ChildSetup setup{"xterm-256color", "C.UTF-8"};
+    setup.answer_marker = "@@ready@@";
+    // F1 and Up as xterm sends them in keypad mode, a letter, e acute in
+    // UTF-8, Enter, Ctrl-C and a lone Esc last.
+    setup.keys_to_type = "\033OP\033OAa\xC3\xA9\r\003\033";
+    const PtyRun run = run_in_pty(setup, [](int tty) {
+        pc::CursesTerminalOpening opening = pc::open_curses_terminal(tty, tty);
+        if (!opening.terminal) return "not opened: " + opening.error;
+        pc::Terminal& terminal = *opening.terminal;
+        mark(tty, "@@ready@@");
+        const std::vector<pc::KeyPair> expected = {{0, 0x3B}, {0, 0x48}, {'a', 0}, {0x82, 0}, {13, 0x1C}, {27, 0x01}};
+        std::vector<pc::KeyPair> keys;
+        bool break_requested = false;
+        while (keys.size() < expected.size()) {
+            pollfd fd{terminal.input_fd(), POLLIN, 0};
+            if (::poll(&fd, 1, safety_timeout_ms) != 1) break;
+            const pc::TerminalInput input = terminal.read_input();
+            keys.insert(keys.end(), input.keys.begin(), input.keys.end());
+            break_requested = break_requested || input.break_requested;
+        }
+        std::string findings;
+        // The locale is taken for characters, never for the form of numbers.
+        if (std::strcmp(std::setlocale(LC_NUMERIC, nullptr), "C") != 0) findings += "LC_NUMERIC changed; ";
+        if (std::strcmp(std::setlocale(LC_CTYPE, nullptr), "C.UTF-8") != 0) findings += "LC_CTYPE not taken; ";
+        if (keys != expected) findings += "keys " + describe(keys) + "; ";
+        if (!break_requested) findings += "no break; ";
+        return findings;
+    });
+    ASSERT_TRUE(run.in_time);
+    EXPECT_EQ(run.report, "");
+}
+
+struct RefusalCase {
+    const char* term;
+    const char* error_has;
+};
+
+TEST(CursesTerminalPty, AnUnusableTerminalTypeIsRefusedAndTheTtyLeftAlone)
+{
+    const RefusalCase cases[] = {
+        {"kova-no-such-terminal", "\"kova-no-such-terminal\""},
+        {"dumb", "cannot move its cursor"},
+        {nullptr, "TERM is not set"},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.term ? c.term : "(unset)");
+        const std::string error_has = c.error_has;
+        const PtyRun run = run_in_pty({c.term, "C.UTF-8"}, [&error_has](int tty) {
+            termios before{}, after{};
+            ::tcgetattr(tty, &before);
+            const pc::CursesTerminalOpening opening = pc::open_curses_terminal(tty, tty);
+            ::tcgetattr(tty, &after);
+            std::string findings = compare_settings(before, after);
+            if (opening.terminal) findings += "opened; ";
+            if (!contains(opening.error, error_has)) findings += "error was: " + opening.error;
+            return findings;
+        });
+        ASSERT_TRUE(run.in_time);
+        EXPECT_EQ(run.report, "");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+#include "tests/support/headless_pc.h"
+
+#include <stdexcept>
+
+namespace test {
+
+HeadlessPc::HeadlessPc(PcOptions options)
+{
+    pc::MachineSetup setup;
+    auto clock = std::make_unique<pc::VirtualClock>();
+    clock->set_time_of_day(options.hours, options.minutes, options.seconds);
+    clock_ = clock.get();
+    setup.clock = std::move(clock);
+    auto terminal = std::make_unique<pc::HeadlessTerminal>();
+    terminal_ = terminal.get();
+    setup.terminal = std::move(terminal);
+    setup.monochrome = options.monochrome;
+    setup.sound = pc::SoundMode::off;
+    setup.arguments = options.arguments;
+    const Peer peers[2] = {options.com1, options.com2};
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (peers[i] != Peer::radio) continue;
+        auto line = std::make_unique<pc::SimulatedRadioLine>();
+        if (i == 0) radio_line_ = line.get();
+        setup.serial[i] = std::move(line);
+    }
+    machine_ = std::make_unique<pc::Machine>(std::move(setup));
+    for (int port = 1; port <= 2; ++port) {
+        machine_->com[static_cast<std::size_t>(port - 1)]->set_observer([this, port](bool outgoing, std::uint8_t byte) {
+            wire_.push_back({machine_->now_us(), port, outgoing, byte});
+        });
+    }
+    machine_->on_input_wait = [this] {
+        pc::ScreenImage screen;
+        screen.words = machine_->video.cells();
+        screens_at_key_waits_.push_back(screen);
+        if (script_.empty()) throw ScriptEnded{};
+        machine_->keyboard.type(script_.front());
+        script_.pop_front();
+    };
+}
+
+sim::Ft767& HeadlessPc::radio()
+{
+    if (!radio_line_) throw std::logic_error("no simulated radio on COM1");
+    return radio_line_->radio();
+}
+
+void HeadlessPc::type(const std::string& text)
+{
+    for (char c : text) press({static_cast<std::uint8_t>(c), 0});
+}
+
+bool HeadlessPc::run_until_keys_run_out(const std::function<void()>& program)
+{
+    try {
+        program();
+    } catch (const ScriptEnded&) {
+        return false;
+    }
+    return true;
+}
+
+std::uint8_t HeadlessPc::character(int col, int row) const
+{
+    return machine_->video.character(col - 1, row - 1);
+}
+
+std::uint8_t HeadlessPc::attribute(int col, int row) const
+{
+    return machine_->video.attribute(col - 1, row - 1);
+}
+
+std::string HeadlessPc::text(int col, int row, int length) const
+{
+    pc::ScreenImage screen;
+    screen.words = machine_->video.cells();
+    return text_of(screen, col, row, length);
+}
+
+std::string HeadlessPc::text_of(const pc::ScreenImage& screen, int col, int row, int length)
+{
+    std::string s;
+    for (int i = 0; i < length; ++i) {
+        const int cell = (row - 1) * 80 + (col - 1) + i;
+        s += static_cast<char>(screen.character(cell % 80, cell / 80));
+    }
+    return s;
+}
+
+const std::vector<std::string>& HeadlessPc::watch(int col, int row, int length)
+{
+    watched_.emplace_back();
+    sample(watched_.size() - 1, col, row, length);
+    return watched_.back();
+}
+
+void HeadlessPc::sample(std::size_t watch, int col, int row, int length)
+{
+    auto& values = watched_[watch];
+    const std::string now = text(col, row, length);
+    if (values.empty() || values.back() != now) values.push_back(now);
+    machine_->scheduler.at(machine_->now_us() + 1000, [this, watch, col, row, length] { sample(watch, col, row, length); });
+}
+
+std::vector<std::uint8_t> HeadlessPc::sent(int port) const
+{
+    std::vector<std::uint8_t> bytes;
+    for (const WireByte& b : wire_)
+        if (b.port == port && b.outgoing) bytes.push_back(b.value);
+    return bytes;
+}
+
+std::vector<std::uint8_t> HeadlessPc::received(int port) const
+{
+    std::vector<std::uint8_t> bytes;
+    for (const WireByte& b : wire_)
+        if (b.port == port && !b.outgoing) bytes.push_back(b.value);
+    return bytes;
+}
+
+std::vector<std::vector<std::uint8_t>> blocks_of(const std::vector<std::uint8_t>& bytes)
+{
+    std::vector<std::vector<std::uint8_t>> blocks;
+    for (std::size_t i = 0; i + 5 <= bytes.size(); i += 5) blocks.emplace_back(bytes.begin() + static_cast<long>(i), bytes.begin() + static_cast<long>(i + 5));
+    return blocks;
+}
+
+}  // namespace test

@@ -1,0 +1,100 @@
+// A small PC for tests: a machine with the virtual clock, no terminal but a
+// headless one, and the simulated radio (or nothing) behind COM1 and COM2;
+// plus the system's shared state put back to its built-in values.
+//
+// Keys are scripted: the machine takes the next scripted key whenever the
+// program waits for one, and a program that waits for a key after the
+// script has run out is stopped by ScriptEnded, which the test catches
+// (run_until_keys_run_out) to look at the screen and the wire.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pc/machine.h"
+#include "pc/serial_sim_radio.h"
+#include "pc/terminal_headless.h"
+
+namespace test {
+
+struct ScriptEnded {};
+
+enum class Peer { nothing, radio };
+
+struct PcOptions {
+    Peer com1 = Peer::radio;
+    Peer com2 = Peer::nothing;
+    std::vector<std::string> arguments;
+    bool monochrome = false;
+    int hours = 12, minutes = 0, seconds = 0;  // local time of day at start
+};
+
+// One byte on a serial line, as a wire log keeps it.
+struct WireByte {
+    std::int64_t time_us;
+    int port;  // 1 or 2
+    bool outgoing;
+    std::uint8_t value;
+};
+
+class HeadlessPc {
+public:
+    explicit HeadlessPc(PcOptions options = {});
+
+    pc::Machine& machine() { return *machine_; }
+    pc::VirtualClock& clock() { return *clock_; }
+    pc::HeadlessTerminal& terminal() { return *terminal_; }
+    // The simulated radio on COM1 (PcOptions::com1 == Peer::radio).
+    sim::Ft767& radio();
+
+    // Keys for the program, taken one at a time when it waits for a key.
+    void type(const std::string& text);
+    void press(pc::KeyPair key) { script_.push_back(key); }
+    void press_function_key(int n) { press({0, static_cast<std::uint8_t>(0x3A + n)}); }
+    void press_enter() { press({13, 0x1C}); }
+    bool keys_left() const { return !script_.empty(); }
+
+    // Runs `program` until it ends or waits for a key after the script has
+    // run out; returns whether it ended by itself.
+    bool run_until_keys_run_out(const std::function<void()>& program);
+
+    // The screen, in 1-based screen columns and rows.
+    std::string text(int col, int row, int length) const;
+    std::uint8_t character(int col, int row) const;
+    std::uint8_t attribute(int col, int row) const;
+    std::string row_text(int row) const { return text(1, row, 80); }
+
+    // The screen as it was each time the program waited for a key.
+    const std::vector<pc::ScreenImage>& screens_at_key_waits() const { return screens_at_key_waits_; }
+    static std::string text_of(const pc::ScreenImage& screen, int col, int row, int length);
+
+    // Every value the cells (col, row, length) take, sampled each millisecond
+    // of virtual time from now on, consecutive repeats left out.
+    const std::vector<std::string>& watch(int col, int row, int length);
+
+    // Every byte on the serial lines since the start (or the last clear).
+    const std::vector<WireByte>& wire() const { return wire_; }
+    std::vector<std::uint8_t> sent(int port = 1) const;
+    std::vector<std::uint8_t> received(int port = 1) const;
+    void clear_wire() { wire_.clear(); }
+
+private:
+    pc::VirtualClock* clock_ = nullptr;
+    pc::HeadlessTerminal* terminal_ = nullptr;
+    pc::SimulatedRadioLine* radio_line_ = nullptr;
+    std::unique_ptr<pc::Machine> machine_;
+    std::deque<pc::KeyPair> script_;
+    std::vector<WireByte> wire_;
+    std::vector<pc::ScreenImage> screens_at_key_waits_;
+    std::deque<std::vector<std::string>> watched_;
+
+    void sample(std::size_t watch, int col, int row, int length);
+};
+
+// The 5-byte blocks sent on a line, in order.
+std::vector<std::vector<std::uint8_t>> blocks_of(const std::vector<std::uint8_t>& bytes);
+
+}  // namespace test

@@ -1,0 +1,46 @@
+#include "tests/support/system_state.h"
+
+#include "modules/kovautil.h"
+
+namespace test {
+
+BuiltInSettings BuiltInSettings::current()
+{
+    return {::TEST,      ::ONEWAY,   ::SETSEL,    ::TONEENC,       ::MARS, ::MODULE6,    ::MODULE2, ::MODULE70A,
+            ::MODULE70B, ::TNC,      ::TIMEZONE,  ::CLOCKFLAG,     ::FREQERRORFLAG, ::TZ, ::SCREENSEG};
+}
+
+void BuiltInSettings::restore() const
+{
+    ::TEST = TEST;
+    ::ONEWAY = ONEWAY;
+    ::SETSEL = SETSEL;
+    ::TONEENC = TONEENC;
+    ::MARS = MARS;
+    ::MODULE6 = MODULE6;
+    ::MODULE2 = MODULE2;
+    ::MODULE70A = MODULE70A;
+    ::MODULE70B = MODULE70B;
+    ::TNC = TNC;
+    ::TIMEZONE = TIMEZONE;
+    ::CLOCKFLAG = CLOCKFLAG;
+    ::FREQERRORFLAG = FREQERRORFLAG;
+    ::TZ = TZ;
+    ::SCREENSEG = SCREENSEG;
+}
+
+SystemTest::SystemTest() : saved_(BuiltInSettings::current())
+{
+    ZEROVARIABLES();
+    for (int i = 1; i <= 5; ++i) ECHO[i] = ECHOPRESET[i];
+    for (int i = 1; i <= 100; ++i) MEMARRAY[i] = MULTSTRING(32, ' ');
+    RPORTOPEN = TPORTOPEN = false;
+    SCREENSEG = 0xB800;
+}
+
+SystemTest::~SystemTest()
+{
+    saved_.restore();
+}
+
+}  // namespace test
