@@ -1,0 +1,154 @@
+// The control program: start-up, the main loop and shutdown.
+//
+// Start: clear the shared state, take the port assignment and the time zone
+// from the command line, find text video memory, start the clock, draw the
+// title panel, open the radio port and initialise the radio (CAT on,
+// clarifier clear, CAT off), or in test mode load the recorded status block;
+// then open the TNC port.  The main menu runs until its exit key.  Shutdown
+// takes everything down in a fixed order: the timer vector, CAT off, the
+// serial ports, the screen.
+//
+// Command line:  kova [/2] [/zone]
+//   "/2" exactly: the radio is on port 2 and the TNC on port 1; anything
+//   else (or nothing): the radio on port 1, the TNC on port 2.  The second
+//   parameter's first character is dropped and the next three, upper-cased,
+//   are the time zone: EDT EST CDT CST MDT MST PDT PST.
+#include "control/kova.h"
+
+#include <string_view>
+
+#include "modules/kovacomm.h"
+#include "modules/kovadisp.h"
+#include "modules/kovaglo.h"
+#include "modules/kovainst.h"
+#include "modules/kovartc.h"
+#include "modules/kovautil.h"
+#include "pc/pc.h"
+
+namespace {
+
+struct PortAssignment {
+    Integer port;
+    Word base;
+    Integer vector;
+    Integer irq_mask;
+};
+constexpr PortAssignment port1{1, 0x3F8, 0x0C, 0x10};
+constexpr PortAssignment port2{2, 0x2F8, 0x0B, 0x08};
+
+bool radio_on_port2()
+{
+    return pc::param_str(1) == "/2";
+}
+
+struct Zone {
+    const char* code;
+    Integer hours_behind_utc;
+};
+constexpr Zone zones[] = {
+    {"EDT", 4}, {"EST", 5}, {"CDT", 5}, {"CST", 6}, {"MDT", 6}, {"MST", 7}, {"PDT", 7}, {"PST", 8},
+};
+
+void work_window()
+{
+    pc::window(2, 6, 79, 23);
+}
+
+}  // namespace
+
+void STARTUP()
+{
+    TIMEZONE = 5;
+    TZ = " EST ";
+    REPEATER = false;
+    pc::clear_window();
+
+    const PortAssignment& radio = radio_on_port2() ? port2 : port1;
+    RADIOPORT = radio.port;
+    RCOMBASE = radio.base;
+    RCOMVEC = radio.vector;
+    RIRQM = radio.irq_mask;
+
+    PString<3> zone;
+    for (char c : pc::param_str(2).substr(std::min<std::size_t>(1, pc::param_str(2).size())).substr(0, 3))
+        zone += static_cast<Char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    for (const Zone& z : zones)
+        if (zone == z.code) TIMEZONE = z.hours_behind_utc;
+    TZ = PString<255>(" ") + zone + " ";
+
+    SCREENSEG = pc::peek_byte(0x0040, 0x0049) == 7 ? 0xB000 : 0xB800;
+    STARTCLOCK();
+    TITLEPANEL();
+
+    if (TEST) {
+        READUPDATEFILE();
+        return;
+    }
+    SETUPSERIALPORT(RADIORATE, RADIOPORT, static_cast<Word>(RCOMVEC), static_cast<Integer>(RCOMBASE), RIRQM, 'R');
+    try {
+        CATACTIVE();
+        CATSEND(ACLR, 26);
+        CATINACTIVE();
+    } catch (const OPERATIONABANDONED&) {
+        // The radio did not answer: the operator reaches the menu without it.
+    }
+}
+
+void SETUPTNC()
+{
+    const PortAssignment& tnc = radio_on_port2() ? port1 : port2;
+    TERMPORT = tnc.port;
+    TCOMBASE = tnc.base;
+    TCOMVEC = tnc.vector;
+    TIRQM = tnc.irq_mask;
+    SETUPSERIALPORT(TERMRATE, TERMPORT, static_cast<Word>(TCOMVEC), static_cast<Integer>(TCOMBASE), TIRQM, 'T');
+}
+
+void SHUTDOWN()
+{
+    work_window();
+    pc::text_color(DFG);
+    pc::text_background(DBG);
+    pc::clear_window();
+    CENTERTEXT("Restoring the normal timer interrupt.", 7);
+    RESTORETIMER();
+    if (!TEST) {
+        try {
+            CATINACTIVE();
+        } catch (const OPERATIONABANDONED&) {
+            // Shutdown goes on with the ports.
+        }
+        BEEP(1500);
+        COMMEXITPROC();
+        pc::go_to_xy(30, 9);
+        pc::write("Port COM1: closed OK.");
+        COMMEXITPROC();
+        pc::go_to_xy(30, 10);
+        pc::write("Port COM2: closed OK.");
+        pc::delay_ms(1000);
+        pc::clear_window();
+        pc::go_to_xy(34, 9);
+        pc::write("Outta here.");
+        pc::delay_ms(1200);
+    }
+    pc::window(1, 1, 80, 25);
+    pc::clear_window();
+}
+
+void KOVA()
+{
+    ZEROVARIABLES();
+    for (int i = 1; i <= 5; ++i) ECHO[i] = ECHOPRESET[i];
+    for (int i = 1; i <= 100; ++i) MEMARRAY[i] = MULTSTRING(32, ' ');
+    QUITFLAG = false;
+    STARTUP();
+    SETUPTNC();
+    do {
+        try {
+            MAINMENU();
+        } catch (const OPERATIONABANDONED&) {
+            // The failure screen has been shown: back to the menu.
+        }
+    } while (!QUITFLAG);
+    SHUTDOWN();
+}

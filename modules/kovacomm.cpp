@@ -1,0 +1,124 @@
+// The serial half of KOVACOMM, shared by both programs.
+#include "modules/kovacomm.h"
+
+#include "pc/pc.h"
+
+namespace {
+
+// UART registers, offsets from the port's base.
+constexpr Integer THR = 0, RBR = 0, DLL = 0, DLM = 1, IER = 1, LCR = 3, MCR = 4, LSR = 5;
+constexpr Byte end_of_interrupt = 0x20;
+
+Integer next_slot(Integer index)
+{
+    return index < 1023 ? static_cast<Integer>(index + 1) : Integer{0};
+}
+
+Word port(Integer base, Integer offset)
+{
+    return static_cast<Word>(base + offset);
+}
+
+void close_port(Word base, Integer irq_mask)
+{
+    pc::port_out(port(base, IER), 0);
+    pc::port_out(static_cast<Word>(OCW1), static_cast<Byte>(pc::port_in(static_cast<Word>(OCW1)) | irq_mask));
+    pc::port_out(port(base, MCR), 0);
+}
+
+}  // namespace
+
+void SETUPSERIALPORT(Word RATE, Integer COMPORT, Word COMVEC, Integer COMBASE, Integer IRQM, Char FUN)
+{
+    (void)COMPORT;  // the port number is for the reader only
+    (void)COMVEC;   // the vector hooked is RCOMVEC or TCOMVEC, which callers pass here too
+    RLASTREAD = TLASTREAD = RLASTSAVED = TLASTSAVED = 0;
+    pc::port_out(port(COMBASE, IER), 0);
+    if (FUN == 'R')
+        OLDRCOMVEC = pc::get_vector(RCOMVEC);
+    else
+        OLDTCOMVEC = pc::get_vector(TCOMVEC);
+    pc::add_exit_procedure(COMMEXITPROC);
+    if (FUN == 'R') {
+        pc::set_vector(RCOMVEC, RINCOMING);
+        RPORTOPEN = true;
+    } else {
+        pc::set_vector(TCOMVEC, TINCOMING);
+        TPORTOPEN = true;
+    }
+    pc::port_out(port(COMBASE, LCR), static_cast<Byte>(pc::port_in(port(COMBASE, LCR)) | DLAB));
+    pc::port_out(port(COMBASE, DLL), static_cast<Byte>(RATE & 0xFF));
+    pc::port_out(port(COMBASE, DLM), static_cast<Byte>(RATE >> 8));
+    pc::port_out(port(COMBASE, LCR), static_cast<Byte>(FUN == 'R' ? (RDATABITS | RSTOPBITS) : (TDATABITS | TSTOPBITS)));
+    pc::port_out(port(COMBASE, LCR), static_cast<Byte>(pc::port_in(port(COMBASE, LCR)) | (FUN == 'R' ? RPARITY : TPARITY)));
+    pc::port_out(port(COMBASE, MCR), static_cast<Byte>(DTR | RTS | OUT2));
+    pc::port_out(static_cast<Word>(OCW1), static_cast<Byte>(pc::port_in(static_cast<Word>(OCW1)) & ~IRQM));
+    CLEARIT = pc::port_in(port(COMBASE, RBR));
+    CLEARIT = pc::port_in(port(COMBASE, LSR));
+    pc::port_out(port(COMBASE, IER), 1);
+}
+
+void COMMEXITPROC()
+{
+    if (RPORTOPEN) close_port(RCOMBASE, RIRQM);
+    if (TPORTOPEN) close_port(TCOMBASE, TIRQM);
+    if (RPORTOPEN) pc::set_vector(RCOMVEC, OLDRCOMVEC);
+    if (TNC && TPORTOPEN) pc::set_vector(TCOMVEC, OLDTCOMVEC);
+    RPORTOPEN = TPORTOPEN = false;
+}
+
+void ENABLEINTERRUPTS()
+{
+    pc::enable_interrupts();
+}
+
+void RINCOMING()
+{
+    ENABLEINTERRUPTS();
+    RLASTSAVED = next_slot(RLASTSAVED);
+    RBUFFER[static_cast<std::size_t>(RLASTSAVED)] = pc::port_in(port(RCOMBASE, RBR));
+    pc::port_out(static_cast<Word>(OCW2), end_of_interrupt);
+}
+
+void TINCOMING()
+{
+    ENABLEINTERRUPTS();
+    TLASTSAVED = next_slot(TLASTSAVED);
+    TBUFFER[static_cast<std::size_t>(TLASTSAVED)] = pc::port_in(port(TCOMBASE, RBR));
+    pc::port_out(static_cast<Word>(OCW2), end_of_interrupt);
+}
+
+bool RCHARREADY()
+{
+    return RLASTSAVED != RLASTREAD;
+}
+
+bool TCHARREADY()
+{
+    return TLASTSAVED != TLASTREAD;
+}
+
+Char RINCHAR()
+{
+    RLASTREAD = next_slot(RLASTREAD);
+    return RBUFFER[static_cast<std::size_t>(RLASTREAD)];
+}
+
+Char TINCHAR()
+{
+    TLASTREAD = next_slot(TLASTREAD);
+    return TBUFFER[static_cast<std::size_t>(TLASTREAD)];
+}
+
+void FLUSHRBUFFER()
+{
+    RLASTREAD = 0;
+    RLASTSAVED = 0;
+    CLEARIT = pc::port_in(port(RCOMBASE, RBR));
+    RBUFFER.fill(0);
+}
+
+void OUTCHAR(Char CH, Integer COMBASE)
+{
+    pc::port_out(port(COMBASE, THR), CH);
+}

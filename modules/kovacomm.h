@@ -1,0 +1,49 @@
+// KOVACOMM: the two serial ports and the CAT transaction.
+//
+// Serial ports.  Each port's 8250 controller is programmed register by
+// register, its received-data interrupt is hooked, and every received byte
+// is stored by the interrupt handler in the port's 1024-slot ring.  A ring
+// is empty when its two indexes are equal; both sides advance their index
+// first (1023 wraps to 0) and then use the slot, so the byte stored last is
+// in the slot the "saved" index names.  Only the handler writes the saved
+// index and only the main program the read index.  Sending is one byte into
+// the transmit register; the callers wait a fixed time after each.
+//
+// The CAT transaction.  Every action on the radio is one transaction: the
+// 5-byte command is sent, the radio's echo of it is read back and compared,
+// the acknowledge makes the radio carry it out, and the radio's reply (last
+// record byte first) refreshes the status record UPDATE.  Up to three sends;
+// after the third wrong or missing echo a failure screen is shown and the
+// operation in progress is abandoned: CATSEND throws OPERATIONABANDONED,
+// which the main loop, start-up and shutdown catch.
+#pragma once
+
+#include "modules/kovaglo.h"
+
+// --- Serial ports
+void SETUPSERIALPORT(Word RATE, Integer COMPORT, Word COMVEC, Integer COMBASE, Integer IRQM, Char FUN);
+void COMMEXITPROC();
+void RINCOMING();
+void TINCOMING();
+void ENABLEINTERRUPTS();
+bool RCHARREADY();
+bool TCHARREADY();
+Char RINCHAR();
+Char TINCHAR();
+void FLUSHRBUFFER();
+void OUTCHAR(Char CH, Integer COMBASE);
+
+// --- The CAT transaction of the control program
+
+// Thrown when a CAT transaction has failed and its failure screen has been
+// shown: the operation that issued it is given up.
+struct OPERATIONABANDONED {};
+
+void CATSEND(STRING5 PARAM, Integer STATUSUPDATESIZE);
+void SENDIT(STRING5 BYTES, Integer SUS);
+void CATACTIVE();
+void CATINACTIVE();
+void HEXDUMP(STRING5 S, Integer COL, Integer ROW);
+void COMMERROR();
+void COMMANDERROR();
+void READUPDATEFILE();

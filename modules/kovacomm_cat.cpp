@@ -1,0 +1,201 @@
+// The CAT transaction of the control program: the other half of KOVACOMM.
+//
+// Wire protocol of one transaction (radio port, 4800 baud, 8N2):
+//   1  to radio    the 5 command bytes          RICD ms after each, then 225 ms
+//   2  from radio  the echo: the same 5 bytes   read after that wait
+//   3  to radio    the acknowledge 00 00 00 00 0B, only after a correct echo,
+//                  25 ms after the echo was judged; RICD ms after each byte,
+//                  then 15 ms per expected reply byte
+//   4  from radio  n status bytes, record position 86 first
+#include "modules/kovacomm.h"
+
+#include "modules/kovadisp.h"
+#include "modules/kovautil.h"
+#include "pc/pc.h"
+
+namespace {
+
+constexpr Integer indicator_attr = 31;  // bright white on blue
+constexpr Integer label_attr = 30;      // yellow on blue
+constexpr Char right_pointer = 0x10, left_pointer = 0x11;
+constexpr Integer echo_wait_bytes = 15;  // 15 x 15 ms for the echo
+constexpr int judge_pause_ms = 25;
+
+bool echo_is_command()
+{
+    for (int i = 1; i <= 5; ++i)
+        if (ECHO[i] != INST[i]) return false;
+    return true;
+}
+
+bool echo_never_came()
+{
+    for (int i = 1; i <= 5; ++i)
+        if (ECHO[i] != ECHOPRESET[i]) return false;
+    return true;
+}
+
+void preset_echo()
+{
+    for (int i = 1; i <= 5; ++i) ECHO[i] = ECHOPRESET[i];
+}
+
+STRING5 echo_text()
+{
+    STRING5 s;
+    for (int i = 1; i <= 5; ++i) s += ECHO[i];
+    return s;
+}
+
+void work_window()
+{
+    pc::window(2, 6, 79, 23);
+}
+
+// The common course of both failure screens; `details` draws what lies
+// between the warble and the prompt.
+template <typename Details>
+void failure_screen(const STRING86& message, Details details)
+{
+    work_window();
+    ERRORALARM(message, 0, 7);
+    WARBLE(3000, 2400);
+    details();
+    FLUSHRBUFFER();
+    KEYBAR("M");
+    work_window();
+    pc::clear_window();
+    CLOCKFLAG = true;
+}
+
+}  // namespace
+
+void SENDIT(STRING5 BYTES, Integer SUS)
+{
+    SCREENWRITE(PString<255>("Inst") + STRING86::of(right_pointer) + "     ", 69, 4, indicator_attr);
+    for (int i = 1; i <= BYTES.length(); ++i) {
+        OUTCHAR(BYTES[i], static_cast<Integer>(RCOMBASE));
+        pc::delay_ms(RICD);
+    }
+    SCREENWRITE("      ", 69, 4, indicator_attr);
+    pc::delay_ms(15 * SUS);
+}
+
+void CATSEND(STRING5 PARAM, Integer STATUSUPDATESIZE)
+{
+    const Integer n = STATUSUPDATESIZE;
+    FLUSHRBUFFER();
+    INST = PARAM;
+    preset_echo();
+    CLOCKFLAG = false;
+    ECHOVALID = false;
+    Integer tries = 0;
+    if (MAIN) SCREENWRITE("   ", 71, 3, indicator_attr);
+
+    if (TEST) {
+        for (int i = 1; i <= 5; ++i) ECHO[i] = INST[i];
+        ECHOVALID = true;
+    } else if (ONEWAY) {
+        // An interface that does not echo: the command goes out and is taken
+        // as received, without waiting for an echo.
+        SENDIT(PARAM, 0);
+        for (int i = 1; i <= 5; ++i) ECHO[i] = INST[i];
+        ECHOVALID = true;
+    } else {
+        do {
+            preset_echo();
+            SENDIT(PARAM, echo_wait_bytes);
+            for (int i = 1; i <= 5; ++i)
+                if (RCHARREADY()) ECHO[i] = RINCHAR();
+            SCREENWRITE("     ", 74, 4, indicator_attr);
+            if (echo_is_command()) {
+                SCREENWRITE(PString<255>(STRING86::of(left_pointer)) + "Echo", 74, 4, indicator_attr);
+                pc::delay_ms(judge_pause_ms);
+                ECHOVALID = true;
+            } else {
+                ++tries;
+                PString<255> counter = "Try ";
+                counter += static_cast<Char>('0' + tries);
+                SCREENWRITE(counter, 74, 4, indicator_attr);
+                FLUSHRBUFFER();
+                pc::delay_ms(judge_pause_ms);
+            }
+        } while (!ECHOVALID && tries < 3);
+    }
+
+    if (!ECHOVALID) {
+        if (echo_never_came())
+            COMMERROR();
+        else
+            COMMANDERROR();
+        throw OPERATIONABANDONED{};
+    }
+
+    if (!TEST) {
+        SENDIT(ACKSTRING, n);
+        for (Integer position = 1; position <= n; ++position) LIFO[position] = RINCHAR();
+        STRING86 received;
+        for (int i = 1; i <= 86; ++i) received += LIFO[i];
+        UPDATE = FIFO(received);
+    }
+    CLOCKFLAG = true;
+}
+
+void CATACTIVE()
+{
+    CATSEND(CATON, 86);
+    SCREENWRITE("CAT: ", 65, 4, label_attr);
+}
+
+void CATINACTIVE()
+{
+    CATSEND(CATOFF, 86);
+    SCREENWRITE("CAT: ", 65, 4, label_attr);
+    SCREENWRITE(" Inactive ", 69, 4, indicator_attr);
+}
+
+void HEXDUMP(STRING5 S, Integer COL, Integer ROW)
+{
+    pc::go_to_xy(COL, ROW);
+    pc::text_color(SFG);
+    pc::text_background(DBG);
+    for (int i = 1; i <= S.length(); ++i) {
+        WRITEHEX(S[i]);
+        pc::write(" ");
+    }
+    pc::text_color(DFG);
+    pc::text_background(DBG);
+}
+
+void COMMERROR()
+{
+    failure_screen(COMERR, [] {});
+}
+
+void COMMANDERROR()
+{
+    failure_screen(CMDERR, [] {
+        pc::text_color(DFG);
+        pc::text_background(DBG);
+        pc::go_to_xy(31, 9);
+        pc::write("Inst:");
+        pc::go_to_xy(31, 10);
+        pc::write("Echo:");
+        HEXDUMP(INST, 38, 9);
+        HEXDUMP(echo_text(), 38, 10);
+    });
+}
+
+void READUPDATEFILE()
+{
+    if (!UPDATEFILE.open("UPDATE.DUM")) {
+        ERRORALARM(TFILEERR, 0, 12);
+        WARBLE(1000, 800);
+        KEYBAR("M");
+        return;
+    }
+    char line[86];
+    const std::size_t length = UPDATEFILE.read_line(line, sizeof line);
+    UPDATE = FIFO(STRING86(std::string_view(line, length)));
+    UPDATEFILE.close();
+}

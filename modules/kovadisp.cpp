@@ -1,0 +1,332 @@
+#include "modules/kovadisp.h"
+
+#include "modules/kovautil.h"
+#include "pc/pc.h"
+
+namespace {
+
+// Code page 437 line and mark characters.
+constexpr Char double_top_left = 201, double_top_right = 187, double_bottom_left = 200, double_bottom_right = 188;
+constexpr Char double_vertical = 186, double_horizontal = 205, double_tee_right = 204, double_tee_left = 185;
+constexpr Char up_down_arrow = 18, left_right_arrow = 29, down_arrow = 25, up_arrow = 24;
+constexpr Char right_arrow = 26, left_arrow = 27, enter_mark_1 = 17, enter_mark_2 = 196, enter_mark_3 = 217;
+
+constexpr Integer panel_background = 1;  // blue, the title area's header panel
+
+void put(Char ch, Integer col, Integer row, Integer attr)
+{
+    SCREENWRITE(STRING86::of(ch), static_cast<Byte>(col), static_cast<Byte>(row), attr);
+}
+
+void write_at(Integer col, Integer row, const char* text)
+{
+    pc::go_to_xy(col, row);
+    pc::write(text);
+}
+
+void default_colours()
+{
+    pc::text_color(DFG);
+    pc::text_background(DBG);
+}
+
+// The prompt forms share their first steps: row 25 blanked and the lower
+// frame edge under the caption made whole again.
+void prompt_line(const char* prompt)
+{
+    SCREENWRITE(MULTSTRING(80, ' '), 1, 25, 0);
+    DRAWLINE("H", 35, 49, 24, 0, SBA, double_horizontal);
+    SCREENWRITE(prompt, 5, 25, PFG);
+}
+
+// The two-row key forms: row 23 becomes the frame's lower edge, rows 24 and
+// 25 are blanked for the keys.
+void two_row_key_area()
+{
+    for (Integer col = 1; col <= 80; ++col) {
+        put(double_horizontal, col, 23, SBA);
+        put(' ', col, 24, 0);
+        put(' ', col, 25, 0);
+    }
+    put(double_bottom_left, 1, 23, SBA);
+    put(double_bottom_right, 80, 23, SBA);
+}
+
+// Tone frequencies by tone number 1..42; the status record's tone code for
+// tone number N is 63 - N.
+constexpr Real tone_hz_by_number[42] = {
+    67.0,  71.9,  77.0,  82.5,  88.5,  94.8,  100.0, 103.5, 107.2, 110.9, 114.8, 118.8, 123.0, 127.3,
+    131.8, 136.5, 141.3, 146.2, 151.4, 156.7, 162.2, 167.9, 173.8, 179.9, 186.2, 192.8, 203.5, 210.7,
+    218.1, 225.7, 233.6, 241.8, 250.3, 67.0,  71.9,  74.7,  77.0,  79.7,  82.5,  85.4,  88.5,  91.5,
+};
+static_assert(sizeof tone_hz_by_number / sizeof tone_hz_by_number[0] == 42);
+
+}  // namespace
+
+// ------------------------------------------------------------------ layout
+
+void KEYBAR(PString<255> CODE)
+{
+    if (CODE == "F") {
+        SCREENWRITE(MULTSTRING(80, ' '), 1, 25, 0);
+        SCREENWRITE(" Function Keys ", 35, 24, PFG);
+        struct Label {
+            Byte col;
+            STRING86 text;
+        };
+        const Label labels[] = {
+            {1, "1 HB/GC"},
+            {10, "2 Reset"},
+            {19, PString<255>("3 Band") + STRING86::of(down_arrow)},
+            {27, PString<255>("4 Band") + STRING86::of(up_arrow)},
+            {35, PString<255>("5 Splt") + STRING86::of(up_down_arrow)},
+            {43, PString<255>("6 Clar") + STRING86::of(left_right_arrow)},
+            {51, PString<255>("7 M") + STRING86::of(right_arrow) + "VFO"},
+            {59, PString<255>("8 VFO") + STRING86::of(right_arrow) + "M"},
+            {67, "9 Swap*"},
+            {75, "0 Exit"},
+        };
+        for (const Label& l : labels) SCREENWRITE(l.text, l.col, 25, FKA);
+    } else if (CODE == "M") {
+        prompt_line("<Return> for Main Menu...");
+        WAITKEY();
+    } else if (CODE == "S") {
+        prompt_line("Make selection please...");
+    } else if (CODE == "W") {
+        prompt_line("Wait please...");
+    } else if (CODE == "T") {
+        two_row_key_area();
+        SCREENWRITE(" Function Keys ", 35, 23, PFG);
+        struct Label {
+            Byte col;
+            const char* text;
+        };
+        static constexpr Label labels[] = {
+            {1, "1 Help "},  {10, "2 Disp "}, {19, "3 Monit"}, {27, "4 RTTY "}, {35, "5 Heard"},
+            {43, "6 H Pak"}, {51, "7 V Pak"}, {59, "8 Disc "}, {67, "9 ARQ  "}, {75, "0 Stat"},
+        };
+        for (const Label& l : labels) SCREENWRITE(l.text, l.col, 24, FKA);
+        SCREENWRITE("<Page Up> Converse    <Page Down> CMD Mode    <Home> Clear screen    <End> Exits", 1, 25, PFG);
+    } else if (CODE == "V") {
+        two_row_key_area();
+        SCREENWRITE(" Browsing Keys ", 33, 23, PFG);
+        SCREENWRITE(PString<255>("<Page Up>   <Page Down>   <") + STRING86::of(up_arrow) + "," + STRING86::of(down_arrow) +
+                        "> to select   <" + STRING86::of(enter_mark_1) + STRING86::of(enter_mark_2) +
+                        STRING86::of(enter_mark_3) + "> to set VFO<A>   <End> to exit",
+                    1, 25, PFG);
+        SCREENWRITE(PString<255>("<") + STRING86::of(left_arrow) + "> Datafile Reverse Scan  <" + STRING86::of(right_arrow) +
+                        "> Datafile Forward Scan  <Spacebar> stops scanning",
+                    1, 24, PFG);
+    }
+}
+
+void CENTERTEXT(STRING86 TEXT, Integer ROW)
+{
+    default_colours();
+    pc::go_to_xy(41 - TEXT.length() / 2, ROW);
+    pc::write(TEXT.view());
+}
+
+void DRAWFRAME(Integer X1, Integer X2, Integer Y1, Integer Y2)
+{
+    put(double_top_left, X1, Y1, SBA);
+    put(double_top_right, X2, Y1, SBA);
+    put(double_bottom_left, X1, Y2, SBA);
+    put(double_bottom_right, X2, Y2, SBA);
+    DRAWLINE("V", X1, 0, Y1 + 1, Y2 - 1, SBA, double_vertical);
+    DRAWLINE("V", X2, 0, Y1 + 1, Y2 - 1, SBA, double_vertical);
+    DRAWLINE("H", X1 + 1, X2 - 1, Y1, 0, SBA, double_horizontal);
+    DRAWLINE("H", X1 + 1, X2 - 1, Y2, 0, SBA, double_horizontal);
+}
+
+void DRAWLINE(PString<255> KIND, Integer X1, Integer X2, Integer Y1, Integer Y2, Integer ATTR, Char CH)
+{
+    if (KIND == "H") {
+        for (Integer col = X1; col <= X2; ++col) put(CH, col, Y1, ATTR);
+    } else if (KIND == "V") {
+        for (Integer row = Y1; row <= Y2; ++row) put(CH, X1, row, ATTR);
+    }
+}
+
+void DIVIDER()
+{
+    put(double_tee_right, 1, 5, SBA);
+    DRAWLINE("H", 2, 79, 5, 0, SBA, double_horizontal);
+    put(double_tee_left, 80, 5, SBA);
+}
+
+void FREQBOX()
+{
+    put(double_top_left, 57, 7, SBA);
+    DRAWLINE("H", 58, 74, 7, 0, SBA, double_horizontal);
+    put(double_top_right, 75, 7, SBA);
+    put(double_vertical, 57, 8, SBA);
+    put(double_vertical, 75, 8, SBA);
+    put(double_bottom_left, 57, 9, SBA);
+    DRAWLINE("H", 58, 74, 9, 0, SBA, double_horizontal);
+    put(double_bottom_right, 75, 9, SBA);
+}
+
+// ------------------------------------------------------------------ value displays
+
+Real TONEFREQUENCY(Byte CODE)
+{
+    if (CODE < 21 || CODE > 62) return 0.0;
+    return tone_hz_by_number[63 - CODE - 1];
+}
+
+PString<3> MODETEXT(Byte MODEBYTE)
+{
+    static constexpr const char* texts[8] = {"LSB", "USB", "CW ", "AM ", "FM ", "FSK", "", ""};
+    return texts[MODEBYTE & 7];
+}
+
+void SHOWFREQ(STRING86 REC, Integer POS, Integer COL, Integer ROW)
+{
+    pc::text_color(SFG);
+    pc::text_background(COL == 8 ? panel_background : DBG);
+    pc::go_to_xy(COL, ROW);
+    long tens_of_hz = 0;
+    for (Integer p = POS; p <= POS + 3; ++p) tens_of_hz = tens_of_hz * 100 + BCDTOINT(REC[p]);
+    SELFREQ = static_cast<Real>(tens_of_hz);
+    pc::write_real(SELFREQ / 100000.0, 9, 5);
+    if (COL > 8) {
+        default_colours();
+        pc::go_to_xy(COL + 10, ROW);
+        pc::write("MHz.");
+    } else {
+        pc::write(" ");
+    }
+    default_colours();
+}
+
+void SHOWMODE(STRING86 REC, Integer POS, Integer COL, Integer ROW)
+{
+    pc::text_color(SFG);
+    pc::text_background(ROW == 4 ? panel_background : DBG);
+    pc::go_to_xy(COL, ROW);
+    pc::write(MODETEXT(REC[POS]).view());
+    default_colours();
+}
+
+void SHOWTONE(STRING86 REC, Integer POS, Integer COL, Integer ROW)
+{
+    pc::text_color(SFG);
+    pc::text_background(DBG);
+    pc::go_to_xy(COL, ROW);
+    if (TONEENC) {
+        pc::write_real(TONEFREQUENCY(REC[POS]), 3, 1);
+        default_colours();
+        pc::go_to_xy(COL + 7, ROW);
+        pc::write("Hz.");
+    } else {
+        pc::write("   None   ");
+    }
+    default_colours();
+}
+
+void SHOWMEMORIES(Integer FIRST, Integer LAST, Integer ROW, Integer FREQCOL, Integer MODECOL, Integer TONECOL)
+{
+    if (UPDATE.length() != 86) return;
+    for (Integer p = FIRST; p <= LAST; p = static_cast<Integer>(p + 6)) {
+        SHOWFREQ(UPDATE, p, FREQCOL, ROW);
+        SHOWMODE(UPDATE, static_cast<Integer>(p + 5), MODECOL, ROW);
+        SHOWTONE(UPDATE, static_cast<Integer>(p + 4), TONECOL, ROW);
+        ++ROW;
+    }
+}
+
+void SHOWSTATUSFLAGS()
+{
+    static constexpr const char* set_texts[8] = {"Transmit", "Gen Coverage", "Inhibited", "Active   ",
+                                                 " < B >   ", "Active   ",   "Active   ", "Active   "};
+    static constexpr const char* clear_texts[8] = {"Receive ", "Ham Bands", "Enabled  ", "Inactive ",
+                                                   " < A >   ", "Inactive ", "Inactive ", "Inactive "};
+    pc::text_color(SFG);
+    pc::text_background(DBG);
+    const Byte flags = UPDATE[1];
+    for (int bit = 0; bit < 8; ++bit) {
+        pc::go_to_xy(65, 11 + bit);
+        pc::write((flags >> bit) & 1 ? set_texts[bit] : clear_texts[bit]);
+    }
+}
+
+void HEADERLINE()
+{
+    pc::window(1, 1, 20, 5);
+    const Byte flags = UPDATE[1];
+    const bool memory_recall = flags & 0x20;
+
+    pc::text_color(PFG);
+    pc::text_background(panel_background);
+    write_at(3, 2, "Freq:");
+    SHOWFREQ(UPDATE, 2, 8, 2);
+
+    pc::text_color(PFG);
+    pc::text_background(panel_background);
+    write_at(3, 3, "Active: ");
+    pc::text_color(SFG);
+    Integer mode_position = 20;
+    if (memory_recall) {
+        write_at(11, 3, "MEMORY ");
+        // A memory number above 9 names no channel: no mode is shown for it.
+        const Byte memory = UPDATE[8];
+        mode_position = memory <= 9 ? static_cast<Integer>(6 * memory + 32) : 0;
+    } else if (flags & 0x10) {
+        write_at(11, 3, "VFO B ");
+        mode_position = 26;
+    } else {
+        write_at(11, 3, "VFO A ");
+    }
+    if (flags & 0x08)
+        pc::write_char(up_down_arrow);
+    else if (!memory_recall)
+        pc::write(" ");
+
+    pc::text_color(PFG);
+    write_at(3, 4, "Mode:          ");
+    pc::text_color(SFG);
+    write_at(9, 4, flags & 0x02 ? "Gen/" : "Ham/");
+    if (mode_position != 0) SHOWMODE(UPDATE, mode_position, 13, 4);
+    pc::text_color(SFG);
+    pc::text_background(panel_background);
+    if (flags & 0x40) {
+        pc::write(" ");
+        pc::write_char(left_right_arrow);
+    } else {
+        pc::write("  ");
+    }
+    default_colours();
+}
+
+void LISTRECORDS(Integer PAGENUMBER, Integer RECORD, Integer COUNT)
+{
+    for (Integer i = 1; i <= COUNT; ++i) {
+        Integer n = 0;
+        Integer row = i;
+        if (RECORD != 0) {
+            n = RECORD;
+            row = RECORD % 10 == 0 ? 10 : static_cast<Integer>(RECORD % 10);
+        } else {
+            n = static_cast<Integer>(PAGENUMBER * 10 + i);
+        }
+        pc::go_to_xy(2, row);
+        PString<70> line;
+        if (n >= 1 && n <= DATAFILEREC && n <= 100) {
+            const PString<70>& record = MEMARRAY[n];
+            PString<3> mode;
+            switch (record[13]) {
+            case 'L': mode = "LSB"; break;
+            case 'U': mode = "USB"; break;
+            case 'C': mode = "CW "; break;
+            case 'A': mode = "AM "; break;
+            case 'K': mode = "FSK"; break;
+            case 'F': mode = "FM "; break;
+            default: mode = "   "; break;  // an unknown letter: the column stays blank
+            }
+            line = PString<255>("   ") + record.copy(15, 7) + "   " + record.copy(23, 1) + "   " + mode + "  " + record.copy(25, 44);
+        }
+        pc::write_number(n, 3);
+        pc::write(line.view());
+    }
+}

@@ -1,0 +1,183 @@
+#include "modules/kovaglo.h"
+
+// The loader is built from this module too; it has three built-in values of
+// its own (KOVA_LOADER is defined for its build).
+#ifdef KOVA_LOADER
+constexpr bool loader_build = true;
+#else
+constexpr bool loader_build = false;
+#endif
+
+// ------------------------------------------------------------------ identity
+
+const PString<14> VERSION = loader_build ? "Version 1.51 " : "Version 1.60  ";
+const PString<9> CREDIT = " by KOVA";
+const PString<13> RIG = "for FT-767GX";
+
+// ------------------------------------------------------------------ options
+
+bool TEST = false;
+bool ONEWAY = false;
+bool SETSEL = true;
+bool TONEENC = !loader_build;
+bool MARS = false;
+bool MODULE6 = true;
+bool MODULE2 = true;
+bool MODULE70A = false;
+bool MODULE70B = !loader_build;
+bool TNC = true;
+
+// ------------------------------------------------------------------ serial line parameters
+
+const Integer RPARITY = 0;      // no parity
+const Integer RDATABITS = 3;    // 8 data bits
+const Integer RSTOPBITS = 4;    // 2 stop bits
+const Integer TPARITY = 0;
+const Integer TDATABITS = 3;
+const Integer TSTOPBITS = 0;    // 1 stop bit
+const Integer DLAB = 128;
+const Integer DTR = 1;
+const Integer RTS = 2;
+const Integer OUT2 = 8;
+const Integer OCW1 = 33;        // interrupt controller mask register (21h)
+const Integer OCW2 = 32;        // interrupt controller command register (20h)
+const Word RADIORATE = 24;      // 4800 baud
+const Word TERMRATE = 96;       // 1200 baud
+const Integer RICD = 20;        // ms after each byte to the radio
+const Integer TICD = 12;        // ms after each byte to the TNC
+
+// ------------------------------------------------------------------ clock and time zone
+
+const Integer TIMERINT = 28;    // 1Ch, the user timer tick
+Integer TIMEZONE = 5;
+bool CLOCKFLAG = true;
+bool FREQERRORFLAG = false;
+const Char NUL = 0;
+PString<255> TZ = " EST ";
+
+// ------------------------------------------------------------------ screen
+
+Word SCREENSEG = 0;
+
+const Integer DFG = 3;    // cyan
+const Integer DBG = 0;    // black
+const Integer PFG = 14;   // yellow
+const Integer RFG = 2;    // green
+const Integer SFG = 15;   // bright white
+const Integer EFG = 31;   // blinking bright white
+const Integer EBG = 4;    // red
+const Integer SBA = 4;    // red on black
+const Integer CLA = 31;   // bright white on blue
+const Integer FKA = 31;   // bright white on blue
+const Integer BFG = 0;    // black
+const Integer BBG = 15;   // light grey
+const Integer TRFG = 2;   // green
+const Integer TTFG = 7;   // light grey
+
+// ------------------------------------------------------------------ CAT commands
+
+namespace {
+constexpr STRING5 command(Char b1, Char b2, Char b3, Char b4, Char instruction)
+{
+    STRING5 s;
+    s += b1;
+    s += b2;
+    s += b3;
+    s += b4;
+    s += instruction;
+    return s;
+}
+}  // namespace
+
+const STRING5 CATON = command(0x00, 0x00, 0x00, 0x00, 0x00);
+const STRING5 CATOFF = command(0x00, 0x00, 0x00, 0x01, 0x00);
+const STRING5 CHECK = command(0x00, 0x00, 0x00, 0x00, 0x01);
+const STRING5 UP10HZ = command(0x00, 0x00, 0x00, 0x00, 0x02);
+const STRING5 DN10HZ = command(0x00, 0x00, 0x00, 0x00, 0x03);
+const STRING5 BANDUP = command(0x00, 0x00, 0x00, 0x00, 0x06);
+const STRING5 BANDDN = command(0x00, 0x00, 0x00, 0x00, 0x07);
+const STRING5 SPLITTOG = command(0x00, 0x00, 0x00, 0x30, 0x0A);
+const STRING5 CLARTOG = command(0x00, 0x00, 0x00, 0x40, 0x0A);
+const STRING5 MTOV = command(0x00, 0x00, 0x00, 0x50, 0x0A);
+const STRING5 VTOM = command(0x00, 0x00, 0x00, 0x60, 0x0A);
+const STRING5 SWAP = command(0x00, 0x00, 0x00, 0x70, 0x0A);
+const STRING5 ACLR = command(0x00, 0x00, 0x00, 0x80, 0x0A);
+const STRING5 ACKSTRING = command(0x00, 0x00, 0x00, 0x00, 0x0B);
+const PString<3> NUL3STRING = std::string_view("\0\0\0", 3);
+
+// ------------------------------------------------------------------ messages
+
+const PString<32> TITLE = "KOVA Transceiver Control Program";
+const STRING86 COMERR = " Is RS-232 Interface turned on? ";
+const STRING86 CTCSSERR = " CTCSS Module not installed ";
+const STRING86 FREQERR = " Frequency error ";
+const STRING86 CMDERR = "  Command error  ";
+const STRING86 TFILEERR = "  Cannot find UPDATE.DUM  ";
+
+const STRING5 ECHOPRESET = "UUUUU";
+const PString<16> HEXDIGITS = "0123456789ABCDEF";
+const PString<10> DECDIGITS = "0123456789";
+
+// ------------------------------------------------------------------ shared variables
+
+Byte CLEARIT;
+Byte TICCOUNT;
+Word RCOMBASE, TCOMBASE;
+CIRCBUFFER RBUFFER, TBUFFER;
+Integer RLASTREAD, TLASTREAD;
+Integer RLASTSAVED, TLASTSAVED;
+Integer INDEX;
+Integer XBIT, YBIT;
+Integer BARPOS, PAGE;
+Integer DATAFILEREC;
+Integer RADIOPORT, TERMPORT;
+Integer RCOMVEC, TCOMVEC;
+Integer RIRQM, TIRQM;
+FARPOINTER OLDRCOMVEC, OLDTCOMVEC;
+FARPOINTER OLDVECTOR;
+bool MAIN;
+bool ECHOVALID;
+bool REPEATER;
+bool DOWNFLAG;
+bool QUITFLAG;
+Real SELFREQ;
+STRING5 INST;
+STRING86 UPDATE;
+pc::TextFile UPDATEFILE;
+pc::TextFile Y767MEMDATAFILE;
+pc::TextFile Y767VFODATAFILE;
+PString<76> Y767MEMFILEPARAMS;
+RangedArray<Char, 1, 86> LIFO;
+
+RangedArray<Char, 1, 5> ECHO;
+RangedArray<PString<70>, 1, 100> MEMARRAY;
+bool RPORTOPEN, TPORTOPEN;
+
+void ZEROVARIABLES()
+{
+    CLEARIT = 0;
+    TICCOUNT = 0;
+    RCOMBASE = TCOMBASE = 0;
+    RBUFFER.fill(0);
+    TBUFFER.fill(0);
+    RLASTREAD = TLASTREAD = 0;
+    RLASTSAVED = TLASTSAVED = 0;
+    INDEX = 0;
+    XBIT = YBIT = 0;
+    BARPOS = PAGE = 0;
+    DATAFILEREC = 0;
+    RADIOPORT = TERMPORT = 0;
+    RCOMVEC = TCOMVEC = 0;
+    RIRQM = TIRQM = 0;
+    OLDRCOMVEC = OLDTCOMVEC = nullptr;
+    OLDVECTOR = nullptr;
+    MAIN = ECHOVALID = REPEATER = DOWNFLAG = QUITFLAG = false;
+    SELFREQ = 0;
+    INST = {};
+    UPDATE = {};
+    UPDATEFILE.close();
+    Y767MEMDATAFILE.close();
+    Y767VFODATAFILE.close();
+    Y767MEMFILEPARAMS = {};
+    LIFO = {};
+}

@@ -1,0 +1,152 @@
+// KOVAGLO: everything that more than one module reads or writes.
+//
+// The built-in settings (options, serial line parameters, time zone,
+// colours), the table of fixed CAT commands, the message texts, and the
+// shared variables: the serial receive rings and their indexes, the state of
+// the current CAT transaction, the radio status record, the data files and
+// the flags the screens pass to one another.  One process-wide instance of
+// each, reached directly by name.
+//
+// Settings start with their built-in values; only TIMEZONE, TZ, SCREENSEG
+// (start-up), CLOCKFLAG (CAT transactions), FREQERRORFLAG (the band check)
+// and TNC (the loader's start) change while a program runs.  The variables
+// from CLEARIT to LIFO form the block that ZEROVARIABLES clears; ECHO and
+// MEMARRAY lie outside it and are preset by the program's start.
+//
+// The interrupt handlers (serial receive, timer tick) share the ring indexes
+// and CLOCKFLAG with the main program.  Each index has one writer; the
+// handlers run between the main program's steps (see pc/machine.h), so no
+// lock is needed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "modules/pstring.h"
+#include "pc/text_file.h"
+#include "pc/vectors.h"
+
+// ------------------------------------------------------------------ types
+
+using Integer = std::int16_t;
+using Word = std::uint16_t;
+using Byte = std::uint8_t;
+using Char = unsigned char;
+using Real = double;
+
+using STRING5 = PString<5>;    // one CAT command: four parameter bytes, then the instruction
+using STRING86 = PString<86>;  // one radio status block
+using CIRCBUFFER = std::array<Char, 1024>;  // one serial receive ring, slots 0..1023
+
+// A far code address: an interrupt handler as the vector table holds it.
+using FARPOINTER = pc::InterruptHandler;
+
+// An array indexed FIRST..LAST, as the record layouts count.
+template <typename T, int FIRST, int LAST>
+struct RangedArray {
+    std::array<T, LAST - FIRST + 1> items{};
+    T& operator[](int i) { return items[static_cast<std::size_t>(i - FIRST)]; }
+    const T& operator[](int i) const { return items[static_cast<std::size_t>(i - FIRST)]; }
+};
+
+// ------------------------------------------------------------------ identity
+
+extern const PString<14> VERSION;
+extern const PString<9> CREDIT;
+extern const PString<13> RIG;
+
+// ------------------------------------------------------------------ options
+
+extern bool TEST;       // no radio: the status block comes from UPDATE.DUM
+extern bool ONEWAY;     // the echo is taken as equal to the command
+extern bool SETSEL;     // the operator screens ask; off: fixed test values and diagnostics
+extern bool TONEENC;    // the CTCSS tone module is fitted
+extern bool MARS;       // every frequency between 50 and 450 MHz passes the band check
+extern bool MODULE6;    // band modules fitted
+extern bool MODULE2;
+extern bool MODULE70A;
+extern bool MODULE70B;
+extern bool TNC;        // a TNC is on the terminal port and that port is in use
+
+// ------------------------------------------------------------------ serial line parameters
+
+extern const Integer RPARITY, RDATABITS, RSTOPBITS;
+extern const Integer TPARITY, TDATABITS, TSTOPBITS;
+extern const Integer DLAB, DTR, RTS, OUT2;
+extern const Integer OCW1, OCW2;
+extern const Word RADIORATE, TERMRATE;
+extern const Integer RICD, TICD;
+
+// ------------------------------------------------------------------ clock and time zone
+
+extern const Integer TIMERINT;
+extern Integer TIMEZONE;
+extern bool CLOCKFLAG;
+extern bool FREQERRORFLAG;
+extern const Char NUL;
+extern PString<255> TZ;
+
+// ------------------------------------------------------------------ screen
+
+extern Word SCREENSEG;
+
+// Colours: as text colours, above 15 means the low four bits blinking; as
+// backgrounds, the low three bits; as direct video attributes, a full byte.
+extern const Integer DFG, DBG, PFG, RFG, SFG, EFG, EBG, SBA, CLA, FKA, BFG, BBG, TRFG, TTFG;
+
+// ------------------------------------------------------------------ CAT commands
+
+extern const STRING5 CATON, CATOFF, CHECK, UP10HZ, DN10HZ, BANDUP, BANDDN;
+extern const STRING5 SPLITTOG, CLARTOG, MTOV, VTOM, SWAP, ACLR, ACKSTRING;
+extern const PString<3> NUL3STRING;
+
+// ------------------------------------------------------------------ messages
+
+extern const PString<32> TITLE;
+extern const STRING86 COMERR, CTCSSERR, FREQERR, CMDERR, TFILEERR;
+
+extern const STRING5 ECHOPRESET;
+extern const PString<16> HEXDIGITS;
+extern const PString<10> DECDIGITS;
+
+// ------------------------------------------------------------------ shared variables
+// The block cleared by ZEROVARIABLES, in declaration order.
+
+extern Byte CLEARIT;
+extern Byte TICCOUNT;
+extern Word RCOMBASE, TCOMBASE;
+extern CIRCBUFFER RBUFFER, TBUFFER;
+extern Integer RLASTREAD, TLASTREAD;
+extern Integer RLASTSAVED, TLASTSAVED;
+extern Integer INDEX;
+extern Integer XBIT, YBIT;
+extern Integer BARPOS, PAGE;
+extern Integer DATAFILEREC;
+extern Integer RADIOPORT, TERMPORT;
+extern Integer RCOMVEC, TCOMVEC;
+extern Integer RIRQM, TIRQM;
+extern FARPOINTER OLDRCOMVEC, OLDTCOMVEC;
+extern FARPOINTER OLDVECTOR;
+extern bool MAIN;
+extern bool ECHOVALID;
+extern bool REPEATER;
+extern bool DOWNFLAG;
+extern bool QUITFLAG;
+extern Real SELFREQ;
+extern STRING5 INST;
+extern STRING86 UPDATE;
+extern pc::TextFile UPDATEFILE;
+extern pc::TextFile Y767MEMDATAFILE;
+extern pc::TextFile Y767VFODATAFILE;
+extern PString<76> Y767MEMFILEPARAMS;
+extern RangedArray<Char, 1, 86> LIFO;
+
+// Outside the block.
+extern RangedArray<Char, 1, 5> ECHO;
+extern RangedArray<PString<70>, 1, 100> MEMARRAY;
+// Which ports SETUPSERIALPORT has opened and COMMEXITPROC has not yet closed.
+extern bool RPORTOPEN, TPORTOPEN;
+
+// Clears every variable of the block: numbers 0, flags false, texts empty,
+// files closed.
+void ZEROVARIABLES();

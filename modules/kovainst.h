@@ -1,0 +1,17 @@
+// KOVAINST: the operator screens.
+//
+// The main menu is the hub: it draws the list of operations, reads one key
+// and runs the screen or the short CAT sequence for it, then returns; the
+// main loop calls it again, so it is drawn afresh after every operation.
+// The status update screen shows the whole status record field by field;
+// the title panel draws the fixed furniture of the screen at start-up.
+#pragma once
+
+#include "modules/kovaglo.h"
+
+void MAINMENU();
+void STATUSSCREEN(STRING5 COMMAND);
+void STATUSPAGE(STRING86 S);
+void TITLEPANEL();
+// The title area's two separators, at columns 18 and 63 from row 1 to 5.
+void TITLESEPARATORS();

@@ -1,0 +1,82 @@
+#include "modules/kovartc.h"
+
+#include "modules/kovautil.h"
+#include "pc/pc.h"
+
+namespace {
+
+constexpr Real ticks_per_second = 18.206481934;
+constexpr Word bios_segment = 0x0040;
+constexpr Word tick_low_offset = 0x006C, tick_high_offset = 0x006E;
+
+// A BIOS word read as a signed number and made positive again, as the
+// arithmetic of the tick count needs it.
+long tick_word(Word offset)
+{
+    const auto word = static_cast<Word>(pc::peek_byte(bios_segment, offset) | pc::peek_byte(bios_segment, static_cast<Word>(offset + 1)) << 8);
+    long value = static_cast<std::int16_t>(word);
+    if (value < 0) value += 65536;
+    return value;
+}
+
+PString<2> two_digits(long value)
+{
+    PString<2> text;
+    text += static_cast<Char>('0' + value / 10 % 10);
+    text += static_cast<Char>('0' + value % 10);
+    return text;
+}
+
+}  // namespace
+
+void STARTCLOCK()
+{
+    TICCOUNT = 18;
+    HOOKTIMER();
+}
+
+void HOOKTIMER()
+{
+    SAVETIMERVECTOR();
+    pc::set_vector(TIMERINT, CLOCKTICK);
+    // However the program ends, the tick vector is put back.
+    pc::add_exit_procedure(RESTORETIMER);
+}
+
+void SAVETIMERVECTOR()
+{
+    OLDVECTOR = pc::get_vector(TIMERINT);
+}
+
+void RESTORETIMER()
+{
+    pc::set_vector(TIMERINT, OLDVECTOR);
+}
+
+void CLOCKTICK()
+{
+    if (!CLOCKFLAG) return;
+    pc::enable_interrupts();
+    ++TICCOUNT;
+    if (TICCOUNT <= 17) return;
+
+    const long HI = tick_word(tick_high_offset);
+    const long LO = tick_word(tick_low_offset);
+    const Real TICKS = static_cast<Real>(HI) * 65536.0 + static_cast<Real>(LO);
+    const Real SECS = TICKS / ticks_per_second;
+
+    const long hours = static_cast<long>(SECS / 3600);
+    const long H = hours % 24;
+    const long U = (hours + TIMEZONE) % 24;
+    const long M = static_cast<long>(SECS / 60) % 60;
+    const long S = static_cast<long>(SECS - static_cast<Real>(static_cast<long>(SECS / 60)) * 60);
+
+    const long hour12 = H == 0 ? 12 : (H > 12 ? H - 12 : H);
+    const char* suffix = H > 11 ? "PM" : "AM";
+
+    PString<20> local = PString<255>(" ") + two_digits(hour12) + ":" + two_digits(M) + " " + suffix + TZ;
+    PString<20> universal = PString<255>("  ") + two_digits(U) + two_digits(M) + ":" + two_digits(S) + " UTC ";
+    SCREENWRITE(local, 65, 2, CLA);
+    SCREENWRITE(universal, 65, 3, CLA);
+    TICCOUNT = 0;
+}

@@ -1,0 +1,45 @@
+// KOVAUTIL: the utilities every screen leans on.
+//
+// Frequency text and BCD conversions: the radio takes and reports every
+// frequency as four packed-BCD bytes, least significant digit pair first;
+// operators and datafiles give it as decimal text.  The stages of one
+// frequency, 145.03075 MHz:
+//   FREQTUNE  145.03075    MHz as a real number
+//   FREQINT   "14503075"   8 digits in units of 10 Hz
+//   LSDFREQ   "75305014"   the four digit pairs in reverse order
+//   FREQSET   75 30 50 14  one packed-BCD byte per pair, as sent
+//
+// The band check refuses a frequency the radio cannot tune with the fitted
+// band modules, before anything is sent.
+//
+// Alarms, key input and direct screen writes: the speaker sounds, the error
+// message routine, the key reader of the menus, and the writer straight
+// into video memory that draws frames, key bars, the in-place alarm and the
+// clock.  SCREENWRITE is also called from the timer-tick interrupt, so it
+// keeps all its working state on its own stack.
+#pragma once
+
+#include "modules/kovaglo.h"
+
+// --- Frequency text and BCD conversions
+PString<255> MULTSTRING(Integer MULT, Char CH);
+PString<10> MAKELSDMSD(PString<255> FREQINT, Integer N);
+PString<10> FREQPARM(PString<255> LSDFREQ, Integer N);
+Char TRANSLATE(Byte BCDIN);
+Integer BCDTOINT(Byte B);
+// The block in reverse order: a reply as received becomes the status record.
+STRING86 FIFO(STRING86 BLOCK);
+
+// --- Band limits
+void CHECKFREQ(Real FREQTUNE);
+void FREQENTRYERROR();
+void BANDPLAN();
+
+// --- Alarms, key input and direct screen writes
+void BEEP(Integer PITCH);
+void WARBLE(Integer HIFREQ, Integer LOFREQ);
+void ERRORALARM(STRING86 ERRORSTR, Integer COL, Integer ROW);
+void GETKEY(Char& KEY);
+void WAITKEY();
+void SCREENWRITE(STRING86 S, Byte COL, Byte ROW, Integer ATTR);
+void WRITEHEX(Byte B);

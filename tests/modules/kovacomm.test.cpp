@@ -1,0 +1,242 @@
+// The serial rings and the CAT transaction, against the simulated radio on
+// the virtual clock.
+#include "modules/kovacomm.h"
+
+#include <gtest/gtest.h>
+
+#include "modules/kovautil.h"
+#include "pc/pc.h"
+#include "tests/support/headless_pc.h"
+#include "tests/support/system_state.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const Bytes caton{0, 0, 0, 0, 0}, catoff{0, 0, 0, 1, 0}, ack{0, 0, 0, 0, 0x0B}, up10{0, 0, 0, 0, 2};
+
+STRING5 command(const Bytes& b)
+{
+    STRING5 s;
+    for (auto v : b) s += v;
+    return s;
+}
+
+class RadioPort : public test::SystemTest {
+protected:
+    explicit RadioPort(test::PcOptions options = {}) : pc(options)
+    {
+        RADIOPORT = 1;
+        RCOMBASE = 0x3F8;
+        RCOMVEC = 0x0C;
+        RIRQM = 0x10;
+        SETUPSERIALPORT(RADIORATE, RADIOPORT, 0x0C, 0x3F8, RIRQM, 'R');
+    }
+    ~RadioPort() override { COMMEXITPROC(); }
+
+    test::HeadlessPc pc;
+};
+
+// ------------------------------------------------------------------ ports and rings
+
+TEST_F(RadioPort, SetupProgramsTheControllerAndHooksTheLine)
+{
+    auto& uart = *pc.machine().com[0];
+    EXPECT_EQ(uart.line().baud(), 4800);
+    EXPECT_EQ(uart.line().data_bits(), 8);
+    EXPECT_EQ(uart.line().stop_bits(), 2);
+    EXPECT_EQ(uart.line().parity(), 'N');
+    EXPECT_EQ(uart.modem_control(), 0x0B);
+    EXPECT_EQ(pc.machine().pic.mask() & 0x10, 0);
+    EXPECT_EQ(pc.machine().vectors.get(0x0C), &RINCOMING);
+}
+
+TEST_F(RadioPort, ExitProcedureRestoresOnceAndASecondRunChangesNothing)
+{
+    COMMEXITPROC();
+    auto& m = pc.machine();
+    EXPECT_EQ(m.vectors.get(0x0C), nullptr);
+    EXPECT_EQ(m.pic.mask(), 0xB8);
+    EXPECT_EQ(m.com[0]->modem_control(), 0);
+    COMMEXITPROC();
+    EXPECT_EQ(m.vectors.get(0x0C), nullptr);
+    EXPECT_EQ(m.pic.mask(), 0xB8);
+}
+
+TEST_F(RadioPort, FirstByteLandsInSlot1AndTheRingWrapsAfter1023)
+{
+    auto& uart = *pc.machine().com[0];
+    uart.line_received(0x41);
+    pc.machine().enable_interrupts();
+    EXPECT_EQ(RLASTSAVED, 1);
+    EXPECT_EQ(RBUFFER[1], 0x41);
+    for (int i = 2; i <= 1023; ++i) {
+        uart.line_received(static_cast<std::uint8_t>(i));
+        pc.machine().enable_interrupts();
+    }
+    EXPECT_EQ(RLASTSAVED, 1023);
+    EXPECT_TRUE(RCHARREADY());
+    uart.line_received(0x42);  // the 1024th: the ring reads empty and all are lost
+    pc.machine().enable_interrupts();
+    EXPECT_EQ(RLASTSAVED, 0);
+    EXPECT_EQ(RBUFFER[0], 0x42);
+    EXPECT_FALSE(RCHARREADY());
+}
+
+TEST_F(RadioPort, ReadingAnEmptyRingGivesTheOldSlotAndRunsAhead)
+{
+    FLUSHRBUFFER();
+    EXPECT_EQ(RINCHAR(), 0);
+    EXPECT_TRUE(RCHARREADY());  // the read index is now past the saved one
+}
+
+TEST_F(RadioPort, OpeningTheTerminalPortResetsTheRadioRingIndexes)
+{
+    pc.machine().com[0]->line_received(7);
+    pc.machine().enable_interrupts();
+    ASSERT_TRUE(RCHARREADY());
+    TCOMBASE = 0x2F8;
+    TCOMVEC = 0x0B;
+    TIRQM = 0x08;
+    SETUPSERIALPORT(TERMRATE, 2, 0x0B, 0x2F8, TIRQM, 'T');
+    EXPECT_FALSE(RCHARREADY());
+    EXPECT_EQ(pc.machine().com[1]->line().baud(), 1200);
+    EXPECT_EQ(pc.machine().com[1]->line().stop_bits(), 1);
+}
+
+// ------------------------------------------------------------------ the transaction
+
+TEST_F(RadioPort, OneTransactionSendsTheCommandThenTheAcknowledgeAndTakesTheReply)
+{
+    CATSEND(command(caton), 86);
+    EXPECT_EQ(test::blocks_of(pc.sent()), (std::vector<Bytes>{caton, ack}));
+    EXPECT_TRUE(ECHOVALID);
+    EXPECT_TRUE(CLOCKFLAG);
+    EXPECT_EQ(UPDATE.length(), 86);
+    const auto block = pc.radio().status_block();
+    for (int k = 1; k <= 86; ++k) ASSERT_EQ(UPDATE[k], block[static_cast<std::size_t>(k - 1)]) << "position " << k;
+}
+
+TEST_F(RadioPort, TheIndicatorShowsTheCommandGoingOutAndTheEchoComingBack)
+{
+    const auto& indicator = pc.watch(69, 4, 10);
+    CATSEND(command(caton), 86);
+    EXPECT_EQ(indicator, (std::vector<std::string>{std::string(10, '\0'), "Inst\x10     ", std::string(10, ' '),
+                                                   "     \x11" "Echo", "Inst\x10     ", std::string(10, ' ')}));
+}
+
+TEST_F(RadioPort, ShortReplyRefreshesOnlyTheTailOfTheRecord)
+{
+    CATSEND(command(caton), 86);
+    const STRING86 before = UPDATE;
+    pc.radio().faults().answer_bytes = std::nullopt;
+    CATSEND(command(up10), 5);
+    const auto block = pc.radio().status_block();
+    for (int k = 1; k <= 81; ++k) ASSERT_EQ(UPDATE[k], before[k]) << "position " << k;
+    for (int k = 82; k <= 86; ++k) ASSERT_EQ(UPDATE[k], block[static_cast<std::size_t>(k - 1)]) << "position " << k;
+}
+
+TEST_F(RadioPort, ARadioThatNeverAnswersIsTriedThreeTimesThenTheRs232ScreenShows)
+{
+    pc.radio().faults().silent = true;
+    pc.press_enter();
+    EXPECT_THROW(CATSEND(command(up10), 5), OPERATIONABANDONED);
+    EXPECT_EQ(test::blocks_of(pc.sent()), (std::vector<Bytes>{up10, up10, up10}));
+    ASSERT_EQ(pc.screens_at_key_waits().size(), 1u);
+    const auto& screen = pc.screens_at_key_waits()[0];
+    EXPECT_EQ(test::HeadlessPc::text_of(screen, 2 + 40 - 16, 12, 32), " Is RS-232 Interface turned on? ");
+    EXPECT_EQ(screen.attribute(2 + 40 - 16 - 1, 11), 0x4F | 0x80);
+    EXPECT_EQ(test::HeadlessPc::text_of(screen, 5, 25, 25), "<Return> for Main Menu...");
+    EXPECT_EQ(pc.text(26, 12, 32), std::string(32, ' '));  // the window is cleared after the key
+    EXPECT_TRUE(CLOCKFLAG);
+    EXPECT_EQ(UPDATE.length(), 0);  // nothing was taken
+}
+
+TEST_F(RadioPort, TheTryCounterCountsEachFailedSend)
+{
+    pc.radio().faults().silent = true;
+    const auto& indicator = pc.watch(74, 4, 5);
+    pc.press_enter();
+    EXPECT_THROW(CATSEND(command(up10), 5), OPERATIONABANDONED);
+    std::vector<std::string> counters;
+    for (const auto& v : indicator)
+        if (v.rfind("Try", 0) == 0) counters.push_back(v);
+    EXPECT_EQ(counters, (std::vector<std::string>{"Try 1", "Try 2", "Try 3"}));
+}
+
+TEST_F(RadioPort, APartialEchoShowsTheCommandErrorWithTheMissingBytesAs55)
+{
+    pc.radio().faults().echo_bytes = 3;
+    const Bytes up{0, 0, 0, 0x11, 0x0A};
+    pc.press_enter();
+    EXPECT_THROW(CATSEND(command(up), 8), OPERATIONABANDONED);
+    ASSERT_EQ(pc.screens_at_key_waits().size(), 1u);
+    const auto& screen = pc.screens_at_key_waits()[0];
+    EXPECT_EQ(test::HeadlessPc::text_of(screen, 2 + 40 - 8, 12, 17), "  Command error  ");
+    EXPECT_EQ(test::HeadlessPc::text_of(screen, 32, 14, 5), "Inst:");
+    EXPECT_EQ(test::HeadlessPc::text_of(screen, 39, 14, 15), "00 00 00 11 0A ");
+    EXPECT_EQ(test::HeadlessPc::text_of(screen, 32, 15, 5), "Echo:");
+    EXPECT_EQ(test::HeadlessPc::text_of(screen, 39, 15, 15), "00 00 00 55 55 ");
+    EXPECT_EQ(screen.attribute(38, 13), 0x0F);  // the bytes in SFG on DBG
+    for (const auto& b : test::blocks_of(pc.sent())) EXPECT_NE(b, ack);
+}
+
+TEST_F(RadioPort, ACorrectEchoOnTheSecondTryIsAcknowledgedOnce)
+{
+    pc.radio().faults().wrong_echo_once = true;
+    const auto& indicator = pc.watch(74, 4, 5);
+    CATSEND(command(up10), 5);
+    EXPECT_EQ(test::blocks_of(pc.sent()), (std::vector<Bytes>{up10, up10, ack}));
+    std::vector<std::string> judged;
+    for (const auto& v : indicator)
+        if (v == "Try 1" || v == "\x11" "Echo") judged.push_back(v);
+    EXPECT_EQ(judged, (std::vector<std::string>{"Try 1", "\x11" "Echo"}));
+}
+
+TEST_F(RadioPort, TheTransactionIsPacedByItsFixedWaits)
+{
+    const std::int64_t start = pc.machine().now_us();
+    CATSEND(command(caton), 86);
+    // 5 x 20 ms, 225 ms, 25 ms, 5 x 20 ms, 86 x 15 ms
+    EXPECT_EQ(pc.machine().now_us() - start, (100 + 225 + 25 + 100 + 1290) * 1000);
+}
+
+TEST_F(RadioPort, TheClockDoesNotDrawDuringATransaction)
+{
+    CLOCKFLAG = true;
+    bool drawn_meanwhile = false;
+    pc.machine().com[0]->set_observer([&](bool, std::uint8_t) { drawn_meanwhile |= CLOCKFLAG; });
+    CATSEND(command(caton), 86);
+    EXPECT_FALSE(drawn_meanwhile);
+    EXPECT_TRUE(CLOCKFLAG);
+}
+
+TEST_F(RadioPort, CatOnAndOffKeepTheirIndicators)
+{
+    CATACTIVE();
+    EXPECT_EQ(pc.text(65, 4, 5), "CAT: ");
+    EXPECT_EQ(pc.attribute(65, 4), 30);
+    CATINACTIVE();
+    EXPECT_EQ(pc.text(65, 4, 14), "CAT: Inactive ");
+    EXPECT_EQ(pc.attribute(70, 4), 31);
+}
+
+// ------------------------------------------------------------------ test mode
+
+class TestMode : public test::SystemTest {
+protected:
+    TestMode() : pc(test::PcOptions{.com1 = test::Peer::nothing, .com2 = test::Peer::nothing, .arguments = {}}) { TEST = true; }
+    test::HeadlessPc pc;
+};
+
+TEST_F(TestMode, SendsNothingAndKeepsTheRecord)
+{
+    UPDATE = "abc";
+    CATSEND(command(up10), 5);
+    EXPECT_TRUE(pc.sent().empty());
+    EXPECT_EQ(UPDATE, "abc");
+    for (int i = 1; i <= 5; ++i) EXPECT_EQ(ECHO[i], up10[static_cast<std::size_t>(i - 1)]);
+    EXPECT_EQ(pc.text(69, 4, 4), std::string(4, '\0'));  // no "Inst"
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+// The main menu, its command keys and the status update screen, on a
+// headless machine with the simulated radio.
+#include "modules/kovainst.h"
+
+#include <gtest/gtest.h>
+
+#include "modules/kovacomm.h"
+#include "modules/kovartc.h"
+#include "pc/pc.h"
+#include "tests/support/headless_pc.h"
+#include "tests/support/system_state.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+const Bytes caton{0, 0, 0, 0, 0}, catoff{0, 0, 0, 1, 0}, ack{0, 0, 0, 0, 0x0B};
+
+// The command blocks sent, acknowledges left out.
+std::vector<Bytes> commands_sent(const test::HeadlessPc& pc)
+{
+    std::vector<Bytes> commands;
+    for (const auto& b : test::blocks_of(pc.sent()))
+        if (b != ack) commands.push_back(b);
+    return commands;
+}
+
+class MainMenu : public test::SystemTest {
+protected:
+    MainMenu()
+    {
+        RADIOPORT = 1;
+        RCOMBASE = 0x3F8;
+        RCOMVEC = 0x0C;
+        RIRQM = 0x10;
+        SETUPSERIALPORT(RADIORATE, RADIOPORT, 0x0C, 0x3F8, RIRQM, 'R');
+        TITLEPANEL();
+        CATACTIVE();
+        CATINACTIVE();
+        pc.clear_wire();
+    }
+    ~MainMenu() override { COMMEXITPROC(); }
+
+    // Runs the menu once for the keys typed; true when it returned.
+    bool menu() { return pc.run_until_keys_run_out(MAINMENU); }
+
+    test::HeadlessPc pc;
+};
+
+TEST_F(MainMenu, IsDrawnCellByCell)
+{
+    EXPECT_FALSE(menu());  // waits for a key
+    struct Cell {
+        int col, row;
+        const char* text;
+        std::uint8_t attribute;
+    };
+    const Cell cells[] = {
+        {20, 4, "               - Main Menu -               ", 0x03},
+        {3, 2, "Freq:", 0x1E},
+        {8, 2, " 14.25000 ", 0x1F},
+        {3, 3, "Active: ", 0x1E},
+        {11, 3, "VFO A ", 0x1F},
+        {3, 4, "Mode: ", 0x1E},
+        {9, 4, "Ham/USB", 0x1F},
+        {22, 7, "<1>", 0x03},
+        {27, 7, "Set Operating frequency", 0x02},
+        {27, 13, "Load Memories from selected disk datafile", 0x02},
+        {22, 16, "<0>", 0x03},
+        {22, 17, "<+>", 0x03},
+        {27, 18, "Step DN 10 Hertz in frequency", 0x02},
+        {15, 20, "<Spacebar>", 0x03},
+        {27, 20, "Display radio status screen", 0x02},
+        {22, 22, "\x10", 0x02},
+        {23, 22, "?", 0x03},
+        {24, 22, "\x11  Choice", 0x02},
+        {35, 24, " Function Keys ", 0x0E},
+        {1, 25, "1 HB/GC", 0x1F},
+        {75, 25, "0 Exit", 0x1F},
+        {1, 1, "\xC9", 0x04},
+        {18, 1, "\xD1", 0x04},
+        {63, 5, "\xCF", 0x04},
+    };
+    for (const Cell& c : cells) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(pc.text(c.col, c.row, static_cast<int>(std::string_view(c.text).size())), c.text);
+        EXPECT_EQ(pc.attribute(c.col, c.row), c.attribute);
+    }
+    EXPECT_EQ(pc.machine().console.cursor_column(), 22);  // on the "?"
+    EXPECT_EQ(pc.machine().console.cursor_row(), 21);
+}
+
+TEST_F(MainMenu, PlusSendsUp10HzInsideTheCatBracketAndTheHeaderFollows)
+{
+    pc.type("+");
+    ASSERT_TRUE(menu());
+    EXPECT_EQ(commands_sent(pc), (std::vector<Bytes>{caton, {0, 0, 0, 0, 2}, catoff}));
+    EXPECT_EQ(test::blocks_of(pc.sent()).size(), 6u);  // each acknowledged
+    EXPECT_EQ(pc.radio().state().vfo_a.freq_10hz, 1425001u);
+    EXPECT_FALSE(MAIN);
+    EXPECT_FALSE(menu());
+    EXPECT_EQ(pc.text(8, 2, 10), " 14.25001 ");
+}
+
+TEST_F(MainMenu, CommandKeysSendTheirSequences)
+{
+    const Bytes vfo_a{0, 0, 0, 0, 9}, memory{0, 0, 0, 2, 9};
+    struct Case {
+        const char* key;
+        std::vector<Bytes> commands;
+    };
+    const Case cases[] = {
+        {"-", {caton, {0, 0, 0, 0, 3}, catoff}},
+        {"<", {caton, {0, 0, 0, 0x80, 0x0A}, catoff}},
+        {"=", {caton, vfo_a, {0, 0, 0, 0, 7}, catoff}},
+        {">", {caton, vfo_a, {0, 0, 0, 0, 6}, catoff}},
+        {"?", {caton, vfo_a, {0, 0, 0, 0x30, 0x0A}, catoff}},
+        {"@", {caton, {0, 0, 0, 0x40, 0x0A}, catoff}},
+        {"A", {caton, {0, 0, 0, 0x50, 0x0A}, vfo_a, catoff}},
+        {"B", {caton, {0, 0, 0, 0x60, 0x0A}, memory, catoff}},
+        {"C", {caton, {0, 0, 0, 0x70, 0x0A}, catoff}},
+        {"!", {}},
+        {":", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        pc.clear_wire();
+        pc.type(c.key);
+        ASSERT_TRUE(menu());
+        EXPECT_EQ(commands_sent(pc), c.commands);
+    }
+}
+
+TEST_F(MainMenu, FunctionKeysActThroughTheirScanCodes)
+{
+    pc.press_function_key(3);  // 0, then "="
+    ASSERT_TRUE(menu());
+    EXPECT_EQ(commands_sent(pc), (std::vector<Bytes>{caton, {0, 0, 0, 0, 9}, {0, 0, 0, 0, 7}, catoff}));
+}
+
+TEST_F(MainMenu, F8AsksForTheWholeRecordAfterVfoToMemory)
+{
+    pc.press_function_key(8);
+    ASSERT_TRUE(menu());
+    // The reply waits show the lengths asked for: after each acknowledge,
+    // 15 ms per reply byte before the next command goes out.
+    std::vector<std::int64_t> out_times;
+    for (const auto& b : pc.wire())
+        if (b.outgoing) out_times.push_back(b.time_us);
+    ASSERT_EQ(out_times.size(), 40u);
+    const auto gap_after_block = [&](int block) { return out_times[static_cast<std::size_t>(5 * block + 5)] - out_times[static_cast<std::size_t>(5 * block + 4)]; };
+    EXPECT_EQ(gap_after_block(3), (20 + 86 * 15) * 1000);  // VTOM's acknowledge, 86 bytes
+    EXPECT_EQ(gap_after_block(5), (20 + 5 * 15) * 1000);   // select memory's acknowledge, 5 bytes
+}
+
+TEST_F(MainMenu, KeysOutsideTheAcceptedRangeAreIgnored)
+{
+    pc.press_enter();
+    pc.type("d");
+    pc.press({27, 1});
+    pc.type("D");
+    ASSERT_TRUE(menu());
+    EXPECT_TRUE(QUITFLAG);
+    EXPECT_TRUE(pc.sent().empty());
+}
+
+TEST_F(MainMenu, ARadioThatStopsAnsweringAbandonsTheKeyAndTheMenuComesBack)
+{
+    pc.radio().faults().silent = true;
+    pc.type("+");
+    pc.press_enter();  // for the failure screen
+    EXPECT_THROW(menu(), OPERATIONABANDONED);
+    EXPECT_FALSE(MAIN);
+    EXPECT_EQ(commands_sent(pc).size(), 3u);  // CAT on, three times
+}
+
+// ------------------------------------------------------------------ status screen
+
+TEST_F(MainMenu, SpacebarShowsTheWholeRecordUntilAKey)
+{
+    pc.radio().state().memories[3].freq_10hz = 14503075;
+    pc.radio().state().memory_number = 3;
+    pc.type(" ");
+    pc.type("1");  // ends the wait and stays for the next menu
+    ASSERT_TRUE(menu());
+    ASSERT_EQ(pc.screens_at_key_waits().size(), 2u);  // the menu, then the status page
+    const auto& screen = pc.screens_at_key_waits()[1];
+    const auto at = [&](int col, int row, int length) { return test::HeadlessPc::text_of(screen, col, row, length); };
+    EXPECT_EQ(at(20, 4, 43), "         - Status Update Screen -          ");
+    EXPECT_EQ(at(3, 2, 15), "LSD        MSD ");
+    EXPECT_EQ(at(3, 3, 15), "00 00 00 01 00 ");
+    EXPECT_EQ(at(3, 4, 15), "00 00 00 01 00 ");
+    EXPECT_EQ(at(14, 8, 14), " 14.25000 MHz.");
+    EXPECT_EQ(at(32, 8, 3), "USB");
+    EXPECT_EQ(at(40, 8, 3), "0.0");
+    EXPECT_EQ(at(47, 8, 3), "Hz.");
+    EXPECT_EQ(at(60, 8, 14), " 14.25000 MHz.");
+    EXPECT_EQ(at(74, 12, 2), "03");
+    EXPECT_EQ(at(3, 17, 25), "Memory 03  145.03075 MHz.");
+    EXPECT_EQ(at(54, 16, 20), "PTT:        Receive ");
+    EXPECT_EQ(at(54, 23, 21), "Cat System: Inactive ");
+    EXPECT_EQ(at(52, 13, 1), "\xC5");
+    EXPECT_EQ(at(1, 13, 1), "\xC7");
+    EXPECT_EQ(at(52, 24, 1), "\xCF");
+    EXPECT_EQ(at(5, 25, 25), "<Return> for Main Menu...");
+    // After the key the title furniture is back and the key still waits.
+    EXPECT_EQ(pc.text(35, 24, 15), " Function Keys ");
+    EXPECT_EQ(pc.text(18, 3, 1), "\xB3");
+    EXPECT_TRUE(pc.machine().keyboard.key_waiting());
+}
+
+TEST_F(MainMenu, StatusPageLeavesOutWhatAShortRecordDoesNotReach)
+{
+    struct Case {
+        int length;
+        bool channels, operating_mode, memories;
+    };
+    for (const Case& c : {Case{86, true, true, true}, Case{26, true, true, false}, Case{7, false, false, false}, Case{0, false, false, false}}) {
+        SCOPED_TRACE(c.length);
+        STRING86 record;
+        for (int i = 1; i <= c.length; ++i) record += static_cast<Char>(0x11);
+        UPDATE = record;
+        STATUSPAGE(UPDATE);
+        EXPECT_EQ(pc.text(32, 8, 3) == "USB", c.channels);
+        EXPECT_EQ(pc.text(56, 12, 3) == "USB", c.operating_mode);
+        EXPECT_EQ(pc.text(32, 14, 3) == "USB", c.memories);
+        EXPECT_EQ(pc.text(3, 14, 9), "Memory 00");
+        EXPECT_EQ(pc.text(66, 16, 8), c.length > 0 ? "Transmit" : "Receive ");  // the flags are always shown
+    }
+}
+
+TEST_F(MainMenu, SpacebarAgainToEndTheWaitAsksAgain)
+{
+    pc.type("  ");
+    pc.press_enter();
+    ASSERT_TRUE(menu());
+    ASSERT_TRUE(menu());  // the waiting blank is taken at once; Enter ends the second wait
+    const auto commands = commands_sent(pc);
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), Bytes{0, 0, 0, 0, 1}), 2);
+}
+
+}  // namespace
