@@ -45,7 +45,12 @@ Machine::Machine(MachineSetup setup)
         auto backend = setup.serial[i] ? std::move(setup.serial[i]) : std::make_unique<NoDevice>();
         backend->connect(scheduler, *clock_);
         const int line = lines[i];
-        com[i] = std::make_unique<Uart8250>(std::move(backend), [this, line] { pic.raise(line); });
+        // The processor takes the interrupt at once, as it would on the PC: a
+        // host read that brings several bytes must not overrun the controller.
+        com[i] = std::make_unique<Uart8250>(std::move(backend), [this, line] {
+            pic.raise(line);
+            deliver_interrupts();
+        });
         if (trace_) {
             const char* name = names[i];
             com[i]->set_observer([this, name](bool outgoing, std::uint8_t byte) { trace_->record(now_us(), name, outgoing, byte); });
@@ -164,7 +169,6 @@ void Machine::pump(std::int64_t deadline_us, bool until_key)
             if (!fds[i].revents) continue;
             if (serial_of[i]) {
                 serial_of[i]->on_readable();  // each byte arrives through its controller
-                deliver_interrupts();
             } else if (terminal_polled && i == terminal_slot) {
                 read_terminal();
             }

@@ -89,8 +89,11 @@ void Uart8250::line_received(std::uint8_t byte)
 void Uart8250::update_interrupt()
 {
     const bool level = (ier_ & ier_received_data) && (lsr_ & lsr_data_ready) && (mcr_ & mcr_out2);
-    if (level && !interrupt_line_ && raise_irq_) raise_irq_();
+    const bool rising = level && !interrupt_line_;
+    // The line is set before the interrupt is raised: its handler may run
+    // at once and read the byte, which lowers the line again.
     interrupt_line_ = level;
+    if (rising && raise_irq_) raise_irq_();
 }
 
 void Uart8250::line_changed()
