@@ -1,0 +1,224 @@
+// Start-up, the command line, the main loop and shutdown of the control
+// program, on a headless machine.
+#include "control/kova.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "modules/kovacomm.h"
+#include "modules/kovaglo.h"
+#include "modules/kovartc.h"
+#include "pc/pc.h"
+#include "tests/support/headless_pc.h"
+#include "tests/support/system_state.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+const Bytes ack{0, 0, 0, 0, 0x0B};
+
+std::vector<Bytes> commands(const std::vector<std::uint8_t>& sent)
+{
+    std::vector<Bytes> result;
+    for (const auto& b : test::blocks_of(sent))
+        if (b != ack) result.push_back(b);
+    return result;
+}
+
+test::PcOptions with_arguments(std::vector<std::string> arguments)
+{
+    test::PcOptions options;
+    options.com2 = test::Peer::radio;
+    options.arguments = std::move(arguments);
+    return options;
+}
+
+// A temporary current directory, for the test status file.
+class InDirectory {
+public:
+    InDirectory() : path_(std::filesystem::temp_directory_path() / ("kova-test-" + std::to_string(::getpid())))
+    {
+        std::filesystem::create_directories(path_);
+        old_ = std::filesystem::current_path();
+        std::filesystem::current_path(path_);
+    }
+    ~InDirectory()
+    {
+        std::filesystem::current_path(old_);
+        std::filesystem::remove_all(path_);
+    }
+    InDirectory(const InDirectory&) = delete;
+    InDirectory& operator=(const InDirectory&) = delete;
+
+private:
+    std::filesystem::path path_, old_;
+};
+
+class Program : public test::SystemTest {};
+
+TEST_F(Program, CommandLineChoosesThePortsAndTheTimeZone)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        Integer radio_port;
+        Word radio_base, tnc_base;
+        Integer radio_vector, tnc_vector, radio_mask, tnc_mask;
+        Integer timezone;
+        const char* tz;
+    };
+    const Case cases[] = {
+        {{}, 1, 0x3F8, 0x2F8, 0x0C, 0x0B, 0x10, 0x08, 5, "  "},
+        {{"/2", "/pdt"}, 2, 0x2F8, 0x3F8, 0x0B, 0x0C, 0x08, 0x10, 7, " PDT "},
+        {{"/1", "EST"}, 1, 0x3F8, 0x2F8, 0x0C, 0x0B, 0x10, 0x08, 5, " ST "},
+        {{"/2"}, 2, 0x2F8, 0x3F8, 0x0B, 0x0C, 0x08, 0x10, 5, "  "},
+        {{"/20", "-PST"}, 1, 0x3F8, 0x2F8, 0x0C, 0x0B, 0x10, 0x08, 8, " PST "},
+        {{"/2x", "xcdt"}, 1, 0x3F8, 0x2F8, 0x0C, 0x0B, 0x10, 0x08, 5, " CDT "},
+        {{"/2", "/edtx"}, 2, 0x2F8, 0x3F8, 0x0B, 0x0C, 0x08, 0x10, 4, " EDT "},
+        {{"junk", "/q"}, 1, 0x3F8, 0x2F8, 0x0C, 0x0B, 0x10, 0x08, 5, " Q "},
+        {{"x", "/mst"}, 1, 0x3F8, 0x2F8, 0x0C, 0x0B, 0x10, 0x08, 7, " MST "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments[0] + " " + (c.arguments.size() > 1 ? c.arguments[1] : ""));
+        test::HeadlessPc pc(with_arguments(c.arguments));
+        STARTUP();
+        SETUPTNC();
+        EXPECT_EQ(RADIOPORT, c.radio_port);
+        EXPECT_EQ(TERMPORT, 3 - c.radio_port);
+        EXPECT_EQ(RCOMBASE, c.radio_base);
+        EXPECT_EQ(TCOMBASE, c.tnc_base);
+        EXPECT_EQ(RCOMVEC, c.radio_vector);
+        EXPECT_EQ(TCOMVEC, c.tnc_vector);
+        EXPECT_EQ(RIRQM, c.radio_mask);
+        EXPECT_EQ(TIRQM, c.tnc_mask);
+        EXPECT_EQ(TIMEZONE, c.timezone);
+        EXPECT_EQ(TZ, c.tz);
+        // The radio was initialised on its own port.
+        EXPECT_EQ(commands(pc.sent(c.radio_port)).size(), 3u);
+        EXPECT_TRUE(pc.sent(3 - c.radio_port).empty());
+        COMMEXITPROC();
+    }
+}
+
+TEST_F(Program, StartUpInitialisesTheRadioAndDrawsTheTitlePanel)
+{
+    test::HeadlessPc pc;
+    STARTUP();
+    EXPECT_EQ(commands(pc.sent()), (std::vector<Bytes>{{0, 0, 0, 0, 0}, {0, 0, 0, 0x80, 0x0A}, {0, 0, 0, 1, 0}}));
+    EXPECT_EQ(SCREENSEG, 0xB800);
+    EXPECT_EQ(pc.text(25, 2, 32), "KOVA Transceiver Control Program");
+    EXPECT_EQ(pc.text(24, 3, 34), "Version 1.60  for FT-767GX by KOVA");
+    EXPECT_EQ(pc.text(65, 4, 14), "CAT: Inactive ");
+    EXPECT_EQ(pc.machine().vectors.get(0x1C), &CLOCKTICK);
+    EXPECT_FALSE(pc.radio().state().cat_on);
+    EXPECT_EQ(UPDATE.length(), 86);
+    COMMEXITPROC();
+}
+
+TEST_F(Program, MonochromeAdapterGetsEveryDirectWrite)
+{
+    test::PcOptions options;
+    options.monochrome = true;
+    test::HeadlessPc pc(options);
+    STARTUP();
+    EXPECT_EQ(SCREENSEG, 0xB000);
+    EXPECT_EQ(pc.character(1, 1), 201);
+    EXPECT_EQ(pc.text(35, 24, 15), " Function Keys ");
+    COMMEXITPROC();
+}
+
+TEST_F(Program, ARadioThatDoesNotAnswerAtStartStillLeadsToTheMenu)
+{
+    test::HeadlessPc pc;
+    pc.radio().faults().silent = true;
+    pc.press_enter();
+    STARTUP();
+    SETUPTNC();
+    EXPECT_EQ(commands(pc.sent()).size(), 3u);  // CAT on, three times; nothing after it
+    EXPECT_TRUE(TPORTOPEN);
+    COMMEXITPROC();
+}
+
+TEST_F(Program, WholeRunEndsOnF10WithTheFarewellAndEverythingPutBack)
+{
+    test::HeadlessPc pc(with_arguments({"/1", "/pst"}));
+    const auto& restoring = pc.watch(2 + 40 - 18, 12, 37);
+    const auto& port1 = pc.watch(31, 14, 21);
+    const auto& port2 = pc.watch(31, 15, 21);
+    pc.press_function_key(10);
+    ASSERT_TRUE(pc.run_until_keys_run_out(KOVA));
+
+    EXPECT_NE(std::find(restoring.begin(), restoring.end(), "Restoring the normal timer interrupt."), restoring.end());
+    EXPECT_NE(std::find(port1.begin(), port1.end(), "Port COM1: closed OK."), port1.end());
+    EXPECT_NE(std::find(port2.begin(), port2.end(), "Port COM2: closed OK."), port2.end());
+    const auto& outta = pc.watch(35, 14, 11);  // too late: the screen is clear now
+    EXPECT_EQ(outta.back(), std::string(11, ' '));
+
+    auto& m = pc.machine();
+    EXPECT_EQ(m.vectors.get(0x1C), nullptr);
+    EXPECT_EQ(m.vectors.get(0x0C), nullptr);
+    EXPECT_EQ(m.vectors.get(0x0B), nullptr);
+    EXPECT_EQ(m.pic.mask(), 0xB8);
+    EXPECT_EQ(m.com[0]->modem_control(), 0);
+    EXPECT_EQ(m.com[1]->modem_control(), 0);
+    // The last traffic is CAT off, with its acknowledge.
+    const auto sent = commands(pc.sent());
+    EXPECT_EQ(sent.back(), (Bytes{0, 0, 0, 1, 0}));
+    EXPECT_FALSE(pc.radio().state().cat_on);
+    // The shutdown beep.
+    const auto& tones = m.speaker.log();
+    EXPECT_NE(std::find_if(tones.begin(), tones.end(), [](const pc::ToneSwitch& t) { return t.frequency_hz == 1500; }), tones.end());
+}
+
+TEST_F(Program, FarewellSaysGoodbyeLast)
+{
+    test::HeadlessPc pc;
+    const auto& line = pc.watch(35, 14, 11);
+    pc.press_function_key(10);
+    ASSERT_TRUE(pc.run_until_keys_run_out(KOVA));
+    EXPECT_NE(std::find(line.begin(), line.end(), "Outta here."), line.end());
+    EXPECT_EQ(pc.text(1, 1, 80), std::string(80, ' '));  // the whole screen cleared at the end
+}
+
+TEST_F(Program, TestModeRunsFromTheRecordedBlockWithoutRadioTraffic)
+{
+    InDirectory dir;
+    {
+        std::ofstream f("update.dum", std::ios::binary);
+        std::string line(40, 'x');
+        line[39] = '\x20';  // wire order: the last character is record position 1
+        f << line << "\r\nrest is ignored\r\n";
+    }
+    TEST = true;
+    test::HeadlessPc pc;
+    const auto& port1 = pc.watch(31, 14, 21);
+    pc.press_function_key(10);
+    ASSERT_TRUE(pc.run_until_keys_run_out(KOVA));
+    EXPECT_EQ(UPDATE.length(), 40);
+    EXPECT_EQ(UPDATE[1], 0x20);
+    EXPECT_TRUE(pc.sent(1).empty());
+    EXPECT_TRUE(pc.sent(2).empty());
+    EXPECT_EQ(std::find(port1.begin(), port1.end(), "Port COM1: closed OK."), port1.end());
+    EXPECT_EQ(pc.text(31, 14, 21), std::string(21, ' '));
+    // The TNC port was opened in test mode too; the exit procedure closes it.
+    EXPECT_EQ(pc.machine().com[1]->modem_control(), 0x0B);
+    pc.machine().exit_procedures.run_all();
+    EXPECT_EQ(pc.machine().com[1]->modem_control(), 0);
+    EXPECT_EQ(pc.machine().vectors.get(0x0B), nullptr);
+}
+
+TEST_F(Program, TestModeWithoutTheFileSaysSoAndRunsOnEmpty)
+{
+    InDirectory dir;
+    TEST = true;
+    test::HeadlessPc pc;
+    pc.press_enter();
+    STARTUP();
+    ASSERT_FALSE(pc.screens_at_key_waits().empty());
+    EXPECT_EQ(test::HeadlessPc::text_of(pc.screens_at_key_waits()[0], 41 - 13, 12, 26), "  Cannot find UPDATE.DUM  ");
+    EXPECT_EQ(UPDATE.length(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+#!/usr/bin/env python3
+"""The real programs end to end: kova in an 80x25 pseudo-terminal (a tmux
+pane), keys typed into it, the screen read back, the radio's state checked
+through the simulator, and the terminal's settings compared before and after.
+
+    kova_pty.py CASE      with KOVA and FT767SIM naming the binaries
+
+Every wait polls the screen with a generous limit that only keeps a broken
+program from hanging the suite; nothing here measures time.
+"""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+KOVA = os.environ["KOVA"]
+FT767SIM = os.environ["FT767SIM"]
+LIMIT_S = 30
+
+
+class Pane:
+    """One tmux server of our own with one pane running a shell script."""
+
+    def __init__(self, work, script, width=80, height=25, env=None):
+        self.work = work
+        self.socket = os.path.join(work, "tmux.sock")
+        self.env = dict(os.environ, **(env or {}))
+        self.env.pop("TMUX", None)
+        self.env["TERM"] = "xterm-256color"
+        runner = os.path.join(work, "run.sh")
+        with open(runner, "w") as f:
+            f.write(script)
+        self.tmux("new-session", "-d", "-s", "e2e", "-x", str(width), "-y", str(height), "sh " + runner)
+        self.tmux("set-option", "-t", "e2e", "remain-on-exit", "on")
+
+    def tmux(self, *args):
+        return subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null"] + list(args),
+                              env=self.env, check=True, capture_output=True, text=True).stdout
+
+    def screen(self):
+        return self.tmux("capture-pane", "-p", "-t", "e2e")
+
+    def keys(self, *keys):
+        self.tmux("send-keys", "-t", "e2e", *keys)
+
+    def resize(self, width, height):
+        self.tmux("resize-window", "-t", "e2e", "-x", str(width), "-y", str(height))
+
+    def wait_for(self, text):
+        end = time.monotonic() + LIMIT_S
+        while time.monotonic() < end:
+            shown = self.screen()
+            if text in shown:
+                return shown
+            time.sleep(0.1)
+        raise AssertionError("never saw %r; the screen was:\n%s" % (text, self.screen()))
+
+    def close(self):
+        subprocess.run(["tmux", "-S", self.socket, "kill-server"], capture_output=True)
+
+
+def wait_for_file(path):
+    end = time.monotonic() + LIMIT_S
+    while time.monotonic() < end:
+        if os.path.exists(path) and open(path).read().strip():
+            return open(path).read().strip()
+        time.sleep(0.1)
+    raise AssertionError("the program did not end (no %s)" % path)
+
+
+def kova_script(work, arguments="", environment=""):
+    """Runs kova in the pane, keeping the tty's settings before and after and the exit status."""
+    return ('cd "%s"; stty -g > before; %s "%s" %s; echo $? > status; stty -g > after; sleep 600\n'
+            % (work, environment, KOVA, arguments))
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def case_menu_and_exit(work):
+    pane = Pane(work, kova_script(work, "/1 /pst", "KOVA_COM1=sim:ft767 KOVA_COM2=none KOVA_SOUND=off"))
+    try:
+        shown = pane.wait_for("- Main Menu -")
+        check("KOVA Transceiver Control Program" in shown, shown)
+        check("Version 1.60  for FT-767GX" in shown, shown)
+        check("PST" in shown and "UTC" in shown, shown)
+        check("\u2554" in shown and "\u255d" in shown, "the frame is drawn in box characters")
+        check("1 HB/GC" in shown and "0 Exit" in shown, shown)
+        pane.wait_for("CAT: Inactive")
+        pane.wait_for("14.25000")
+        pane.keys("F10")
+        status = wait_for_file(os.path.join(work, "status"))
+        check(status == "0", "exit status %s" % status)
+        before = open(os.path.join(work, "before")).read()
+        after = wait_for_file(os.path.join(work, "after"))
+        check(before.strip() == after.strip(), "terminal settings changed:\n%s\n%s" % (before, after))
+    finally:
+        pane.close()
+
+
+def case_plus_on_simulator(work):
+    state = os.path.join(work, "radio.state")
+    trace = os.path.join(work, "trace")
+    sim_log = open(os.path.join(work, "sim.log"), "w")
+    sim = subprocess.Popen([FT767SIM, "--state", state, "--log"], stdout=subprocess.PIPE, stderr=sim_log, text=True)
+    try:
+        pty_path = sim.stdout.readline().strip()
+        check(pty_path.startswith("/dev/"), "ft767sim printed %r" % pty_path)
+        pane = Pane(work, kova_script(work, "", "KOVA_COM1=%s KOVA_COM2=none KOVA_SOUND=off KOVA_TRACE=%s"
+                                      % (pty_path, trace)))
+        try:
+            pane.wait_for("- Main Menu -")
+            pane.wait_for("14.25000")
+            pane.wait_for("CAT: Inactive")
+            pane.keys("+")
+            pane.wait_for("14.25001")
+            pane.wait_for("CAT: Inactive")
+            pane.keys("F10")
+            check(wait_for_file(os.path.join(work, "status")) == "0", "kova did not end cleanly")
+        except AssertionError:
+            print(open(trace).read()[-6000:])
+            print(open(os.path.join(work, "sim.log")).read())
+            raise
+        finally:
+            pane.close()
+    finally:
+        sim.terminate()
+        sim.wait(timeout=LIMIT_S)
+    saved = open(state).read()
+    check("VFO A 1425001" in saved, "the simulator's VFO A is not 14.25001 MHz:\n" + saved)
+
+
+def case_break_restores_the_terminal(work):
+    pane = Pane(work, kova_script(work, "", "KOVA_COM1=sim:ft767 KOVA_COM2=none KOVA_SOUND=off"))
+    try:
+        pane.wait_for("- Main Menu -")
+        pane.keys("C-c")
+        status = wait_for_file(os.path.join(work, "status"))
+        check(status == "130", "exit status after Ctrl-C: %s" % status)
+        after = wait_for_file(os.path.join(work, "after"))
+        check(open(os.path.join(work, "before")).read().strip() == after, "terminal settings changed")
+    finally:
+        pane.close()
+
+
+def pid_of_kova(marker):
+    end = time.monotonic() + LIMIT_S
+    while time.monotonic() < end:
+        found = subprocess.run(["pgrep", "-f", marker], capture_output=True, text=True).stdout.split()
+        if found:
+            return int(found[0])
+        time.sleep(0.1)
+    raise AssertionError("kova is not running")
+
+
+def ends_by_signal(work, sig, expected_status):
+    marker = "/e2e%d" % os.getpid()
+    pane = Pane(work, kova_script(work, "/1 " + marker, "KOVA_COM1=sim:ft767 KOVA_COM2=none KOVA_SOUND=off"))
+    try:
+        pane.wait_for("- Main Menu -")
+        os.kill(pid_of_kova(marker), sig)
+        status = wait_for_file(os.path.join(work, "status"))
+        check(status == str(expected_status), "exit status after signal %d: %s" % (sig, status))
+        after = wait_for_file(os.path.join(work, "after"))
+        check(open(os.path.join(work, "before")).read().strip() == after, "terminal settings changed")
+    finally:
+        pane.close()
+
+
+def case_sigterm_restores_the_terminal(work):
+    ends_by_signal(work, signal.SIGTERM, 128 + signal.SIGTERM)
+
+
+def case_crash_restores_the_terminal(work):
+    ends_by_signal(work, signal.SIGSEGV, 128 + signal.SIGSEGV)
+
+
+def case_closed_window_ends_the_program(work):
+    marker = "/e2e%d" % os.getpid()
+    pane = Pane(work, kova_script(work, "/1 " + marker, "KOVA_COM1=sim:ft767 KOVA_COM2=none KOVA_SOUND=off"))
+    pane.wait_for("- Main Menu -")
+    pid = pid_of_kova(marker)
+    pane.close()  # the terminal goes away: SIGHUP
+    end = time.monotonic() + LIMIT_S
+    while time.monotonic() < end and os.path.exists("/proc/%d" % pid):
+        time.sleep(0.1)
+    check(not os.path.exists("/proc/%d" % pid), "kova still runs after its terminal went away")
+
+
+def case_linux_console_terminal(work):
+    script = kova_script(work, "", "TERM=linux KOVA_COM1=sim:ft767 KOVA_COM2=none KOVA_SOUND=off")
+    pane = Pane(work, script)
+    try:
+        pane.wait_for("- Main Menu -")
+        pane.keys("F10")
+        check(wait_for_file(os.path.join(work, "status")) == "0", "kova did not end cleanly")
+        check(open(os.path.join(work, "before")).read().strip() == wait_for_file(os.path.join(work, "after")),
+              "terminal settings changed")
+    finally:
+        pane.close()
+
+
+def case_small_terminal_then_resize(work):
+    pane = Pane(work, kova_script(work, "", "KOVA_COM1=sim:ft767 KOVA_COM2=none KOVA_SOUND=off"), width=60, height=20)
+    try:
+        shown = pane.wait_for("80x25")
+        check("Main Menu" not in shown, shown)
+        pane.resize(80, 25)
+        pane.wait_for("- Main Menu -")
+        pane.keys("F10")
+        check(wait_for_file(os.path.join(work, "status")) == "0", "kova did not end cleanly")
+    finally:
+        pane.close()
+
+
+def case_missing_device_is_explained(work):
+    pane = Pane(work, kova_script(work, "2> errors", "KOVA_COM1=/dev/kova-no-such-port KOVA_COM2=none KOVA_SOUND=off"))
+    try:
+        pane.wait_for("Is RS-232 Interface turned on?")
+        pane.keys("Enter")
+        pane.wait_for("- Main Menu -")
+        pane.keys("F10")
+        pane.wait_for("Is RS-232 Interface turned on?")  # CAT off at shutdown fails too
+        pane.keys("Enter")
+        check(wait_for_file(os.path.join(work, "status")) == "0", "kova did not end cleanly")
+        errors = open(os.path.join(work, "errors")).read()
+        check("/dev/kova-no-such-port" in errors and "KOVA_COM1" in errors, "stderr said: %r" % errors)
+    finally:
+        pane.close()
+
+
+CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
+
+if __name__ == "__main__":
+    if shutil.which("tmux") is None:
+        print("tmux is not installed")
+        sys.exit(1)
+    work = tempfile.mkdtemp(prefix="kova-e2e-")
+    try:
+        CASES[sys.argv[1]](work)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print("ok")
