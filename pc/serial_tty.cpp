@@ -82,7 +82,9 @@ void SerialTty::activate()
                    " to your radio's serial device (for example /dev/ttyUSB0), or to sim:ft767.";
         return;
     }
-    if (::ioctl(fd, TIOCEXCL) != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // The lock first: TIOCEXCL is a mark on the device, not on this
+    // descriptor, and outlives a refused open: set it only once the lock is ours.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TIOCEXCL) != 0) {
         ::close(fd);
         fail_open(EBUSY);
         return;

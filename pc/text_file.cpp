@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
@@ -33,10 +34,16 @@ bool TextFile::open(std::string_view name)
     if (wanted.empty() || wanted.find('/') != std::string::npos || wanted == "." || wanted == "..") return false;
     const std::string entry = find_entry(".", wanted);
     if (entry.empty()) return false;
+    // Only a plain file: a directory of that name would fail on reading, and
+    // opening a FIFO would block until somebody writes to it.
+    struct stat status {};
+    if (::stat(entry.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
     std::ifstream in(entry, std::ios::binary);
     if (!in) return false;
-    contents_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    try {
+        contents_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        // The stream buffer reports a read error by throwing, not through the stream's state.
         contents_.clear();
         return false;
     }

@@ -1,0 +1,426 @@
+// The machine under the virtual clock: time passes only in its waits, timed
+// events run in order, the timer interrupt and the BIOS tick count, the
+// interrupt flag, waiting for keys, line input, video memory, halting, the
+// exit procedures and the operator's break.
+#include "pc/machine.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pc/pc.h"
+#include "tests/support/headless_pc.h"
+
+namespace {
+
+constexpr std::int64_t tick_us = pc::timer_divisor * 1'000'000 / pc::timer_input_hz;  // about 54925
+
+// Interrupt handlers are plain functions, as vectors hold them; what they
+// see is kept here and cleared by each test.
+struct HandlerLog {
+    int calls = 0;
+    std::vector<bool> interrupts_enabled;
+    std::vector<std::uint32_t> tick_counts;
+};
+HandlerLog handler_log;
+
+std::uint32_t bios_tick_count()
+{
+    std::uint32_t count = 0;
+    for (std::uint16_t i = 0; i < 4; ++i)
+        count |= static_cast<std::uint32_t>(pc::peek_byte(pc::bios_data_segment, static_cast<std::uint16_t>(pc::tick_count_offset + i))) << (8 * i);
+    return count;
+}
+
+void user_tick()
+{
+    ++handler_log.calls;
+    handler_log.interrupts_enabled.push_back(pc::machine().interrupts_enabled());
+    handler_log.tick_counts.push_back(bios_tick_count());
+}
+
+class MachineTest : public ::testing::Test {
+protected:
+    MachineTest() { handler_log = {}; }
+};
+
+test::PcOptions no_peers()
+{
+    test::PcOptions options;
+    options.com1 = test::Peer::nothing;
+    return options;
+}
+
+// ------------------------------------------------------------ time and events
+
+TEST_F(MachineTest, DelayAdvancesTimeExactlyAndRunsDueEventsInOrder)
+{
+    test::HeadlessPc pc(no_peers());
+    pc::Machine& m = pc.machine();
+    std::vector<std::pair<char, std::int64_t>> ran;
+    const std::int64_t start = m.now_us();
+    const auto event = [&](char name) { return [&ran, &m, name] { ran.emplace_back(name, m.now_us()); }; };
+    m.scheduler.at(start + 3000, event('c'));
+    m.scheduler.at(start + 1000, event('a'));
+    m.scheduler.at(start + 3000, event('d'));  // same time as c: after it
+    m.scheduler.at(start + 5000, event('e'));  // at the end of the delay: runs in it
+    m.scheduler.at(start + 5001, event('f'));
+
+    pc::delay_ms(5);
+    EXPECT_EQ(m.now_us(), start + 5000);
+    EXPECT_EQ(ran, (std::vector<std::pair<char, std::int64_t>>{
+                       {'a', start + 1000}, {'c', start + 3000}, {'d', start + 3000}, {'e', start + 5000}}));
+
+    pc::delay_ms(0);
+    pc::delay_ms(-20);
+    EXPECT_EQ(m.now_us(), start + 5000);
+    EXPECT_EQ(ran.size(), 4u);
+
+    pc::delay_ms(225);
+    EXPECT_EQ(m.now_us(), start + 230'000);
+    EXPECT_EQ(ran.back().first, 'f');
+}
+
+TEST_F(MachineTest, TheTimerRaisesTheUserTickAbout182TimesIn10Seconds)
+{
+    test::HeadlessPc pc(no_peers());
+    pc::set_vector(pc::Machine::user_tick_vector, user_tick);
+    pc::delay_ms(10'000);
+    EXPECT_NEAR(handler_log.calls, 182, 1);
+}
+
+struct TimeOfDayCase {
+    int hours, minutes, seconds;
+    std::uint32_t ticks;  // seconds * 1193182 / 65536
+};
+
+const TimeOfDayCase time_of_day_cases[] = {
+    {0, 0, 0, 0}, {0, 0, 1, 18}, {12, 0, 0, 786521}, {23, 59, 59, 1573024},
+};
+
+TEST_F(MachineTest, TheBiosTickCountIsTheLocalTimeOfDay)
+{
+    for (const TimeOfDayCase& c : time_of_day_cases) {
+        SCOPED_TRACE(testing::Message() << c.hours << ":" << c.minutes << ":" << c.seconds);
+        test::PcOptions options = no_peers();
+        options.hours = c.hours;
+        options.minutes = c.minutes;
+        options.seconds = c.seconds;
+        test::HeadlessPc pc(options);
+        EXPECT_EQ(bios_tick_count(), c.ticks);
+    }
+}
+
+TEST_F(MachineTest, TheBiosTickCountGoesUpByOneEachTick)
+{
+    test::HeadlessPc pc(no_peers());  // starts at 12:00:00
+    pc::set_vector(pc::Machine::user_tick_vector, user_tick);
+    pc::delay_ms(10'000);
+    ASSERT_GT(handler_log.tick_counts.size(), 2u);
+    EXPECT_EQ(handler_log.tick_counts.front(), 786522u);
+    for (std::size_t i = 1; i < handler_log.tick_counts.size(); ++i)
+        EXPECT_EQ(handler_log.tick_counts[i], handler_log.tick_counts[i - 1] + 1) << "tick " << i;
+}
+
+TEST_F(MachineTest, TheBiosTickCountStartsAgainAtMidnight)
+{
+    test::PcOptions options = no_peers();
+    options.hours = 23;
+    options.minutes = 59;
+    options.seconds = 59;
+    test::HeadlessPc pc(options);
+    pc::delay_ms(2000);
+    EXPECT_LE(bios_tick_count(), 19u);
+}
+
+// ------------------------------------------------------------ interrupts
+
+TEST_F(MachineTest, AHandlerRunsWithInterruptsDisabledAndTheyAreEnabledAfter)
+{
+    test::HeadlessPc pc(no_peers());
+    pc::set_vector(pc::Machine::user_tick_vector, user_tick);
+    pc::delay_ms(200);
+    ASSERT_GT(handler_log.calls, 0);
+    for (bool enabled : handler_log.interrupts_enabled) EXPECT_FALSE(enabled);
+    EXPECT_TRUE(pc.machine().interrupts_enabled());
+}
+
+TEST_F(MachineTest, DisabledInterruptsHoldThePendingTickUntilEnabled)
+{
+    test::HeadlessPc pc(no_peers());
+    pc::set_vector(pc::Machine::user_tick_vector, user_tick);
+    pc::disable_interrupts();
+    pc::delay_ms(500);
+    EXPECT_EQ(handler_log.calls, 0);
+
+    const std::int64_t held_at = pc.machine().now_us();
+    pc::enable_interrupts();
+    // The controller latches one request per line: the held ticks are one.
+    EXPECT_EQ(handler_log.calls, 1);
+    EXPECT_EQ(pc.machine().now_us(), held_at);
+
+    pc::delay_ms(1000);
+    EXPECT_NEAR(handler_log.calls, 1 + 18, 1);
+}
+
+// ------------------------------------------------------------ keys
+
+TEST_F(MachineTest, AKeyTestOnAnIdleProgramSleepsUntilTheNextEvent)
+{
+    test::HeadlessPc pc(no_peers());
+    pc.machine().on_input_wait = nullptr;  // nobody types: the program only polls
+    pc::set_vector(pc::Machine::user_tick_vector, user_tick);
+    const std::int64_t start = pc.machine().now_us();
+    for (int i = 0; i < 1000; ++i) ASSERT_FALSE(pc::key_pressed()) << "call " << i;
+    // Every failed test after the first waited for the next timer tick.
+    EXPECT_NEAR(handler_log.calls, 999, 1);
+    EXPECT_GE(pc.machine().now_us() - start, 998 * tick_us);
+}
+
+TEST_F(MachineTest, AKeyTestIsTrueAsSoonAsAKeyIsThere)
+{
+    test::HeadlessPc pc(no_peers());
+    pc.machine().on_input_wait = nullptr;
+    const std::int64_t typed_at = pc.machine().now_us() + 1'234'567;
+    pc.machine().scheduler.at(typed_at, [&pc] { pc.machine().keyboard.type({'k', 0x25}); });
+
+    bool pressed = false;
+    for (int i = 0; i < 1000 && !pressed; ++i) pressed = pc::key_pressed();
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(pc.machine().now_us(), typed_at);
+    EXPECT_TRUE(pc::key_pressed()) << "testing does not take the key";
+    EXPECT_EQ(pc::read_key(), 'k');
+}
+
+TEST_F(MachineTest, ReadKeyGivesAFunctionKeyAsZeroThenItsScanCode)
+{
+    test::HeadlessPc pc(no_peers());
+    pc.type("a");
+    pc.press_function_key(1);
+    pc.press({0, 0x48});  // Up
+    pc.press_enter();
+    std::vector<std::uint8_t> keys;
+    for (int i = 0; i < 6; ++i) keys.push_back(pc::read_key());
+    EXPECT_EQ(keys, (std::vector<std::uint8_t>{'a', 0, 0x3B, 0, 0x48, 13}));
+}
+
+struct ReadLineCase {
+    const char* name;
+    std::vector<pc::KeyPair> keys;  // Enter follows
+    std::size_t max_length;
+    const char* line;
+    const char* echo;  // row 1, columns 1-6
+};
+
+constexpr pc::KeyPair backspace{8, 0x0E}, f1{0, 0x3B}, up{0, 0x48}, escape{27, 0x01}, tab{9, 0x0F};
+constexpr pc::KeyPair key(char c) { return {static_cast<std::uint8_t>(c), 0}; }
+
+const ReadLineCase read_line_cases[] = {
+    {"plain text", {key('1'), key('4'), key('.'), key('2')}, 10, "14.2", "14.2  "},
+    {"backspace takes the last one back", {key('a'), key('b'), key('x'), backspace, key('c')}, 10, "abc", "abc   "},
+    {"backspace on an empty line does nothing", {key('a'), backspace, backspace, key('b')}, 10, "b", "b     "},
+    {"keys beyond the maximum are not taken", {key('a'), key('b'), key('c'), key('d'), key('e')}, 3, "abc", "abc   "},
+    {"room again after a backspace", {key('a'), key('b'), key('c'), backspace, key('d')}, 2, "ad", "ad    "},
+    {"function and cursor keys are ignored", {key('a'), f1, up, key('b')}, 10, "ab", "ab    "},
+    {"control keys are ignored", {escape, key('a'), tab, key('b')}, 10, "ab", "ab    "},
+    {"an empty line", {}, 10, "", "      "},
+};
+
+TEST_F(MachineTest, ReadLineEchoesAndEditsUntilEnter)
+{
+    for (const ReadLineCase& c : read_line_cases) {
+        SCOPED_TRACE(c.name);
+        test::HeadlessPc pc(no_peers());
+        pc::clear_window();
+        for (const pc::KeyPair& k : c.keys) pc.press(k);
+        pc.press_enter();
+        pc.type("z");  // the next key stays for whoever reads next
+
+        char line[16] = {};
+        const std::size_t length = pc::read_line(line, c.max_length);
+        EXPECT_EQ(std::string(line, length), c.line);
+        EXPECT_EQ(pc.text(1, 1, 6), c.echo);
+        EXPECT_EQ(pc::where_x(), 1) << "Enter moves to the next line";
+        EXPECT_EQ(pc::where_y(), 2);
+        EXPECT_EQ(pc::read_key(), 'z');
+    }
+}
+
+// ------------------------------------------------------------ memory
+
+struct VideoCase {
+    bool monochrome;
+    std::uint16_t segment, other_segment;
+    std::uint8_t video_mode;
+};
+
+const VideoCase video_cases[] = {
+    {false, 0xB800, 0xB000, 3},
+    {true, 0xB000, 0xB800, 7},
+};
+
+TEST_F(MachineTest, VideoMemoryAnswersOnlyAtTheAdaptersSegment)
+{
+    for (const VideoCase& c : video_cases) {
+        SCOPED_TRACE(c.monochrome ? "monochrome" : "colour");
+        test::PcOptions options = no_peers();
+        options.monochrome = c.monochrome;
+        test::HeadlessPc pc(options);
+
+        EXPECT_EQ(pc::peek_byte(pc::bios_data_segment, pc::video_mode_offset), c.video_mode);
+
+        pc::poke_word(c.segment, 2 * (80 * 24 + 79), 0x1FDB);  // the last cell
+        EXPECT_EQ(pc.character(80, 25), 0xDB);
+        EXPECT_EQ(pc.attribute(80, 25), 0x1F);
+        EXPECT_EQ(pc::peek_byte(c.segment, 2 * (80 * 24 + 79)), 0xDB);
+        EXPECT_EQ(pc::peek_byte(c.segment, 2 * (80 * 24 + 79) + 1), 0x1F);
+
+        const auto before = pc.machine().video.cells();
+        pc::poke_word(c.other_segment, 0, 0x4E41);
+        pc::poke_word(c.other_segment, 2 * (80 * 24 + 79), 0x0720);
+        pc::poke_word(c.segment, 4000, 0x0720);  // past the last cell
+        EXPECT_EQ(pc.machine().video.cells(), before);
+    }
+}
+
+// ------------------------------------------------------------ ending
+
+TEST_F(MachineTest, HaltThrowsTheExitCode)
+{
+    test::HeadlessPc pc(no_peers());
+    try {
+        pc::halt(3);
+        FAIL() << "halt returned";
+    } catch (const pc::Halt& halt) {
+        EXPECT_EQ(halt.exit_code, 3);
+        EXPECT_EQ(halt.signal, 0);
+    }
+}
+
+std::string exit_order;
+void exit_a() { exit_order += 'a'; }
+void exit_b() { exit_order += 'b'; }
+void exit_c() { exit_order += 'c'; }
+void exit_registering_c()
+{
+    exit_order += 'r';
+    pc::add_exit_procedure(exit_c);
+}
+
+TEST_F(MachineTest, ExitProceduresRunOnceLastRegisteredFirst)
+{
+    test::HeadlessPc pc(no_peers());
+    exit_order.clear();
+    pc::add_exit_procedure(exit_a);
+    pc::add_exit_procedure(exit_b);
+    pc::add_exit_procedure(exit_a);  // a second registration: still once
+    pc.machine().exit_procedures.run_all();
+    EXPECT_EQ(exit_order, "ba");
+
+    pc.machine().exit_procedures.run_all();
+    EXPECT_EQ(exit_order, "ba") << "a second run runs nothing more";
+}
+
+TEST_F(MachineTest, AnExitProcedureRegisteredWhileTheyRunRunsToo)
+{
+    test::HeadlessPc pc(no_peers());
+    exit_order.clear();
+    pc::add_exit_procedure(exit_a);
+    pc::add_exit_procedure(exit_registering_c);
+    pc.machine().exit_procedures.run_all();
+    EXPECT_EQ(exit_order, "rca");
+}
+
+// A terminal whose input is a pipe: a byte written to it makes the machine
+// read the terminal, which reports `input`.
+class PipeTerminal final : public pc::Terminal {
+public:
+    explicit PipeTerminal(pc::TerminalInput input) : input_(std::move(input))
+    {
+        if (::pipe2(pipe_, O_NONBLOCK | O_CLOEXEC) != 0) pipe_[0] = pipe_[1] = -1;
+    }
+    ~PipeTerminal() override
+    {
+        for (int fd : pipe_)
+            if (fd >= 0) ::close(fd);
+    }
+
+    void present(const pc::ScreenImage&) override {}
+    int input_fd() const override { return pipe_[0]; }
+    pc::TerminalInput read_input() override
+    {
+        char byte = 0;
+        while (::read(pipe_[0], &byte, 1) == 1) {
+        }
+        return input_;
+    }
+    void bell() override {}
+    void restore() override {}
+
+    bool stir() { return ::write(pipe_[1], "!", 1) == 1; }
+
+private:
+    pc::TerminalInput input_;
+    int pipe_[2];
+};
+
+struct TerminalEndCase {
+    const char* name;
+    pc::TerminalInput input;
+    int exit_code, signal;
+};
+
+const TerminalEndCase terminal_end_cases[] = {
+    {"the operator's break", {{}, true, false}, 130, SIGINT},
+    {"the terminal hung up", {{}, false, true}, 129, SIGHUP},
+    {"keys, then the break", {{{'a', 0x1E}}, true, false}, 130, SIGINT},
+};
+
+TEST_F(MachineTest, TheTerminalsBreakOrHangUpEndsThePump)
+{
+    for (const TerminalEndCase& c : terminal_end_cases) {
+        SCOPED_TRACE(c.name);
+        auto terminal = std::make_unique<PipeTerminal>(c.input);
+        PipeTerminal& input = *terminal;
+        pc::MachineSetup setup;
+        setup.terminal = std::move(terminal);
+        pc::Machine machine(std::move(setup));
+        ASSERT_GE(input.input_fd(), 0);
+        ASSERT_TRUE(input.stir());
+
+        std::optional<pc::Halt> end;
+        try {
+            machine.delay_ms(1000);
+        } catch (const pc::Halt& halt) {
+            end = halt;
+        }
+        ASSERT_TRUE(end.has_value()) << "the delay ran to its end";
+        EXPECT_EQ(end->exit_code, c.exit_code);
+        EXPECT_EQ(end->signal, c.signal);
+        EXPECT_LT(machine.now_us(), 1'000'000) << "ended at once, not after the delay";
+    }
+}
+
+TEST_F(MachineTest, KeysFromTheTerminalAreRead)
+{
+    pc::TerminalInput input;
+    input.keys = {{'q', 0x10}, {0, 0x3B}};
+    auto terminal = std::make_unique<PipeTerminal>(input);
+    PipeTerminal& keys = *terminal;
+    pc::MachineSetup setup;
+    setup.terminal = std::move(terminal);
+    pc::Machine machine(std::move(setup));
+    ASSERT_TRUE(keys.stir());
+    EXPECT_EQ(machine.read_key(), 'q');
+    EXPECT_EQ(machine.read_key(), 0);
+    EXPECT_EQ(machine.read_key(), 0x3B);
+}
+
+}  // namespace

@@ -1,0 +1,344 @@
+// The host tty backend on a real pseudo-terminal: the line settings reach
+// termios, bytes pass both ways untouched, the device's own settings come
+// back on release, a device in use or missing or gone is reported and never
+// crashes, and a burst of bytes reaches the program's interrupt handler one
+// byte at a time.
+#include "pc/serial_tty.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "pc/machine.h"
+#include "pc/pc.h"
+
+namespace {
+
+constexpr int ready_timeout_ms = 2000;  // only a guard: the pty is ready in microseconds
+
+// A pseudo-terminal: the test plays the device's far end on the master and
+// keeps a descriptor of the slave to look at its settings.
+class Pty {
+public:
+    Pty()
+    {
+        char name[128] = {};
+        if (::openpty(&master, &slave, name, nullptr, nullptr) == 0) path = name;
+    }
+    ~Pty()
+    {
+        close_master();
+        if (slave >= 0) ::close(slave);
+    }
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+
+    void close_master()
+    {
+        if (master >= 0) ::close(master);
+        master = -1;
+    }
+    termios settings() const
+    {
+        termios t{};
+        ::tcgetattr(slave, &t);
+        return t;
+    }
+    bool send(const std::string& bytes) const { return ::write(master, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()); }
+    // What the backend sent, up to `count` bytes.
+    std::string take_sent(std::size_t count) const
+    {
+        std::string bytes;
+        while (bytes.size() < count && readable(master)) {
+            char buffer[64];
+            const ssize_t n = ::read(master, buffer, std::min(sizeof buffer, count - bytes.size()));
+            if (n <= 0) break;
+            bytes.append(buffer, static_cast<std::size_t>(n));
+        }
+        return bytes;
+    }
+    // Waits until `count` bytes from the master wait on the slave.
+    bool slave_holds(int count) const
+    {
+        for (int tries = 0; tries < 100'000; ++tries) {
+            int waiting = 0;
+            if (::ioctl(slave, FIONREAD, &waiting) == 0 && waiting >= count) return true;
+            if (!readable(slave)) return false;
+        }
+        return false;
+    }
+
+    static bool readable(int fd)
+    {
+        pollfd p{fd, POLLIN, 0};
+        return ::poll(&p, 1, ready_timeout_ms) > 0;
+    }
+
+    int master = -1, slave = -1;
+    std::string path;
+};
+
+class SerialTtyTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(pty.path.empty()) << "no pseudo-terminal"; }
+
+    // Reads from the backend until `count` bytes have come, or nothing more does.
+    std::string receive(pc::SerialTty& tty, std::size_t count)
+    {
+        std::string bytes;
+        tty.set_receiver([&bytes](std::uint8_t b) { bytes += static_cast<char>(b); });
+        while (bytes.size() < count && tty.poll_fd() >= 0 && Pty::readable(tty.poll_fd())) tty.on_readable();
+        return bytes;
+    }
+
+    Pty pty;
+};
+
+const pc::LineSettings radio_line{24, 0x07};  // 4800 baud, 8N2
+
+// A pty keeps the speed and the stop bits but always has 8 data bits and no
+// parity, so only such lines can be read back from it.
+struct TermiosCase {
+    pc::LineSettings line;
+    speed_t speed;
+    bool two_stop_bits;
+};
+
+const TermiosCase termios_cases[] = {
+    {{24, 0x07}, B4800, true},
+    {{96, 0x03}, B1200, false},
+    {{1, 0x03}, B115200, false},
+    {{384, 0x07}, B300, true},
+};
+
+TEST_F(SerialTtyTest, TheLineBecomesRawTermios)
+{
+    for (const TermiosCase& c : termios_cases) {
+        SCOPED_TRACE(testing::Message() << "divisor " << c.line.divisor << ", LCR " << std::hex << int{c.line.lcr});
+        pc::SerialTty tty(pty.path, "COM1", "KOVA_COM1");
+        tty.activate();
+        ASSERT_GE(tty.poll_fd(), 0) << tty.problem();
+        EXPECT_EQ(tty.problem(), "");
+        tty.set_line(c.line);
+
+        const termios t = pty.settings();
+        EXPECT_EQ(::cfgetospeed(&t), c.speed);
+        EXPECT_EQ(::cfgetispeed(&t), c.speed);
+        EXPECT_EQ(t.c_cflag & CSIZE, tcflag_t{CS8});
+        EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.two_stop_bits);
+        EXPECT_EQ(t.c_cflag & (PARENB | CRTSCTS), 0u);
+        EXPECT_EQ(t.c_cflag & (CLOCAL | CREAD), tcflag_t{CLOCAL | CREAD});
+        EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u) << "raw input";
+        EXPECT_EQ(t.c_iflag & (ICRNL | INLCR | IXON | ISTRIP), 0u) << "bytes untranslated";
+        EXPECT_EQ(t.c_oflag & OPOST, 0u) << "raw output";
+        tty.release();
+    }
+}
+
+TEST_F(SerialTtyTest, ALineSetBeforeTheDeviceIsOpenedIsAppliedOnOpening)
+{
+    pc::SerialTty tty(pty.path, "COM1", "KOVA_COM1");
+    tty.set_line(radio_line);
+    tty.activate();
+    const termios t = pty.settings();
+    EXPECT_EQ(::cfgetospeed(&t), speed_t{B4800});
+    EXPECT_NE(t.c_cflag & CSTOPB, 0u);
+}
+
+TEST_F(SerialTtyTest, BytesPassBothWaysUntouched)
+{
+    pc::SerialTty tty(pty.path, "COM1", "KOVA_COM1");
+    tty.activate();
+    tty.set_line(radio_line);
+
+    const std::string from_radio("\x00\x41\xFF\r\n\x03\x1A", 7);
+    ASSERT_TRUE(pty.send(from_radio));
+    EXPECT_EQ(receive(tty, from_radio.size()), from_radio);
+
+    const std::string to_radio("\x00\x00\x00\x00\x0B\n\r\xFF", 8);
+    for (char c : to_radio) tty.transmit(static_cast<std::uint8_t>(c));
+    EXPECT_EQ(pty.take_sent(to_radio.size()), to_radio);
+    EXPECT_EQ(tty.problem(), "");
+}
+
+TEST_F(SerialTtyTest, ModemControlOnADeviceWithoutModemLinesIsQuiet)
+{
+    pc::SerialTty tty(pty.path, "COM1", "KOVA_COM1");
+    tty.set_modem_control(true, true);
+    tty.activate();
+    tty.set_line(radio_line);
+    tty.set_modem_control(false, true);
+    tty.set_modem_control(true, false);
+    EXPECT_EQ(tty.problem(), "");
+    EXPECT_GE(tty.poll_fd(), 0);
+    tty.transmit('K');
+    EXPECT_EQ(pty.take_sent(1), "K");
+}
+
+TEST_F(SerialTtyTest, ReleasePutsBackTheDevicesOwnSettings)
+{
+    const termios original = pty.settings();
+    {
+        pc::SerialTty tty(pty.path, "COM1", "KOVA_COM1");
+        tty.activate();
+        tty.set_line(radio_line);
+        ASSERT_NE(pty.settings().c_lflag, original.c_lflag) << "the line was not applied";
+        tty.release();
+        EXPECT_EQ(tty.poll_fd(), -1);
+        tty.release();  // twice is harmless
+    }
+    const termios after = pty.settings();
+    EXPECT_EQ(after.c_iflag, original.c_iflag);
+    EXPECT_EQ(after.c_oflag, original.c_oflag);
+    EXPECT_EQ(after.c_cflag, original.c_cflag);
+    EXPECT_EQ(after.c_lflag, original.c_lflag);
+    EXPECT_EQ(::cfgetospeed(&after), ::cfgetospeed(&original));
+    EXPECT_EQ(after.c_cc[VMIN], original.c_cc[VMIN]);
+    EXPECT_EQ(after.c_cc[VTIME], original.c_cc[VTIME]);
+
+    pc::SerialTty again(pty.path, "COM1", "KOVA_COM1");
+    again.activate();
+    EXPECT_GE(again.poll_fd(), 0) << "released means free for the next user: " << again.problem();
+}
+
+TEST_F(SerialTtyTest, ASecondUserOfTheDeviceIsRefused)
+{
+    pc::SerialTty first(pty.path, "COM1", "KOVA_COM1");
+    first.activate();
+    ASSERT_GE(first.poll_fd(), 0);
+
+    pc::SerialTty second(pty.path, "COM2", "KOVA_COM2");
+    second.activate();
+    EXPECT_EQ(second.poll_fd(), -1);
+    const std::string problem = second.problem();
+    EXPECT_NE(problem.find("COM2"), std::string::npos) << problem;
+    EXPECT_NE(problem.find(pty.path), std::string::npos) << problem;
+    EXPECT_NE(problem.find("in use"), std::string::npos) << problem;
+    EXPECT_NE(problem.find("KOVA_COM2"), std::string::npos) << problem;
+
+    second.transmit('x');  // a refused port is a port with nothing attached
+    first.transmit('y');
+    EXPECT_EQ(pty.take_sent(1), "y");
+}
+
+TEST_F(SerialTtyTest, ARefusalLeavesTheHoldersDeviceAsItWas)
+{
+    // Another program holds the device with a lock, without TIOCEXCL.
+    const int holder = ::open(pty.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+
+    pc::SerialTty tty(pty.path, "COM1", "KOVA_COM1");
+    tty.activate();
+    EXPECT_NE(tty.problem().find("in use"), std::string::npos) << tty.problem();
+
+    int exclusive = -1;
+    ASSERT_EQ(::ioctl(holder, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0) << "the refused opener made the holder's device exclusive";
+    ::close(holder);
+}
+
+struct OpenFailureCase {
+    const char* path;
+    const char* says;
+};
+
+const OpenFailureCase open_failure_cases[] = {
+    {"/dev/kova-test-no-such-device", "no such device"},
+    {"/dev/null", "not a serial device"},
+};
+
+TEST_F(SerialTtyTest, ADeviceThatCannotBeOpenedIsNamedWithTheSettingToChange)
+{
+    for (const OpenFailureCase& c : open_failure_cases) {
+        SCOPED_TRACE(c.path);
+        pc::SerialTty tty(c.path, "COM1", "KOVA_COM1");
+        tty.activate();
+        tty.set_line(radio_line);
+        tty.set_modem_control(true, true);
+        tty.transmit('x');
+        tty.on_readable();
+        EXPECT_EQ(tty.poll_fd(), -1);
+        const std::string problem = tty.problem();
+        EXPECT_NE(problem.find("COM1"), std::string::npos) << problem;
+        EXPECT_NE(problem.find(c.path), std::string::npos) << problem;
+        EXPECT_NE(problem.find("KOVA_COM1"), std::string::npos) << problem;
+        EXPECT_NE(problem.find(c.says), std::string::npos) << problem;
+        tty.release();
+    }
+}
+
+TEST_F(SerialTtyTest, ADeviceThatGoesAwayMakesThePortSilent)
+{
+    pc::SerialTty tty(pty.path, "COM1", "KOVA_COM1");
+    tty.activate();
+    tty.set_line(radio_line);
+    ASSERT_GE(tty.poll_fd(), 0);
+
+    pty.close_master();  // the adapter is pulled
+    ASSERT_TRUE(Pty::readable(tty.poll_fd())) << "the hang-up shows as readable";
+    tty.on_readable();
+    EXPECT_EQ(tty.poll_fd(), -1);
+    EXPECT_NE(tty.problem().find("went away"), std::string::npos) << tty.problem();
+    EXPECT_NE(tty.problem().find(pty.path), std::string::npos) << tty.problem();
+
+    tty.transmit('x');
+    tty.on_readable();
+    tty.set_line(radio_line);
+    tty.release();
+    EXPECT_EQ(tty.poll_fd(), -1);
+}
+
+// ------------------------------------------------------------ through the machine
+
+std::string bytes_taken_by_handler;
+
+// The system's receive handler: one byte from RBR per interrupt, then the
+// end of interrupt.
+void com1_receive_handler()
+{
+    bytes_taken_by_handler += static_cast<char>(pc::port_in(pc::Machine::com1_base));
+    pc::port_out(0x20, 0x20);
+}
+
+TEST_F(SerialTtyTest, ABurstFromTheDeviceReachesTheHandlerByteByByte)
+{
+    pc::MachineSetup setup;
+    setup.serial[0] = std::make_unique<pc::SerialTty>(pty.path, "COM1", "KOVA_COM1");
+    pc::Machine machine(std::move(setup));
+    bytes_taken_by_handler.clear();
+
+    // The radio port's set-up: 4800 8N2, DTR + RTS + OUT2, line 4 let
+    // through, received-data interrupt on.
+    constexpr std::uint16_t base = pc::Machine::com1_base;
+    pc::port_out(base + 1, 0);
+    pc::set_vector(0x0C, com1_receive_handler);
+    pc::port_out(base + 3, 0x80);
+    pc::port_out(base + 0, 24);
+    pc::port_out(base + 1, 0);
+    pc::port_out(base + 3, 0x07);
+    pc::port_out(base + 4, 0x0B);
+    pc::port_out(0x21, static_cast<std::uint8_t>(pc::port_in(0x21) & ~0x10));
+    pc::port_in(base + 0);
+    pc::port_in(base + 5);
+    pc::port_out(base + 1, 1);
+    ASSERT_EQ(machine.device_problems(), std::vector<std::string>{});
+
+    // A USB adapter hands over what came in since its last transfer at once.
+    const std::string status("\x12\x34\x56\x78\x9A\x00\xFF\x0B", 8);
+    ASSERT_TRUE(pty.send(status));
+    ASSERT_TRUE(pty.slave_holds(static_cast<int>(status.size())));
+    pc::delay_ms(20);
+    EXPECT_EQ(bytes_taken_by_handler, status);
+}
+
+}  // namespace
