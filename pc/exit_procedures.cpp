@@ -12,10 +12,14 @@ void ExitProcedures::add(Procedure procedure)
 
 void ExitProcedures::run_all()
 {
-    // A procedure may register another one while we run: take them one by one.
+    // A procedure may register another one while we run: take them one by
+    // one, and never run one twice.
+    std::vector<Procedure> ran;
     while (!procedures_.empty()) {
         const Procedure p = procedures_.back();
         procedures_.pop_back();
+        if (std::find(ran.begin(), ran.end(), p) != ran.end()) continue;
+        ran.push_back(p);
         p();
     }
 }

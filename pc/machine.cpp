@@ -89,6 +89,7 @@ void Machine::delay_ms(int ms)
 
 bool Machine::key_pressed()
 {
+    wait_for_host(now_us());  // a key typed meanwhile is seen at once
     pump(now_us(), false);
     if (keyboard.key_waiting()) {
         last_call_was_failed_key_test_ = false;
@@ -132,6 +133,7 @@ std::size_t Machine::read_line(char* line, std::size_t max_length)
 
 void Machine::pump(std::int64_t deadline_us, bool until_key)
 {
+    const std::int64_t started_us = now_us();
     for (;;) {
         check_termination();
         run_due_events();
@@ -141,38 +143,40 @@ void Machine::pump(std::int64_t deadline_us, bool until_key)
         if (until_key && on_input_wait) {
             on_input_wait();
             if (keyboard.key_waiting()) continue;
-        } else if (until_key && clock_->is_virtual() && !terminal_) {
-            throw std::logic_error("the program waits for a key that nobody will type");
+        } else if (until_key && clock_->is_virtual() && now_us() - started_us > virtual_key_wait_limit_us) {
+            throw std::logic_error("the program waited an hour of virtual time for a key that nobody typed");
         }
         refresh();
 
         std::int64_t wake_us = deadline_us;
         if (const auto next = scheduler.next_due_us(); next && (wake_us < 0 || *next < wake_us)) wake_us = *next;
+        wait_for_host(wake_us);
+    }
+}
 
-        std::array<pollfd, 4> fds{};
-        std::array<SerialBackend*, 4> serial_of{};
-        std::size_t count = 0;
-        if (const int fd = termination_signals::pipe_fd(); handle_termination_signals_ && fd >= 0)
-            fds[count++] = {fd, POLLIN, 0};
-        const std::size_t terminal_slot = count;
-        if (terminal_ && terminal_->input_fd() >= 0) fds[count++] = {terminal_->input_fd(), POLLIN, 0};
-        const bool terminal_polled = count > terminal_slot;
-        for (auto& uart : com) {
-            if (uart->activated() && uart->backend().poll_fd() >= 0) {
-                serial_of[count] = &uart->backend();
-                fds[count++] = {uart->backend().poll_fd(), POLLIN, 0};
-            }
+void Machine::wait_for_host(std::int64_t wake_us)
+{
+    std::array<pollfd, 4> fds{};
+    std::array<SerialBackend*, 4> serial_of{};
+    std::size_t count = 0;
+    if (const int fd = termination_signals::pipe_fd(); handle_termination_signals_ && fd >= 0) fds[count++] = {fd, POLLIN, 0};
+    const std::size_t terminal_slot = count;
+    if (terminal_ && terminal_->input_fd() >= 0) fds[count++] = {terminal_->input_fd(), POLLIN, 0};
+    const bool terminal_polled = count > terminal_slot;
+    for (auto& uart : com) {
+        if (uart->activated() && uart->backend().poll_fd() >= 0) {
+            serial_of[count] = &uart->backend();
+            fds[count++] = {uart->backend().poll_fd(), POLLIN, 0};
         }
+    }
 
-        if (clock_->wait(std::span(fds.data(), count), wake_us) <= 0) continue;
-        for (std::size_t i = 0; i < count; ++i) {
-            if (!fds[i].revents) continue;
-            if (serial_of[i]) {
-                serial_of[i]->on_readable();  // each byte arrives through its controller
-            } else if (terminal_polled && i == terminal_slot) {
-                read_terminal();
-            }
-        }
+    if (clock_->wait(std::span(fds.data(), count), wake_us) <= 0) return;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!fds[i].revents) continue;
+        if (serial_of[i])
+            serial_of[i]->on_readable();  // each byte arrives through its controller
+        else if (terminal_polled && i == terminal_slot)
+            read_terminal();
     }
 }
 

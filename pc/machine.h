@@ -114,8 +114,11 @@ public:
     std::vector<std::string> device_problems() const;
 
     // --- For tests: called whenever the program is about to wait for a key
-    // and none is waiting.  It may type keys, or throw to stop the program.
+    // and none is waiting (a key read, or a key test in an idle loop).  It
+    // may type keys, or throw to stop the program.  Without it, a program on
+    // the virtual clock that waits an hour for a key is stopped with an error.
     std::function<void()> on_input_wait;
+    static constexpr std::int64_t virtual_key_wait_limit_us = 3'600'000'000;
 
     Scheduler scheduler;
     VideoMemory video;
@@ -133,6 +136,9 @@ private:
     // Runs the machine until deadline_us (< 0: no deadline) or, with
     // until_key, until a key is waiting.
     void pump(std::int64_t deadline_us, bool until_key);
+    // Sleeps in poll() until wake_us (< 0: no limit) or until a host
+    // descriptor is ready, and takes what it brings.
+    void wait_for_host(std::int64_t wake_us);
     void run_due_events();
     void deliver_interrupts();
     void run_interrupt(int vector);

@@ -158,27 +158,33 @@ void SerialTty::set_line(const LineSettings& line)
 
 void SerialTty::apply_line()
 {
-    if (fd_ < 0 || line_.divisor == 0) return;
+    if (fd_ < 0) return;
+    // Raw and local from the moment the device is ours; word length, stop
+    // bits, parity and speed once the program has programmed the controller.
     termios t = saved_;
     ::cfmakeraw(&t);
     t.c_cflag |= CLOCAL | CREAD;
-    t.c_cflag &= ~(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS);
-    static constexpr std::array<tcflag_t, 4> sizes{CS5, CS6, CS7, CS8};
-    t.c_cflag |= sizes[static_cast<std::size_t>(line_.data_bits() - 5)];
-    if (line_.stop_bits() == 2) t.c_cflag |= CSTOPB;
-    switch (line_.parity()) {
-    case 'O': t.c_cflag |= PARENB | PARODD; break;
-    case 'E': t.c_cflag |= PARENB; break;
-    case 'M': t.c_cflag |= PARENB | PARODD | CMSPAR; break;
-    case 'S': t.c_cflag |= PARENB | CMSPAR; break;
-    default: break;
-    }
+    t.c_cflag &= ~CRTSCTS;
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;
-    const speed_t speed = speed_for(line_.baud());
-    if (speed != B0) {
-        ::cfsetispeed(&t, speed);
-        ::cfsetospeed(&t, speed);
+    if (line_.divisor != 0) {
+        t.c_cflag &= ~(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR);
+        static constexpr std::array<tcflag_t, 4> sizes{CS5, CS6, CS7, CS8};
+        t.c_cflag |= sizes[static_cast<std::size_t>(line_.data_bits() - 5)];
+        if (line_.stop_bits() == 2) t.c_cflag |= CSTOPB;
+        switch (line_.parity()) {
+        case 'O': t.c_cflag |= PARENB | PARODD; break;
+        case 'E': t.c_cflag |= PARENB; break;
+        case 'M': t.c_cflag |= PARENB | PARODD | CMSPAR; break;
+        case 'S': t.c_cflag |= PARENB | CMSPAR; break;
+        default: break;
+        }
+        // A divisor no host speed matches keeps the speed the line had.
+        const speed_t speed = speed_for(line_.baud());
+        if (speed != B0) {
+            ::cfsetispeed(&t, speed);
+            ::cfsetospeed(&t, speed);
+        }
     }
     ::tcsetattr(fd_, TCSANOW, &t);
 }

@@ -88,6 +88,26 @@ std::string HeadlessPc::text_of(const pc::ScreenImage& screen, int col, int row,
     return s;
 }
 
+::testing::AssertionResult HeadlessPc::shows(int col, int row, std::string_view expected, std::uint8_t attribute) const
+{
+    const std::string actual = text(col, row, static_cast<int>(expected.size()));
+    if (actual != expected)
+        return ::testing::AssertionFailure() << "at (" << col << "," << row << ") the screen reads \"" << actual << "\", not \"" << expected << "\"";
+    for (int i = 0; i < static_cast<int>(expected.size()); ++i) {
+        const int cell = (row - 1) * 80 + col - 1 + i;
+        const int a = this->attribute(cell % 80 + 1, cell / 80 + 1);
+        if (a != attribute)
+            return ::testing::AssertionFailure() << "cell (" << cell % 80 + 1 << "," << cell / 80 + 1 << ") has attribute " << a << ", not " << int(attribute);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+void HeadlessPc::fill_screen(std::uint8_t ch, std::uint8_t attribute)
+{
+    for (int row = 0; row < 25; ++row)
+        for (int col = 0; col < 80; ++col) machine_->video.put(col, row, ch, attribute);
+}
+
 const std::vector<std::string>& HeadlessPc::watch(int col, int row, int length)
 {
     watched_.emplace_back();

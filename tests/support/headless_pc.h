@@ -8,6 +8,8 @@
 // (run_until_keys_run_out) to look at the screen and the wire.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -66,6 +68,11 @@ public:
     std::uint8_t character(int col, int row) const;
     std::uint8_t attribute(int col, int row) const;
     std::string row_text(int row) const { return text(1, row, 80); }
+    // The cells from (col, row) hold `text`, every one in `attribute`; a
+    // text may run on into the next row.
+    ::testing::AssertionResult shows(int col, int row, std::string_view text, std::uint8_t attribute) const;
+    // Every cell of the screen set to one character and attribute.
+    void fill_screen(std::uint8_t ch, std::uint8_t attribute);
 
     // The screen as it was each time the program waited for a key.
     const std::vector<pc::ScreenImage>& screens_at_key_waits() const { return screens_at_key_waits_; }

@@ -1,0 +1,402 @@
+// The utility module: frequency text and BCD conversions, the band check with
+// its in-place alarm, the speaker sounds, key input and direct screen writes,
+// on a headless machine with the virtual clock.
+#include "modules/kovautil.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pc/pc.h"
+#include "tests/support/headless_pc.h"
+#include "tests/support/system_state.h"
+
+namespace {
+
+std::string bytes_of(std::string_view text) { return std::string(text); }
+
+// The tone switches since start_us, as (milliseconds after start_us, Hz).
+using Tones = std::vector<std::pair<std::int64_t, int>>;
+Tones tones_since(test::HeadlessPc& pc, std::int64_t start_us)
+{
+    Tones tones;
+    for (const pc::ToneSwitch& t : pc.machine().speaker.log())
+        if (t.time_us >= start_us) tones.emplace_back((t.time_us - start_us) / 1000, t.frequency_hz);
+    return tones;
+}
+
+test::PcOptions without_peers(bool monochrome = false)
+{
+    test::PcOptions options;
+    options.com1 = test::Peer::nothing;
+    options.monochrome = monochrome;
+    return options;
+}
+
+class Util : public test::SystemTest {
+protected:
+    test::HeadlessPc pc{without_peers()};
+};
+
+// ------------------------------------------------------------------ conversions
+
+TEST_F(Util, FrequencyDigitsBecomeTheFourBytesOfTheSetFrequencyCommand)
+{
+    struct Case {
+        const char* freqint;
+        const char* lsdfreq;
+        std::string freqset;
+    };
+    const Case cases[] = {
+        {"14503075", "75305014", "\x75\x30\x50\x14"},  // 145.03075 MHz
+        {"00710000", "00007100", std::string("\x00\x00\x71\x00", 4)},  // 7.1 MHz
+        {"44000000", "00000044", std::string("\x00\x00\x00\x44", 4)},  // 440 MHz
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.freqint);
+        const PString<10> lsd = MAKELSDMSD(c.freqint, 8);
+        EXPECT_EQ(bytes_of(lsd.view()), c.lsdfreq);
+        EXPECT_EQ(bytes_of(FREQPARM(lsd, 8).view()), c.freqset);
+    }
+}
+
+TEST_F(Util, PairsThatAreNotANumberPackToZero)
+{
+    struct Case {
+        const char* pair;
+        Char byte;
+    };
+    const Case cases[] = {
+        {"75", 0x75}, {" 5", 0x05}, {"5 ", 0x00}, {"AB", 0x00}, {"7A", 0x00}, {"  ", 0x00}, {"9", 0x09},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pair);
+        const PString<10> packed = FREQPARM(c.pair, 2);
+        ASSERT_EQ(packed.length(), 1);
+        EXPECT_EQ(packed[1], c.byte);
+    }
+}
+
+TEST_F(Util, PairResultsStopAtTenCharacters)
+{
+    EXPECT_EQ(bytes_of(MAKELSDMSD("12345678901234", 14).view()), "3412907856");
+    EXPECT_EQ(FREQPARM(MULTSTRING(30, '1'), 30).length(), 10);
+}
+
+TEST_F(Util, PackedBcdRoundTripsAndABadNibbleReadsAsZero)
+{
+    for (int v = 0; v <= 99; ++v) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(TRANSLATE(static_cast<Byte>(v)), (v / 10) << 4 | v % 10);
+        EXPECT_EQ(BCDTOINT(TRANSLATE(static_cast<Byte>(v))), v);
+    }
+    struct Case {
+        Byte b;
+        Integer value;
+    };
+    // The flag bits decode to non-zero values when set.
+    const Case cases[] = {
+        {0x75, 75}, {0x10, 10}, {0x7A, 0}, {0xA7, 0}, {0xFF, 0}, {0x01, 1}, {0x02, 2}, {0x04, 4},
+        {0x08, 8},  {0x20, 20}, {0x40, 40}, {0x80, 80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.b));
+        EXPECT_EQ(BCDTOINT(c.b), c.value);
+    }
+}
+
+TEST_F(Util, FifoReversesTheWholeBlock)
+{
+    EXPECT_EQ(bytes_of(FIFO("abc").view()), "cba");
+    EXPECT_TRUE(FIFO("").empty());
+    STRING86 block;
+    for (int i = 0; i < 86; ++i) block += static_cast<Char>(i);  // byte 0 included
+    const STRING86 reversed = FIFO(block);
+    ASSERT_EQ(reversed.length(), 86);
+    for (int k = 1; k <= 86; ++k) ASSERT_EQ(reversed[k], 86 - k) << "position " << k;
+}
+
+TEST_F(Util, MultstringRepeatsUpTo255AndNothingForZeroOrLess)
+{
+    EXPECT_TRUE(MULTSTRING(0, '0').empty());
+    EXPECT_TRUE(MULTSTRING(-3, '0').empty());
+    EXPECT_EQ(bytes_of(MULTSTRING(3, '0').view()), "000");
+    EXPECT_EQ(bytes_of(MULTSTRING(4, NUL).view()), std::string(4, '\0'));
+    EXPECT_EQ(MULTSTRING(300, ' ').length(), 255);
+}
+
+// ------------------------------------------------------------------ band check
+
+struct Fitted {
+    bool mars = false, module6 = true, module2 = true, module70a = false, module70b = true;
+};
+
+struct BandCase {
+    Fitted fitted;
+    Real mhz;
+    bool accepted;
+};
+
+std::ostream& operator<<(std::ostream& os, const BandCase& c)
+{
+    return os << c.mhz << " MHz with MARS " << c.fitted.mars << ", 6 m " << c.fitted.module6 << ", 2 m " << c.fitted.module2
+              << ", 70 cm A " << c.fitted.module70a << ", 70 cm B " << c.fitted.module70b;
+}
+
+constexpr Fitted defaults{};
+constexpr Fitted no6m{.module6 = false};
+constexpr Fitted no2m{.module2 = false};
+constexpr Fitted only70a{.module70a = true, .module70b = false};
+constexpr Fitted both70{.module70a = true, .module70b = true};
+constexpr Fitted loader{.module70b = false};
+constexpr Fitted mars{.mars = true};
+constexpr Fitted mars_bare{.mars = true, .module6 = false, .module2 = false, .module70a = false, .module70b = false};
+
+const BandCase band_cases[] = {
+    {defaults, 0.09999, false},   {defaults, 0.1, true},        {defaults, 29.99999, true},   {defaults, 30.0, false},
+    {defaults, 49.99999, false},  {defaults, 50.0, true},       {defaults, 52.0, true},       {defaults, 54.0, true},
+    {defaults, 54.00001, false},  {defaults, 143.99999, false}, {defaults, 144.0, true},      {defaults, 146.52, true},
+    {defaults, 148.0, true},      {defaults, 148.00001, false}, {defaults, 200.0, false},     {defaults, 435.0, false},
+    {defaults, 439.99998, false}, {defaults, 439.99999, true},  {defaults, 440.0, true},      {defaults, 449.99999, true},
+    {defaults, 450.0, true},      {defaults, 450.00001, false}, {defaults, 1450.3, false},
+
+    {no6m, 50.0, true},           {no6m, 50.00001, false},      {no6m, 53.99998, false},      {no6m, 53.99999, true},
+    {no6m, 54.0, true},
+
+    {no2m, 144.0, true},          {no2m, 144.00001, false},     {no2m, 147.99989, false},     {no2m, 147.9999, true},
+    {no2m, 147.99995, true},      {no2m, 148.0, true},
+
+    {only70a, 148.00001, false},  {only70a, 300.0, false},      {only70a, 439.99999, false},  {only70a, 449.99998, false},
+    {only70a, 449.99999, true},   {both70, 200.0, true},        {both70, 445.0, true},
+
+    {loader, 435.0, false},       {loader, 440.0, false},       {loader, 445.0, false},       {loader, 449.99998, false},
+    {loader, 449.99999, true},    {loader, 146.52, true},
+
+    {mars, 100.0, true},          {mars, 300.0, true},          {mars, 40.0, false},          {mars, 450.0, true},
+    {mars, 450.00001, false},     {mars, 0.09, false},          {mars_bare, 52.0, true},      {mars_bare, 146.0, true},
+    {mars_bare, 435.0, true},     {mars_bare, 445.0, true},
+};
+
+class BandCheck : public Util, public ::testing::WithParamInterface<BandCase> {};
+
+TEST_P(BandCheck, AcceptsOrRefusesWithOneAlarmAtMost)
+{
+    const BandCase& c = GetParam();
+    MARS = c.fitted.mars;
+    MODULE6 = c.fitted.module6;
+    MODULE2 = c.fitted.module2;
+    MODULE70A = c.fitted.module70a;
+    MODULE70B = c.fitted.module70b;
+    const std::int64_t start = pc.machine().now_us();
+    CHECKFREQ(c.mhz);
+    EXPECT_EQ(FREQERRORFLAG, !c.accepted);
+    int warbles = 0;
+    for (const auto& [ms, hz] : tones_since(pc, start)) warbles += hz == 1000;
+    EXPECT_EQ(warbles, c.accepted ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, BandCheck, ::testing::ValuesIn(band_cases));
+
+TEST_F(Util, AnAcceptedFrequencyClearsTheFlagOfTheRefusedOneBefore)
+{
+    CHECKFREQ(200.0);
+    ASSERT_TRUE(FREQERRORFLAG);
+    CHECKFREQ(146.52);
+    EXPECT_FALSE(FREQERRORFLAG);
+}
+
+TEST_F(Util, RefusedFrequencyBlinksInTheFrequencyBoxThenIsBlanked)
+{
+    pc.fill_screen('x', 0x07);
+    const std::int64_t start = pc.machine().now_us();
+    bool seen = false;
+    pc.machine().scheduler.at(start + 800'000, [&] { seen = pc.shows(58, 8, " Frequency error ", 0xCF); });
+    FREQENTRYERROR();
+    EXPECT_TRUE(FREQERRORFLAG);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(pc.machine().now_us() - start, 1'600'000);
+    EXPECT_EQ(tones_since(pc, start), (Tones{{0, 1000}, {50, 800}, {100, 0}}));
+    EXPECT_TRUE(pc.shows(58, 8, std::string(17, ' '), 0x00));
+    EXPECT_TRUE(pc.shows(57, 8, "x", 0x07));
+    EXPECT_TRUE(pc.shows(75, 8, "x", 0x07));
+    EXPECT_EQ(pc.machine().console.text_attribute(), 0x03);
+}
+
+TEST_F(Util, InPlaceAlarmErasesSeventeenCellsWhateverTheTextLength)
+{
+    struct Case {
+        const char* text;
+        const char* tail;  // from column 75, after the erase
+        std::uint8_t tail_attribute;
+    };
+    const Case cases[] = {
+        {"Frequency is refused", "sed", 0xCF},  // beyond the 17th character the text stays
+        {"Short", "xxxxx", 0x07},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        pc.fill_screen('x', 0x07);
+        ERRORALARM(c.text, 58, 8);
+        EXPECT_TRUE(pc.shows(58, 8, std::string(17, ' '), 0x00));
+        EXPECT_TRUE(pc.shows(75, 8, c.tail, c.tail_attribute));
+    }
+}
+
+TEST_F(Util, CentredAlarmClearsOnlyTheWindowAndCentresOnItsColumn41)
+{
+    struct Case {
+        STRING86 text;
+        int screen_col;  // window column 41 - length div 2, the window starting at column 2
+    };
+    const Case cases[] = {{FREQERR, 34}, {COMERR, 26}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.view());
+        pc.fill_screen('x', 0x07);
+        pc::window(2, 6, 79, 23);
+        pc::text_color(2);
+        const std::int64_t start = pc.machine().now_us();
+        ERRORALARM(c.text, 0, 7);
+        EXPECT_EQ(pc.machine().now_us(), start);
+        EXPECT_TRUE(tones_since(pc, start).empty());
+        EXPECT_TRUE(pc.shows(c.screen_col, 12, c.text.view(), 0xCF));
+        EXPECT_TRUE(pc.shows(2, 12, std::string(static_cast<std::size_t>(c.screen_col - 2), ' '), 0x03));
+        EXPECT_TRUE(pc.shows(2, 6, std::string(78, ' '), 0x03));
+        EXPECT_TRUE(pc.shows(2, 23, std::string(78, ' '), 0x03));
+        EXPECT_EQ(pc.text(1, 5, 80), std::string(80, 'x'));
+        EXPECT_EQ(pc.text(1, 24, 80), std::string(80, 'x'));
+        EXPECT_EQ(pc.text(1, 12, 1) + pc.text(80, 12, 1), "xx");
+        EXPECT_EQ(pc.machine().console.text_attribute(), 0x03);
+    }
+}
+
+// ------------------------------------------------------------------ sounds and keys
+
+TEST_F(Util, BeepAndWarbleSoundTheirTonesForTheirDurations)
+{
+    std::int64_t start = pc.machine().now_us();
+    BEEP(1500);
+    EXPECT_EQ(tones_since(pc, start), (Tones{{0, 1500}, {30, 0}}));
+    pc.machine().speaker.clear_log();
+    start = pc.machine().now_us();
+    WARBLE(3000, 2400);
+    EXPECT_EQ(tones_since(pc, start), (Tones{{0, 3000}, {50, 2400}, {100, 0}}));
+}
+
+TEST_F(Util, GetkeyDropsAnEscapeThatHasAKeyBehindIt)
+{
+    const pc::KeyPair esc{27, 0x01}, f1{0, 0x3B}, letter{'a', 0x1E};
+    struct Case {
+        const char* name;
+        std::vector<pc::KeyPair> waiting;
+        std::vector<Char> codes;
+    };
+    const Case cases[] = {
+        {"ESC alone", {esc}, {27}},
+        {"ESC then a", {esc, letter}, {'a'}},
+        {"ESC then ESC", {esc, esc}, {27}},
+        {"F1", {f1}, {0, 59}},
+        {"ESC then F1", {esc, f1}, {0, 59}},
+        {"a", {letter}, {'a'}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const pc::KeyPair& k : c.waiting) pc.machine().keyboard.type(k);
+        std::vector<Char> codes;
+        for (std::size_t i = 0; i < c.codes.size(); ++i) {
+            Char key = 0xFF;
+            GETKEY(key);
+            codes.push_back(key);
+        }
+        EXPECT_EQ(codes, c.codes);
+        EXPECT_FALSE(pc.machine().keyboard.key_waiting());
+    }
+}
+
+TEST_F(Util, WaitkeyBeepsThenWaitsForAKeyAndLeavesItWaiting)
+{
+    EXPECT_FALSE(pc.run_until_keys_run_out(WAITKEY));  // nobody types: it keeps waiting
+    pc.machine().speaker.clear_log();
+    const std::int64_t start = pc.machine().now_us();
+    pc.type("q");
+    EXPECT_TRUE(pc.run_until_keys_run_out(WAITKEY));
+    EXPECT_EQ(tones_since(pc, start), (Tones{{0, 2000}, {100, 0}}));
+    ASSERT_TRUE(pc.machine().keyboard.key_waiting());
+    EXPECT_EQ(pc::read_key(), 'q');
+}
+
+// ------------------------------------------------------------------ direct writes
+
+TEST_F(Util, ScreenwriteStoresWordsAtAbsolutePositionsAndRunsOnToTheNextRow)
+{
+    pc.fill_screen('x', 0x07);
+    pc::window(2, 6, 79, 23);
+    pc::go_to_xy(5, 5);
+    SCREENWRITE("abc", 79, 3, 0x1E);
+    EXPECT_TRUE(pc.shows(79, 3, "abc", 0x1E));
+    EXPECT_EQ(pc.text(2, 4, 1), "x");
+    SCREENWRITE("ink", 10, 1, 0);  // invisible, but there
+    EXPECT_TRUE(pc.shows(10, 1, "ink", 0x00));
+    SCREENWRITE("A", 20, 1, 0x134);  // only the low byte is the attribute
+    EXPECT_TRUE(pc.shows(20, 1, "A", 0x34));
+    SCREENWRITE(MULTSTRING(100, 'z'), 1, 10, 0x07);  // cut to 86 on entry
+    EXPECT_EQ(pc.text(1, 10, 87), std::string(86, 'z') + "x");
+    EXPECT_EQ(pc::where_x(), 5);  // the console cursor stays
+    EXPECT_EQ(pc::where_y(), 5);
+}
+
+TEST_F(Util, ScreenwriteOfNothingChangesNothing)
+{
+    pc.fill_screen('x', 0x07);
+    const auto before = pc.machine().video.cells();
+    SCREENWRITE("", 40, 12, 0x1F);
+    EXPECT_EQ(pc.machine().video.cells(), before);
+}
+
+TEST_F(Util, ScreenwriteUsesTheSegmentOfTheVideoMemoryFound)
+{
+    test::HeadlessPc mono(without_peers(true));
+    SCREENSEG = 0xB800;
+    SCREENWRITE("lost", 1, 1, 0x07);
+    EXPECT_EQ(mono.text(1, 1, 4), std::string(4, '\0'));
+    SCREENSEG = 0xB000;
+    SCREENWRITE("mono", 1, 1, 0x07);
+    EXPECT_EQ(mono.text(1, 1, 4), "mono");
+}
+
+TEST_F(Util, WritehexWritesTwoUpperCaseDigitsAtTheCursor)
+{
+    struct Case {
+        Byte b;
+        const char* digits;
+    };
+    const Case cases[] = {{10, "0A"}, {0, "00"}, {171, "AB"}, {255, "FF"}, {0x90, "90"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.b));
+        pc::go_to_xy(3, 4);
+        pc::text_color(15);
+        WRITEHEX(c.b);
+        EXPECT_TRUE(pc.shows(3, 4, c.digits, 0x0F));
+        EXPECT_EQ(pc::where_x(), 5);
+    }
+}
+
+TEST_F(Util, BandplanDrawsTheHeadingsTheRuleAndTheBandRows)
+{
+    pc::window(2, 6, 79, 23);
+    pc::text_color(14);
+    BANDPLAN();
+    EXPECT_TRUE(pc.shows(6, 10, "Advanced Class Band", 0x0E));  // in the caller's colours
+    EXPECT_TRUE(pc.shows(28, 10, "CW Band Edge Limits", 0x0E));
+    EXPECT_TRUE(pc.shows(51, 10, "Phone Band Edge Limits", 0x0E));
+    EXPECT_TRUE(pc.shows(6, 11, std::string(70, '\xC4'), 0x04));
+    EXPECT_EQ(pc.text(5, 11, 1) + pc.text(76, 11, 1), std::string(2, '\0'));
+    EXPECT_TRUE(pc.shows(11, 12, "160 Meters      1.800 -   1.850 MHz.", 0x02));
+    EXPECT_TRUE(pc.shows(53, 12, "1.850 -   2.000 MHz.", 0x02));
+    EXPECT_TRUE(pc.shows(52, 15, "CW/RTTY only-100 Watts.", 0x02));
+    EXPECT_TRUE(pc.shows(12, 23, "70 Cm.       420.000 - 450.000 MHz.", 0x02));
+    EXPECT_TRUE(pc.shows(51, 23, "Use Repeater Directory.", 0x02));
+    EXPECT_EQ(pc.machine().console.text_attribute(), 0x02);
+}
+
+}  // namespace
