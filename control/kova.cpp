@@ -49,11 +49,6 @@ constexpr Zone zones[] = {
     {"EDT", 4}, {"EST", 5}, {"CDT", 5}, {"CST", 6}, {"MDT", 6}, {"MST", 7}, {"PDT", 7}, {"PST", 8},
 };
 
-void work_window()
-{
-    pc::window(2, 6, 79, 23);
-}
-
 }  // namespace
 
 void STARTUP()
@@ -106,7 +101,7 @@ void SETUPTNC()
 
 void SHUTDOWN()
 {
-    work_window();
+    WORKWINDOW();
     pc::text_color(DFG);
     pc::text_background(DBG);
     pc::clear_window();
@@ -138,7 +133,7 @@ void SHUTDOWN()
 void KOVA()
 {
     ZEROVARIABLES();
-    for (int i = 1; i <= 5; ++i) ECHO[i] = ECHOPRESET[i];
+    SETECHO(ECHOPRESET);
     for (int i = 1; i <= 100; ++i) MEMARRAY[i] = MULTSTRING(32, ' ');
     QUITFLAG = false;
     STARTUP();

@@ -39,6 +39,10 @@ void OUTCHAR(Char CH, Integer COMBASE);
 // shown: the operation that issued it is given up.
 struct OPERATIONABANDONED {};
 
+// The echo of the last transaction as a text, and setting it from one.
+STRING5 ECHOTEXT();
+void SETECHO(STRING5 S);
+
 void CATSEND(STRING5 PARAM, Integer STATUSUPDATESIZE);
 void SENDIT(STRING5 BYTES, Integer SUS);
 void CATACTIVE();

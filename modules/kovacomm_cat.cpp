@@ -21,54 +21,35 @@ constexpr Char right_pointer = 0x10, left_pointer = 0x11;
 constexpr Integer echo_wait_bytes = 15;  // 15 x 15 ms for the echo
 constexpr int judge_pause_ms = 25;
 
-bool echo_is_command()
+// The common course of both failure screens; `details` draws what lies
+// between the warble and the prompt.
+template <typename Details>
+void failure_screen(const STRING86& message, Details details)
 {
-    for (int i = 1; i <= 5; ++i)
-        if (ECHO[i] != INST[i]) return false;
-    return true;
+    WORKWINDOW();
+    ERRORALARM(message, 0, 7);
+    WARBLE(3000, 2400);
+    details();
+    FLUSHRBUFFER();
+    KEYBAR("M");
+    WORKWINDOW();
+    pc::clear_window();
+    CLOCKFLAG = true;
 }
 
-bool echo_never_came()
-{
-    for (int i = 1; i <= 5; ++i)
-        if (ECHO[i] != ECHOPRESET[i]) return false;
-    return true;
-}
+}  // namespace
 
-void preset_echo()
-{
-    for (int i = 1; i <= 5; ++i) ECHO[i] = ECHOPRESET[i];
-}
-
-STRING5 echo_text()
+STRING5 ECHOTEXT()
 {
     STRING5 s;
     for (int i = 1; i <= 5; ++i) s += ECHO[i];
     return s;
 }
 
-void work_window()
+void SETECHO(STRING5 S)
 {
-    pc::window(2, 6, 79, 23);
+    for (int i = 1; i <= 5; ++i) ECHO[i] = S[i];
 }
-
-// The common course of both failure screens; `details` draws what lies
-// between the warble and the prompt.
-template <typename Details>
-void failure_screen(const STRING86& message, Details details)
-{
-    work_window();
-    ERRORALARM(message, 0, 7);
-    WARBLE(3000, 2400);
-    details();
-    FLUSHRBUFFER();
-    KEYBAR("M");
-    work_window();
-    pc::clear_window();
-    CLOCKFLAG = true;
-}
-
-}  // namespace
 
 void SENDIT(STRING5 BYTES, Integer SUS)
 {
@@ -86,29 +67,29 @@ void CATSEND(STRING5 PARAM, Integer STATUSUPDATESIZE)
     const Integer n = STATUSUPDATESIZE;
     FLUSHRBUFFER();
     INST = PARAM;
-    preset_echo();
+    SETECHO(ECHOPRESET);
     CLOCKFLAG = false;
     ECHOVALID = false;
     Integer tries = 0;
     if (MAIN) SCREENWRITE("   ", 71, 3, indicator_attr);
 
     if (TEST) {
-        for (int i = 1; i <= 5; ++i) ECHO[i] = INST[i];
+        SETECHO(INST);
         ECHOVALID = true;
     } else if (ONEWAY) {
         // An interface that does not echo: the command goes out and is taken
         // as received, without waiting for an echo.
         SENDIT(PARAM, 0);
-        for (int i = 1; i <= 5; ++i) ECHO[i] = INST[i];
+        SETECHO(INST);
         ECHOVALID = true;
     } else {
         do {
-            preset_echo();
+            SETECHO(ECHOPRESET);
             SENDIT(PARAM, echo_wait_bytes);
             for (int i = 1; i <= 5; ++i)
                 if (RCHARREADY()) ECHO[i] = RINCHAR();
             SCREENWRITE("     ", 74, 4, indicator_attr);
-            if (echo_is_command()) {
+            if (ECHOTEXT() == INST) {
                 SCREENWRITE(PString<255>(STRING86::of(left_pointer)) + "Echo", 74, 4, indicator_attr);
                 pc::delay_ms(judge_pause_ms);
                 ECHOVALID = true;
@@ -124,7 +105,7 @@ void CATSEND(STRING5 PARAM, Integer STATUSUPDATESIZE)
     }
 
     if (!ECHOVALID) {
-        if (echo_never_came())
+        if (ECHOTEXT() == ECHOPRESET)
             COMMERROR();
         else
             COMMANDERROR();
@@ -182,7 +163,7 @@ void COMMANDERROR()
         pc::go_to_xy(31, 10);
         pc::write("Echo:");
         HEXDUMP(INST, 38, 9);
-        HEXDUMP(echo_text(), 38, 10);
+        HEXDUMP(ECHOTEXT(), 38, 10);
     });
 }
 

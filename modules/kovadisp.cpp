@@ -167,6 +167,11 @@ void FREQBOX()
     put(double_bottom_right, 75, 9, SBA);
 }
 
+void WORKWINDOW()
+{
+    pc::window(2, 6, 79, 23);
+}
+
 // ------------------------------------------------------------------ value displays
 
 Real TONEFREQUENCY(Byte CODE)

@@ -26,6 +26,8 @@ void DRAWFRAME(Integer X1, Integer X2, Integer Y1, Integer Y2);
 void DRAWLINE(PString<255> KIND, Integer X1, Integer X2, Integer Y1, Integer Y2, Integer ATTR, Char CH);
 void DIVIDER();
 void FREQBOX();
+// The work area as the console window: columns 2-79, rows 6-23.
+void WORKWINDOW();
 
 // --- Radio value displays
 void HEADERLINE();

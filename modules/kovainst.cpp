@@ -22,11 +22,6 @@ void title_window()
     pc::window(1, 1, 80, 5);
 }
 
-void work_window()
-{
-    pc::window(2, 6, 79, 23);
-}
-
 // Writes at a screen position inside the work window.
 void write_at(Integer screen_col, Integer screen_row, std::string_view text)
 {
@@ -121,7 +116,7 @@ void MAINMENU()
     title_window();
     CENTERTEXT("               - Main Menu -               ", 4);
     HEADERLINE();
-    work_window();
+    WORKWINDOW();
     colours(DFG);
     pc::clear_window();
     KEYBAR("F");
@@ -180,11 +175,9 @@ void STATUSPAGE(STRING86 S)
     pc::go_to_xy(3, 2);
     pc::write("LSD        MSD ");
     HEXDUMP(INST, 3, 3);
-    STRING5 echo;
-    for (int i = 1; i <= 5; ++i) echo += ECHO[i];
-    HEXDUMP(echo, 3, 4);
+    HEXDUMP(ECHOTEXT(), 3, 4);
 
-    work_window();
+    WORKWINDOW();
     colours(DFG);
     pc::clear_window();
     DIVIDER();

@@ -52,7 +52,6 @@ public:
     bool is_virtual() const override { return true; }
 
     void set_time_of_day(int hours, int minutes, int seconds);
-    void advance_us(std::int64_t us) { now_us_ += us; }
 
 private:
     std::int64_t now_us_ = 0;

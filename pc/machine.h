@@ -105,7 +105,8 @@ public:
     [[noreturn]] void halt(int exit_code);
 
     // --- The screen
-    // Shows the screen now if it changed (the pump does this before it sleeps).
+    // Hands the screen to the terminal now, which sends what changed (the
+    // pump does this before it sleeps).
     void refresh();
     Terminal* terminal() { return terminal_.get(); }
 

@@ -34,7 +34,6 @@ public:
     // The line the processor should serve now, marked in service; none when
     // nothing unmasked is pending above the lines in service.
     std::optional<int> acknowledge();
-    bool has_deliverable() const { return next_deliverable().has_value(); }
 
     std::uint8_t mask() const { return mask_; }
     std::uint8_t in_service() const { return in_service_; }

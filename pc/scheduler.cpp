@@ -2,21 +2,9 @@
 
 namespace pc {
 
-Scheduler::EventId Scheduler::at(std::int64_t due_us, Action action)
+void Scheduler::at(std::int64_t due_us, Action action)
 {
-    const EventId id = next_id_++;
-    events_.emplace(std::make_pair(due_us, id), std::move(action));
-    return id;
-}
-
-void Scheduler::cancel(EventId id)
-{
-    for (auto it = events_.begin(); it != events_.end(); ++it) {
-        if (it->first.second == id) {
-            events_.erase(it);
-            return;
-        }
-    }
+    events_.emplace(std::make_pair(due_us, next_sequence_++), std::move(action));
 }
 
 std::optional<std::int64_t> Scheduler::next_due_us() const

@@ -17,10 +17,8 @@ namespace pc {
 class Scheduler {
 public:
     using Action = std::function<void()>;
-    using EventId = std::uint64_t;
 
-    EventId at(std::int64_t due_us, Action action);
-    void cancel(EventId id);
+    void at(std::int64_t due_us, Action action);
 
     std::optional<std::int64_t> next_due_us() const;
     // Runs the first event due at or before now_us, if any; returns whether
@@ -29,8 +27,8 @@ public:
 
 private:
     // Key: (due time, sequence number); the sequence breaks ties in order.
-    std::map<std::pair<std::int64_t, EventId>, Action> events_;
-    EventId next_id_ = 1;
+    std::map<std::pair<std::int64_t, std::uint64_t>, Action> events_;
+    std::uint64_t next_sequence_ = 0;
 };
 
 }  // namespace pc

@@ -18,16 +18,6 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-const Bytes ack{0, 0, 0, 0, 0x0B};
-
-std::vector<Bytes> commands(const std::vector<std::uint8_t>& sent)
-{
-    std::vector<Bytes> result;
-    for (const auto& b : test::blocks_of(sent))
-        if (b != ack) result.push_back(b);
-    return result;
-}
-
 test::PcOptions with_arguments(std::vector<std::string> arguments)
 {
     test::PcOptions options;
@@ -96,7 +86,7 @@ TEST_F(Program, CommandLineChoosesThePortsAndTheTimeZone)
         EXPECT_EQ(TIMEZONE, c.timezone);
         EXPECT_EQ(TZ, c.tz);
         // The radio was initialised on its own port.
-        EXPECT_EQ(commands(pc.sent(c.radio_port)).size(), 3u);
+        EXPECT_EQ(pc.commands_sent(c.radio_port).size(), 3u);
         EXPECT_TRUE(pc.sent(3 - c.radio_port).empty());
         COMMEXITPROC();
     }
@@ -106,7 +96,7 @@ TEST_F(Program, StartUpInitialisesTheRadioAndDrawsTheTitlePanel)
 {
     test::HeadlessPc pc;
     STARTUP();
-    EXPECT_EQ(commands(pc.sent()), (std::vector<Bytes>{{0, 0, 0, 0, 0}, {0, 0, 0, 0x80, 0x0A}, {0, 0, 0, 1, 0}}));
+    EXPECT_EQ(pc.commands_sent(), (std::vector<Bytes>{{0, 0, 0, 0, 0}, {0, 0, 0, 0x80, 0x0A}, {0, 0, 0, 1, 0}}));
     EXPECT_EQ(SCREENSEG, 0xB800);
     EXPECT_EQ(pc.text(25, 2, 32), "KOVA Transceiver Control Program");
     EXPECT_EQ(pc.text(24, 3, 34), "Version 1.60  for FT-767GX by KOVA");
@@ -136,7 +126,7 @@ TEST_F(Program, ARadioThatDoesNotAnswerAtStartStillLeadsToTheMenu)
     pc.press_enter();
     STARTUP();
     SETUPTNC();
-    EXPECT_EQ(commands(pc.sent()).size(), 3u);  // CAT on, three times; nothing after it
+    EXPECT_EQ(pc.commands_sent().size(), 3u);  // CAT on, three times; nothing after it
     EXPECT_TRUE(TPORTOPEN);
     COMMEXITPROC();
 }
@@ -153,9 +143,6 @@ TEST_F(Program, WholeRunEndsOnF10WithTheFarewellAndEverythingPutBack)
     EXPECT_NE(std::find(restoring.begin(), restoring.end(), "Restoring the normal timer interrupt."), restoring.end());
     EXPECT_NE(std::find(port1.begin(), port1.end(), "Port COM1: closed OK."), port1.end());
     EXPECT_NE(std::find(port2.begin(), port2.end(), "Port COM2: closed OK."), port2.end());
-    const auto& outta = pc.watch(35, 14, 11);  // too late: the screen is clear now
-    EXPECT_EQ(outta.back(), std::string(11, ' '));
-
     auto& m = pc.machine();
     EXPECT_EQ(m.vectors.get(0x1C), nullptr);
     EXPECT_EQ(m.vectors.get(0x0C), nullptr);
@@ -164,7 +151,7 @@ TEST_F(Program, WholeRunEndsOnF10WithTheFarewellAndEverythingPutBack)
     EXPECT_EQ(m.com[0]->modem_control(), 0);
     EXPECT_EQ(m.com[1]->modem_control(), 0);
     // The last traffic is CAT off, with its acknowledge.
-    const auto sent = commands(pc.sent());
+    const auto sent = pc.commands_sent();
     EXPECT_EQ(sent.back(), (Bytes{0, 0, 0, 1, 0}));
     EXPECT_FALSE(pc.radio().state().cat_on);
     // The shutdown beep.

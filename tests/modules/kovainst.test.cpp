@@ -13,16 +13,7 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-const Bytes caton{0, 0, 0, 0, 0}, catoff{0, 0, 0, 1, 0}, ack{0, 0, 0, 0, 0x0B};
-
-// The command blocks sent, acknowledges left out.
-std::vector<Bytes> commands_sent(const test::HeadlessPc& pc)
-{
-    std::vector<Bytes> commands;
-    for (const auto& b : test::blocks_of(pc.sent()))
-        if (b != ack) commands.push_back(b);
-    return commands;
-}
+const Bytes caton{0, 0, 0, 0, 0}, catoff{0, 0, 0, 1, 0};
 
 class MainMenu : public test::SystemTest {
 protected:
@@ -93,7 +84,7 @@ TEST_F(MainMenu, PlusSendsUp10HzInsideTheCatBracketAndTheHeaderFollows)
 {
     pc.type("+");
     ASSERT_TRUE(menu());
-    EXPECT_EQ(commands_sent(pc), (std::vector<Bytes>{caton, {0, 0, 0, 0, 2}, catoff}));
+    EXPECT_EQ(pc.commands_sent(), (std::vector<Bytes>{caton, {0, 0, 0, 0, 2}, catoff}));
     EXPECT_EQ(test::blocks_of(pc.sent()).size(), 6u);  // each acknowledged
     EXPECT_EQ(pc.radio().state().vfo_a.freq_10hz, 1425001u);
     EXPECT_FALSE(MAIN);
@@ -126,7 +117,7 @@ TEST_F(MainMenu, CommandKeysSendTheirSequences)
         pc.clear_wire();
         pc.type(c.key);
         ASSERT_TRUE(menu());
-        EXPECT_EQ(commands_sent(pc), c.commands);
+        EXPECT_EQ(pc.commands_sent(), c.commands);
     }
 }
 
@@ -134,7 +125,7 @@ TEST_F(MainMenu, FunctionKeysActThroughTheirScanCodes)
 {
     pc.press_function_key(3);  // 0, then "="
     ASSERT_TRUE(menu());
-    EXPECT_EQ(commands_sent(pc), (std::vector<Bytes>{caton, {0, 0, 0, 0, 9}, {0, 0, 0, 0, 7}, catoff}));
+    EXPECT_EQ(pc.commands_sent(), (std::vector<Bytes>{caton, {0, 0, 0, 0, 9}, {0, 0, 0, 0, 7}, catoff}));
 }
 
 TEST_F(MainMenu, F8AsksForTheWholeRecordAfterVfoToMemory)
@@ -170,7 +161,7 @@ TEST_F(MainMenu, ARadioThatStopsAnsweringAbandonsTheKeyAndTheMenuComesBack)
     pc.press_enter();  // for the failure screen
     EXPECT_THROW(menu(), OPERATIONABANDONED);
     EXPECT_FALSE(MAIN);
-    EXPECT_EQ(commands_sent(pc).size(), 3u);  // CAT on, three times
+    EXPECT_EQ(pc.commands_sent().size(), 3u);  // CAT on, three times
 }
 
 // ------------------------------------------------------------------ status screen
@@ -234,7 +225,7 @@ TEST_F(MainMenu, SpacebarAgainToEndTheWaitAsksAgain)
     pc.press_enter();
     ASSERT_TRUE(menu());
     ASSERT_TRUE(menu());  // the waiting blank is taken at once; Enter ends the second wait
-    const auto commands = commands_sent(pc);
+    const auto commands = pc.commands_sent();
     EXPECT_EQ(std::count(commands.begin(), commands.end(), Bytes{0, 0, 0, 0, 1}), 2);
 }
 

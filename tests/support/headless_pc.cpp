@@ -139,6 +139,15 @@ std::vector<std::uint8_t> HeadlessPc::received(int port) const
     return bytes;
 }
 
+std::vector<std::vector<std::uint8_t>> HeadlessPc::commands_sent(int port) const
+{
+    static const std::vector<std::uint8_t> acknowledge{0, 0, 0, 0, 0x0B};
+    std::vector<std::vector<std::uint8_t>> commands;
+    for (auto& block : blocks_of(sent(port)))
+        if (block != acknowledge) commands.push_back(std::move(block));
+    return commands;
+}
+
 std::vector<std::vector<std::uint8_t>> blocks_of(const std::vector<std::uint8_t>& bytes)
 {
     std::vector<std::vector<std::uint8_t>> blocks;

@@ -57,7 +57,6 @@ public:
     void press(pc::KeyPair key) { script_.push_back(key); }
     void press_function_key(int n) { press({0, static_cast<std::uint8_t>(0x3A + n)}); }
     void press_enter() { press({13, 0x1C}); }
-    bool keys_left() const { return !script_.empty(); }
 
     // Runs `program` until it ends or waits for a key after the script has
     // run out; returns whether it ended by itself.
@@ -86,6 +85,8 @@ public:
     const std::vector<WireByte>& wire() const { return wire_; }
     std::vector<std::uint8_t> sent(int port = 1) const;
     std::vector<std::uint8_t> received(int port = 1) const;
+    // The 5-byte command blocks sent on a port, acknowledges left out.
+    std::vector<std::vector<std::uint8_t>> commands_sent(int port = 1) const;
     void clear_wire() { wire_.clear(); }
 
 private:

@@ -1,5 +1,6 @@
 #include "tests/support/system_state.h"
 
+#include "modules/kovacomm.h"
 #include "modules/kovautil.h"
 
 namespace test {
@@ -32,7 +33,7 @@ void BuiltInSettings::restore() const
 SystemTest::SystemTest() : saved_(BuiltInSettings::current())
 {
     ZEROVARIABLES();
-    for (int i = 1; i <= 5; ++i) ECHO[i] = ECHOPRESET[i];
+    SETECHO(ECHOPRESET);
     for (int i = 1; i <= 100; ++i) MEMARRAY[i] = MULTSTRING(32, ' ');
     RPORTOPEN = TPORTOPEN = false;
     SCREENSEG = 0xB800;
