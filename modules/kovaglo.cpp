@@ -1,16 +1,10 @@
 #include "modules/kovaglo.h"
 
-// The loader is built from this module too; it has three built-in values of
-// its own (KOVA_LOADER is defined for its build).
-#ifdef KOVA_LOADER
-constexpr bool loader_build = true;
-#else
-constexpr bool loader_build = false;
-#endif
+// Both programs are built on this module.  The three built-in values in which
+// they differ (VERSION, TONEENC, MODULE70B) are defined by each program.
 
 // ------------------------------------------------------------------ identity
 
-const PString<14> VERSION = loader_build ? "Version 1.51 " : "Version 1.60  ";
 const PString<9> CREDIT = " by KOVA";
 const PString<13> RIG = "for FT-767GX";
 
@@ -19,12 +13,10 @@ const PString<13> RIG = "for FT-767GX";
 bool TEST = false;
 bool ONEWAY = false;
 bool SETSEL = true;
-bool TONEENC = !loader_build;
 bool MARS = false;
 bool MODULE6 = true;
 bool MODULE2 = true;
 bool MODULE70A = false;
-bool MODULE70B = !loader_build;
 bool TNC = true;
 
 // ------------------------------------------------------------------ serial line parameters

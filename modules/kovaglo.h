@@ -50,6 +50,8 @@ struct RangedArray {
 };
 
 // ------------------------------------------------------------------ identity
+// VERSION, TONEENC and MODULE70B differ between the two programs: each
+// program defines them with its own values; the rest are defined here.
 
 extern const PString<14> VERSION;
 extern const PString<9> CREDIT;

@@ -42,7 +42,7 @@ std::uint32_t bios_tick_count()
 void user_tick()
 {
     ++handler_log.calls;
-    handler_log.interrupts_enabled.push_back(pc::machine().interrupts_enabled());
+    handler_log.interrupts_enabled.push_back(pc::Machine::current().interrupts_enabled());
     handler_log.tick_counts.push_back(bios_tick_count());
 }
 

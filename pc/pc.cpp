@@ -1,0 +1,51 @@
+// The plain operations of pc/pc.h, each forwarded to the machine the
+// program runs on: the one constructed last and not yet destroyed.
+#include "pc/pc.h"
+
+#include "pc/machine.h"
+
+namespace pc {
+namespace {
+
+Machine& machine() { return Machine::current(); }
+
+}  // namespace
+
+void delay_ms(int ms) { machine().delay_ms(ms); }
+void sound(int frequency_hz) { machine().speaker.tone_on(frequency_hz); }
+void no_sound() { machine().speaker.tone_off(); }
+
+bool key_pressed() { return machine().key_pressed(); }
+std::uint8_t read_key() { return machine().read_key(); }
+std::size_t read_line(char* line, std::size_t max_length) { return machine().read_line(line, max_length); }
+
+void window(int x1, int y1, int x2, int y2) { machine().console.window(x1, y1, x2, y2); }
+void clear_window() { machine().console.clear_window(); }
+void clear_to_end_of_line() { machine().console.clear_to_end_of_line(); }
+void go_to_xy(int x, int y) { machine().console.go_to(x, y); }
+int where_x() { return machine().console.where_x(); }
+int where_y() { return machine().console.where_y(); }
+void text_color(int colour) { machine().console.text_color(colour); }
+void text_background(int colour) { machine().console.text_background(colour); }
+void write(std::string_view text) { machine().console.write(text); }
+void write_char(std::uint8_t ch) { machine().console.write_char(ch); }
+void write_number(long value, int width) { machine().console.write_number(value, width); }
+void write_real(double value, int width, int decimals) { machine().console.write_real(value, width, decimals); }
+void write_line(std::string_view text) { machine().console.write_line(text); }
+
+std::uint8_t peek_byte(std::uint16_t segment, std::uint16_t offset) { return machine().peek_byte(segment, offset); }
+void poke_word(std::uint16_t segment, std::uint16_t offset, std::uint16_t word) { machine().poke_word(segment, offset, word); }
+
+std::uint8_t port_in(std::uint16_t port) { return machine().ports.in(port); }
+void port_out(std::uint16_t port, std::uint8_t value) { machine().ports.out(port, value); }
+InterruptHandler get_vector(int number) { return machine().vectors.get(number); }
+void set_vector(int number, InterruptHandler handler) { machine().vectors.set(number, handler); }
+void enable_interrupts() { machine().enable_interrupts(); }
+void disable_interrupts() { machine().disable_interrupts(); }
+
+void add_exit_procedure(void (*procedure)()) { machine().exit_procedures.add(procedure); }
+void halt(int exit_code) { machine().halt(exit_code); }
+int param_count() { return machine().param_count(); }
+std::string_view param_str(int n) { return machine().param_str(n); }
+
+}  // namespace pc
