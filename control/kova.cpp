@@ -102,8 +102,7 @@ void SETUPTNC()
 void SHUTDOWN()
 {
     WORKWINDOW();
-    pc::text_color(DFG);
-    pc::text_background(DBG);
+    COLOURS(DFG, DBG);
     pc::clear_window();
     CENTERTEXT("Restoring the normal timer interrupt.", 7);
     RESTORETIMER();

@@ -43,6 +43,10 @@ struct OPERATIONABANDONED {};
 STRING5 ECHOTEXT();
 void SETECHO(STRING5 S);
 
+// The CAT indicators in the right panel of the title area (screen positions).
+constexpr Integer INDICATORROW = 4, CATLABELCOL = 65, INSTCOL = 69, ECHOCOL = 74;
+constexpr Integer CLOCKMARKCOL = 71, CLOCKMARKROW = 3;  // blanked as a transaction starts
+
 void CATSEND(STRING5 PARAM, Integer STATUSUPDATESIZE);
 void SENDIT(STRING5 BYTES, Integer SUS);
 void CATACTIVE();

@@ -17,7 +17,6 @@ namespace {
 
 constexpr Integer indicator_attr = 31;  // bright white on blue
 constexpr Integer label_attr = 30;      // yellow on blue
-constexpr Char right_pointer = 0x10, left_pointer = 0x11;
 constexpr Integer echo_wait_bytes = 15;  // 15 x 15 ms for the echo
 constexpr int judge_pause_ms = 25;
 
@@ -53,12 +52,12 @@ void SETECHO(STRING5 S)
 
 void SENDIT(STRING5 BYTES, Integer SUS)
 {
-    SCREENWRITE(PString<255>("Inst") + STRING86::of(right_pointer) + "     ", 69, 4, indicator_attr);
+    SCREENWRITE(PString<255>("Inst") + STRING86::of(RIGHTPOINTER) + "     ", INSTCOL, INDICATORROW, indicator_attr);
     for (int i = 1; i <= BYTES.length(); ++i) {
         OUTCHAR(BYTES[i], static_cast<Integer>(RCOMBASE));
         pc::delay_ms(RICD);
     }
-    SCREENWRITE("      ", 69, 4, indicator_attr);
+    SCREENWRITE("      ", INSTCOL, INDICATORROW, indicator_attr);
     pc::delay_ms(15 * SUS);
 }
 
@@ -71,7 +70,7 @@ void CATSEND(STRING5 PARAM, Integer STATUSUPDATESIZE)
     CLOCKFLAG = false;
     ECHOVALID = false;
     Integer tries = 0;
-    if (MAIN) SCREENWRITE("   ", 71, 3, indicator_attr);
+    if (MAIN) SCREENWRITE("   ", CLOCKMARKCOL, CLOCKMARKROW, indicator_attr);
 
     if (TEST) {
         SETECHO(INST);
@@ -88,16 +87,16 @@ void CATSEND(STRING5 PARAM, Integer STATUSUPDATESIZE)
             SENDIT(PARAM, echo_wait_bytes);
             for (int i = 1; i <= 5; ++i)
                 if (RCHARREADY()) ECHO[i] = RINCHAR();
-            SCREENWRITE("     ", 74, 4, indicator_attr);
+            SCREENWRITE("     ", ECHOCOL, INDICATORROW, indicator_attr);
             if (ECHOTEXT() == INST) {
-                SCREENWRITE(PString<255>(STRING86::of(left_pointer)) + "Echo", 74, 4, indicator_attr);
+                SCREENWRITE(PString<255>(STRING86::of(LEFTPOINTER)) + "Echo", ECHOCOL, INDICATORROW, indicator_attr);
                 pc::delay_ms(judge_pause_ms);
                 ECHOVALID = true;
             } else {
                 ++tries;
                 PString<255> counter = "Try ";
                 counter += static_cast<Char>('0' + tries);
-                SCREENWRITE(counter, 74, 4, indicator_attr);
+                SCREENWRITE(counter, ECHOCOL, INDICATORROW, indicator_attr);
                 FLUSHRBUFFER();
                 pc::delay_ms(judge_pause_ms);
             }
@@ -125,27 +124,25 @@ void CATSEND(STRING5 PARAM, Integer STATUSUPDATESIZE)
 void CATACTIVE()
 {
     CATSEND(CATON, 86);
-    SCREENWRITE("CAT: ", 65, 4, label_attr);
+    SCREENWRITE("CAT: ", CATLABELCOL, INDICATORROW, label_attr);
 }
 
 void CATINACTIVE()
 {
     CATSEND(CATOFF, 86);
-    SCREENWRITE("CAT: ", 65, 4, label_attr);
-    SCREENWRITE(" Inactive ", 69, 4, indicator_attr);
+    SCREENWRITE("CAT: ", CATLABELCOL, INDICATORROW, label_attr);
+    SCREENWRITE(" Inactive ", INSTCOL, INDICATORROW, indicator_attr);
 }
 
 void HEXDUMP(STRING5 S, Integer COL, Integer ROW)
 {
     pc::go_to_xy(COL, ROW);
-    pc::text_color(SFG);
-    pc::text_background(DBG);
+    COLOURS(SFG, DBG);
     for (int i = 1; i <= S.length(); ++i) {
         WRITEHEX(S[i]);
         pc::write(" ");
     }
-    pc::text_color(DFG);
-    pc::text_background(DBG);
+    COLOURS(DFG, DBG);
 }
 
 void COMMERROR()
@@ -156,8 +153,7 @@ void COMMERROR()
 void COMMANDERROR()
 {
     failure_screen(CMDERR, [] {
-        pc::text_color(DFG);
-        pc::text_background(DBG);
+        COLOURS(DFG, DBG);
         pc::go_to_xy(31, 9);
         pc::write("Inst:");
         pc::go_to_xy(31, 10);

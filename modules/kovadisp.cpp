@@ -5,29 +5,11 @@
 
 namespace {
 
-// Code page 437 line and mark characters.
-constexpr Char double_top_left = 201, double_top_right = 187, double_bottom_left = 200, double_bottom_right = 188;
-constexpr Char double_vertical = 186, double_horizontal = 205, double_tee_right = 204, double_tee_left = 185;
-constexpr Char up_down_arrow = 18, left_right_arrow = 29, down_arrow = 25, up_arrow = 24;
-constexpr Char right_arrow = 26, left_arrow = 27, enter_mark_1 = 17, enter_mark_2 = 196, enter_mark_3 = 217;
-
 constexpr Integer panel_background = 1;  // blue, the title area's header panel
-
-void put(Char ch, Integer col, Integer row, Integer attr)
-{
-    SCREENWRITE(STRING86::of(ch), static_cast<Byte>(col), static_cast<Byte>(row), attr);
-}
-
-void write_at(Integer col, Integer row, const char* text)
-{
-    pc::go_to_xy(col, row);
-    pc::write(text);
-}
 
 void default_colours()
 {
-    pc::text_color(DFG);
-    pc::text_background(DBG);
+    COLOURS(DFG, DBG);
 }
 
 // The prompt forms share their first steps: row 25 blanked and the lower
@@ -35,7 +17,7 @@ void default_colours()
 void prompt_line(const char* prompt)
 {
     SCREENWRITE(MULTSTRING(80, ' '), 1, 25, 0);
-    DRAWLINE("H", 35, 49, 24, 0, SBA, double_horizontal);
+    DRAWLINE("H", 35, 49, 24, 0, SBA, DOUBLEHORIZONTAL);
     SCREENWRITE(prompt, 5, 25, PFG);
 }
 
@@ -44,12 +26,12 @@ void prompt_line(const char* prompt)
 void two_row_key_area()
 {
     for (Integer col = 1; col <= 80; ++col) {
-        put(double_horizontal, col, 23, SBA);
-        put(' ', col, 24, 0);
-        put(' ', col, 25, 0);
+        PUTCELL(DOUBLEHORIZONTAL, col, 23, SBA);
+        PUTCELL(' ', col, 24, 0);
+        PUTCELL(' ', col, 25, 0);
     }
-    put(double_bottom_left, 1, 23, SBA);
-    put(double_bottom_right, 80, 23, SBA);
+    PUTCELL(DOUBLEBOTTOMLEFT, 1, 23, SBA);
+    PUTCELL(DOUBLEBOTTOMRIGHT, 80, 23, SBA);
 }
 
 // Tone frequencies by tone number 1..42; the status record's tone code for
@@ -62,6 +44,44 @@ constexpr Real tone_hz_by_number[42] = {
 static_assert(sizeof tone_hz_by_number / sizeof tone_hz_by_number[0] == 42);
 
 }  // namespace
+
+// ------------------------------------------------------------------ screen positions
+
+void GOTOSCREEN(Integer COL, Integer ROW)
+{
+    pc::go_to_xy(COL - pc::window_left() + 1, ROW - pc::window_top() + 1);
+}
+
+void WRITEAT(Integer COL, Integer ROW, STRING86 TEXT)
+{
+    GOTOSCREEN(COL, ROW);
+    pc::write(TEXT.view());
+}
+
+void PUTCELL(Char CH, Integer COL, Integer ROW, Integer ATTR)
+{
+    SCREENWRITE(STRING86::of(CH), static_cast<Byte>(COL), static_cast<Byte>(ROW), ATTR);
+}
+
+void COLOURS(Integer FOREGROUND, Integer BACKGROUND)
+{
+    pc::text_color(FOREGROUND);
+    pc::text_background(BACKGROUND);
+}
+
+void DRAWPOINTER(Integer COL, Integer ROW, Integer COUNT)
+{
+    WRITEAT(COL, ROW, STRING86::of(POINTERSTART) + MULTSTRING(COUNT, DOUBLEHORIZONTAL) + STRING86::of(RIGHTPOINTER));
+}
+
+void NEWSCREEN(STRING86 HEADING)
+{
+    default_colours();
+    pc::window(1, 1, 80, 5);
+    CENTERTEXT(HEADING, 4);
+    WORKWINDOW();
+    pc::clear_window();
+}
 
 // ------------------------------------------------------------------ layout
 
@@ -77,12 +97,12 @@ void KEYBAR(PString<255> CODE)
         const Label labels[] = {
             {1, "1 HB/GC"},
             {10, "2 Reset"},
-            {19, PString<255>("3 Band") + STRING86::of(down_arrow)},
-            {27, PString<255>("4 Band") + STRING86::of(up_arrow)},
-            {35, PString<255>("5 Splt") + STRING86::of(up_down_arrow)},
-            {43, PString<255>("6 Clar") + STRING86::of(left_right_arrow)},
-            {51, PString<255>("7 M") + STRING86::of(right_arrow) + "VFO"},
-            {59, PString<255>("8 VFO") + STRING86::of(right_arrow) + "M"},
+            {19, PString<255>("3 Band") + STRING86::of(DOWNARROW)},
+            {27, PString<255>("4 Band") + STRING86::of(UPARROW)},
+            {35, PString<255>("5 Splt") + STRING86::of(UPDOWNARROW)},
+            {43, PString<255>("6 Clar") + STRING86::of(LEFTRIGHTARROW)},
+            {51, PString<255>("7 M") + STRING86::of(RIGHTARROW) + "VFO"},
+            {59, PString<255>("8 VFO") + STRING86::of(RIGHTARROW) + "M"},
             {67, "9 Swap*"},
             {75, "0 Exit"},
         };
@@ -110,11 +130,11 @@ void KEYBAR(PString<255> CODE)
     } else if (CODE == "V") {
         two_row_key_area();
         SCREENWRITE(" Browsing Keys ", 33, 23, PFG);
-        SCREENWRITE(PString<255>("<Page Up>   <Page Down>   <") + STRING86::of(up_arrow) + "," + STRING86::of(down_arrow) +
-                        "> to select   <" + STRING86::of(enter_mark_1) + STRING86::of(enter_mark_2) +
-                        STRING86::of(enter_mark_3) + "> to set VFO<A>   <End> to exit",
+        SCREENWRITE(PString<255>("<Page Up>   <Page Down>   <") + STRING86::of(UPARROW) + "," + STRING86::of(DOWNARROW) +
+                        "> to select   <" + STRING86::of(LEFTPOINTER) + STRING86::of(LIGHTHORIZONTAL) +
+                        STRING86::of(LIGHTUPLEFT) + "> to set VFO<A>   <End> to exit",
                     1, 25, PFG);
-        SCREENWRITE(PString<255>("<") + STRING86::of(left_arrow) + "> Datafile Reverse Scan  <" + STRING86::of(right_arrow) +
+        SCREENWRITE(PString<255>("<") + STRING86::of(LEFTARROW) + "> Datafile Reverse Scan  <" + STRING86::of(RIGHTARROW) +
                         "> Datafile Forward Scan  <Spacebar> stops scanning",
                     1, 24, PFG);
     }
@@ -129,42 +149,42 @@ void CENTERTEXT(STRING86 TEXT, Integer ROW)
 
 void DRAWFRAME(Integer X1, Integer X2, Integer Y1, Integer Y2)
 {
-    put(double_top_left, X1, Y1, SBA);
-    put(double_top_right, X2, Y1, SBA);
-    put(double_bottom_left, X1, Y2, SBA);
-    put(double_bottom_right, X2, Y2, SBA);
-    DRAWLINE("V", X1, 0, Y1 + 1, Y2 - 1, SBA, double_vertical);
-    DRAWLINE("V", X2, 0, Y1 + 1, Y2 - 1, SBA, double_vertical);
-    DRAWLINE("H", X1 + 1, X2 - 1, Y1, 0, SBA, double_horizontal);
-    DRAWLINE("H", X1 + 1, X2 - 1, Y2, 0, SBA, double_horizontal);
+    PUTCELL(DOUBLETOPLEFT, X1, Y1, SBA);
+    PUTCELL(DOUBLETOPRIGHT, X2, Y1, SBA);
+    PUTCELL(DOUBLEBOTTOMLEFT, X1, Y2, SBA);
+    PUTCELL(DOUBLEBOTTOMRIGHT, X2, Y2, SBA);
+    DRAWLINE("V", X1, 0, Y1 + 1, Y2 - 1, SBA, DOUBLEVERTICAL);
+    DRAWLINE("V", X2, 0, Y1 + 1, Y2 - 1, SBA, DOUBLEVERTICAL);
+    DRAWLINE("H", X1 + 1, X2 - 1, Y1, 0, SBA, DOUBLEHORIZONTAL);
+    DRAWLINE("H", X1 + 1, X2 - 1, Y2, 0, SBA, DOUBLEHORIZONTAL);
 }
 
 void DRAWLINE(PString<255> KIND, Integer X1, Integer X2, Integer Y1, Integer Y2, Integer ATTR, Char CH)
 {
     if (KIND == "H") {
-        for (Integer col = X1; col <= X2; ++col) put(CH, col, Y1, ATTR);
+        for (Integer col = X1; col <= X2; ++col) PUTCELL(CH, col, Y1, ATTR);
     } else if (KIND == "V") {
-        for (Integer row = Y1; row <= Y2; ++row) put(CH, X1, row, ATTR);
+        for (Integer row = Y1; row <= Y2; ++row) PUTCELL(CH, X1, row, ATTR);
     }
 }
 
 void DIVIDER()
 {
-    put(double_tee_right, 1, 5, SBA);
-    DRAWLINE("H", 2, 79, 5, 0, SBA, double_horizontal);
-    put(double_tee_left, 80, 5, SBA);
+    PUTCELL(DOUBLETEERIGHT, 1, 5, SBA);
+    DRAWLINE("H", 2, 79, 5, 0, SBA, DOUBLEHORIZONTAL);
+    PUTCELL(DOUBLETEELEFT, 80, 5, SBA);
 }
 
 void FREQBOX()
 {
-    put(double_top_left, 57, 7, SBA);
-    DRAWLINE("H", 58, 74, 7, 0, SBA, double_horizontal);
-    put(double_top_right, 75, 7, SBA);
-    put(double_vertical, 57, 8, SBA);
-    put(double_vertical, 75, 8, SBA);
-    put(double_bottom_left, 57, 9, SBA);
-    DRAWLINE("H", 58, 74, 9, 0, SBA, double_horizontal);
-    put(double_bottom_right, 75, 9, SBA);
+    PUTCELL(DOUBLETOPLEFT, 57, 7, SBA);
+    DRAWLINE("H", 58, 74, 7, 0, SBA, DOUBLEHORIZONTAL);
+    PUTCELL(DOUBLETOPRIGHT, 75, 7, SBA);
+    PUTCELL(DOUBLEVERTICAL, 57, 8, SBA);
+    PUTCELL(DOUBLEVERTICAL, 75, 8, SBA);
+    PUTCELL(DOUBLEBOTTOMLEFT, 57, 9, SBA);
+    DRAWLINE("H", 58, 74, 9, 0, SBA, DOUBLEHORIZONTAL);
+    PUTCELL(DOUBLEBOTTOMRIGHT, 75, 9, SBA);
 }
 
 void WORKWINDOW()
@@ -188,8 +208,7 @@ PString<3> MODETEXT(Byte MODEBYTE)
 
 void SHOWFREQ(STRING86 REC, Integer POS, Integer COL, Integer ROW)
 {
-    pc::text_color(SFG);
-    pc::text_background(COL == 8 ? panel_background : DBG);
+    COLOURS(SFG, COL == 8 ? panel_background : DBG);
     pc::go_to_xy(COL, ROW);
     long tens_of_hz = 0;
     for (Integer p = POS; p <= POS + 3; ++p) tens_of_hz = tens_of_hz * 100 + BCDTOINT(REC[p]);
@@ -207,8 +226,7 @@ void SHOWFREQ(STRING86 REC, Integer POS, Integer COL, Integer ROW)
 
 void SHOWMODE(STRING86 REC, Integer POS, Integer COL, Integer ROW)
 {
-    pc::text_color(SFG);
-    pc::text_background(ROW == 4 ? panel_background : DBG);
+    COLOURS(SFG, ROW == 4 ? panel_background : DBG);
     pc::go_to_xy(COL, ROW);
     pc::write(MODETEXT(REC[POS]).view());
     default_colours();
@@ -216,8 +234,7 @@ void SHOWMODE(STRING86 REC, Integer POS, Integer COL, Integer ROW)
 
 void SHOWTONE(STRING86 REC, Integer POS, Integer COL, Integer ROW)
 {
-    pc::text_color(SFG);
-    pc::text_background(DBG);
+    COLOURS(SFG, DBG);
     pc::go_to_xy(COL, ROW);
     if (TONEENC) {
         pc::write_real(TONEFREQUENCY(REC[POS]), 3, 1);
@@ -235,8 +252,8 @@ void SHOWMEMORIES(Integer FIRST, Integer LAST, Integer ROW, Integer FREQCOL, Int
     if (UPDATE.length() != 86) return;
     for (Integer p = FIRST; p <= LAST; p = static_cast<Integer>(p + 6)) {
         SHOWFREQ(UPDATE, p, FREQCOL, ROW);
-        SHOWMODE(UPDATE, static_cast<Integer>(p + 5), MODECOL, ROW);
-        SHOWTONE(UPDATE, static_cast<Integer>(p + 4), TONECOL, ROW);
+        SHOWMODE(UPDATE, static_cast<Integer>(p + MODEOFFSET), MODECOL, ROW);
+        SHOWTONE(UPDATE, static_cast<Integer>(p + TONEOFFSET), TONECOL, ROW);
         ++ROW;
     }
 }
@@ -247,9 +264,8 @@ void SHOWSTATUSFLAGS()
                                                  " < B >   ", "Active   ",   "Active   ", "Active   "};
     static constexpr const char* clear_texts[8] = {"Receive ", "Ham Bands", "Enabled  ", "Inactive ",
                                                    " < A >   ", "Inactive ", "Inactive ", "Inactive "};
-    pc::text_color(SFG);
-    pc::text_background(DBG);
-    const Byte flags = UPDATE[1];
+    COLOURS(SFG, DBG);
+    const Byte flags = UPDATE[FLAGBYTE];
     for (int bit = 0; bit < 8; ++bit) {
         pc::go_to_xy(65, 11 + bit);
         pc::write((flags >> bit) & 1 ? set_texts[bit] : clear_texts[bit]);
@@ -259,45 +275,42 @@ void SHOWSTATUSFLAGS()
 void HEADERLINE()
 {
     pc::window(1, 1, 20, 5);
-    const Byte flags = UPDATE[1];
-    const bool memory_recall = flags & 0x20;
+    const Byte flags = UPDATE[FLAGBYTE];
+    const bool memory_recall = flags & MEMRECALLBIT;
 
-    pc::text_color(PFG);
-    pc::text_background(panel_background);
-    write_at(3, 2, "Freq:");
-    SHOWFREQ(UPDATE, 2, 8, 2);
+    COLOURS(PFG, panel_background);
+    WRITEAT(3, 2, "Freq:");
+    SHOWFREQ(UPDATE, OPERATINGBLOCK, 8, 2);
 
-    pc::text_color(PFG);
-    pc::text_background(panel_background);
-    write_at(3, 3, "Active: ");
+    COLOURS(PFG, panel_background);
+    WRITEAT(3, 3, "Active: ");
     pc::text_color(SFG);
-    Integer mode_position = 20;
+    Integer mode_position = VFOABLOCK + MODEOFFSET;
     if (memory_recall) {
-        write_at(11, 3, "MEMORY ");
+        WRITEAT(11, 3, "MEMORY ");
         // A memory number above 9 names no channel: no mode is shown for it.
-        const Byte memory = UPDATE[8];
-        mode_position = memory <= 9 ? static_cast<Integer>(6 * memory + 32) : 0;
-    } else if (flags & 0x10) {
-        write_at(11, 3, "VFO B ");
-        mode_position = 26;
+        const Byte memory = UPDATE[MEMORYNUMBER];
+        mode_position = memory <= 9 ? static_cast<Integer>(MEMORYBLOCK(memory) + MODEOFFSET) : 0;
+    } else if (flags & VFOBBIT) {
+        WRITEAT(11, 3, "VFO B ");
+        mode_position = VFOBBLOCK + MODEOFFSET;
     } else {
-        write_at(11, 3, "VFO A ");
+        WRITEAT(11, 3, "VFO A ");
     }
-    if (flags & 0x08)
-        pc::write_char(up_down_arrow);
+    if (flags & SPLITBIT)
+        pc::write_char(UPDOWNARROW);
     else if (!memory_recall)
         pc::write(" ");
 
     pc::text_color(PFG);
-    write_at(3, 4, "Mode:          ");
+    WRITEAT(3, 4, "Mode:          ");
     pc::text_color(SFG);
-    write_at(9, 4, flags & 0x02 ? "Gen/" : "Ham/");
+    WRITEAT(9, 4, flags & GENCOVERAGEBIT ? "Gen/" : "Ham/");
     if (mode_position != 0) SHOWMODE(UPDATE, mode_position, 13, 4);
-    pc::text_color(SFG);
-    pc::text_background(panel_background);
-    if (flags & 0x40) {
+    COLOURS(SFG, panel_background);
+    if (flags & CLARIFIERBIT) {
         pc::write(" ");
-        pc::write_char(left_right_arrow);
+        pc::write_char(LEFTRIGHTARROW);
     } else {
         pc::write("  ");
     }

@@ -19,6 +19,36 @@
 
 #include "modules/kovaglo.h"
 
+// --- Characters of the PC character set that the screens draw
+constexpr Char DIAMOND = 0x04;
+constexpr Char RIGHTPOINTER = 0x10, LEFTPOINTER = 0x11;  // the triangles of a prompt frame
+constexpr Char UPDOWNARROW = 0x12, UPARROW = 0x18, DOWNARROW = 0x19, RIGHTARROW = 0x1A, LEFTARROW = 0x1B;
+constexpr Char LEFTRIGHTARROW = 0x1D;
+constexpr Char LIGHTHORIZONTAL = 196, LIGHTVERTICAL = 179, LIGHTCROSS = 197, LIGHTUPLEFT = 217;
+constexpr Char DOUBLEHORIZONTAL = 205, DOUBLEVERTICAL = 186;
+constexpr Char DOUBLETOPLEFT = 201, DOUBLETOPRIGHT = 187, DOUBLEBOTTOMLEFT = 200, DOUBLEBOTTOMRIGHT = 188;
+constexpr Char DOUBLETEERIGHT = 204, DOUBLETEELEFT = 185;              // the divider's ends
+constexpr Char DOWNTEE = 209, UPTEE = 207;                             // single lines off a double one
+constexpr Char RIGHTTEESINGLE = 199, LEFTTEESINGLE = 182;              // single lines off a double edge
+constexpr Char POINTERSTART = 198;                                     // the left end of a value pointer
+constexpr Char FULLBLOCK = 219, DARKSHADE = 178, MEDIUMSHADE = 177, LIGHTSHADE = 176;
+
+// --- Screen positions
+// The screens give every position as a screen column and row (1-80, 1-25).
+// Console writes go through the current window, which must hold the
+// position; PUTCELL writes straight into video memory.
+void GOTOSCREEN(Integer COL, Integer ROW);
+void WRITEAT(Integer COL, Integer ROW, STRING86 TEXT);
+void PUTCELL(Char CH, Integer COL, Integer ROW, Integer ATTR);
+// Console colours: FOREGROUND on BACKGROUND.
+void COLOURS(Integer FOREGROUND, Integer BACKGROUND = DBG);
+// A pointer from a prompt to the value box at (COL, ROW) through the console:
+// its left end, COUNT double lines and the arrowhead.
+void DRAWPOINTER(Integer COL, Integer ROW, Integer COUNT);
+// A screen's start: HEADING centred on row 4 of the title area, then the work
+// area cleared and left as the console window, in DFG on DBG.
+void NEWSCREEN(STRING86 HEADING);
+
 // --- Layout
 void KEYBAR(PString<255> CODE);
 void CENTERTEXT(STRING86 TEXT, Integer ROW);

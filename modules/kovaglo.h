@@ -137,6 +137,16 @@ extern bool QUITFLAG;
 extern Real SELFREQ;
 extern STRING5 INST;
 extern STRING86 UPDATE;
+// Positions in UPDATE: the flag byte, the memory number byte and the first
+// positions of the channel blocks (frequency in the block's positions 0-3,
+// then the tone code, then the mode byte).
+constexpr Integer FLAGBYTE = 1, MEMORYNUMBER = 8;
+constexpr Integer OPERATINGBLOCK = 2, CLARIFIERBLOCK = 9, VFOABLOCK = 15, VFOBBLOCK = 21;
+constexpr Integer TONEOFFSET = 4, MODEOFFSET = 5;
+constexpr Integer MEMORYBLOCK(Integer M) { return static_cast<Integer>(27 + 6 * M); }
+// The bits of the flag byte.
+constexpr Byte PTTBIT = 0x01, GENCOVERAGEBIT = 0x02, INHIBITBIT = 0x04, SPLITBIT = 0x08;
+constexpr Byte VFOBBIT = 0x10, MEMRECALLBIT = 0x20, CLARIFIERBIT = 0x40, CATSYSTEMBIT = 0x80;
 extern pc::TextFile UPDATEFILE;
 extern pc::TextFile Y767MEMDATAFILE;
 extern pc::TextFile Y767VFODATAFILE;

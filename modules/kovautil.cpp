@@ -69,6 +69,21 @@ STRING86 FIFO(STRING86 BLOCK)
     return result;
 }
 
+STRING5 BUILDCOMMAND(Byte PARAM, Byte INSTRUCTION)
+{
+    STRING5 command = NUL3STRING;
+    command += PARAM;
+    command += INSTRUCTION;
+    return command;
+}
+
+STRING5 FREQCOMMAND(PString<10> FREQSET)
+{
+    STRING5 command = FREQSET.copy(1, 4);
+    command += static_cast<Char>(0x08);
+    return command;
+}
+
 // ------------------------------------------------------------------ band limits
 
 void CHECKFREQ(Real FREQTUNE)
@@ -123,8 +138,7 @@ void BANDPLAN()
     pc::go_to_xy(50, 5);
     pc::write("Phone Band Edge Limits");
     DRAWLINE("H", 6, 75, 11, 11, SBA, static_cast<Char>(196));
-    pc::text_color(RFG);
-    pc::text_background(DBG);
+    COLOURS(RFG, DBG);
     for (const BandRow& r : rows) {
         pc::go_to_xy(r.left_column, r.row);
         pc::write(r.left);
@@ -153,27 +167,22 @@ void WARBLE(Integer HIFREQ, Integer LOFREQ)
 
 void ERRORALARM(STRING86 ERRORSTR, Integer COL, Integer ROW)
 {
-    pc::text_color(EFG);
-    pc::text_background(EBG);
+    COLOURS(EFG, EBG);
     if (COL != 0) {
         SCREENWRITE(ERRORSTR, static_cast<Byte>(COL), static_cast<Byte>(ROW), 207);
         WARBLE(1000, 800);
         pc::delay_ms(1500);
-        pc::text_color(DFG);
-        pc::text_background(DBG);
+        COLOURS(DFG, DBG);
         SCREENWRITE(MULTSTRING(17, ' '), static_cast<Byte>(COL), static_cast<Byte>(ROW), 0);
         return;
     }
-    pc::text_color(DFG);
-    pc::text_background(DBG);
+    COLOURS(DFG, DBG);
     pc::clear_window();
     const int LC = 41 - ERRORSTR.length() / 2;
-    pc::text_color(EFG);
-    pc::text_background(EBG);
+    COLOURS(EFG, EBG);
     pc::go_to_xy(LC, ROW);
     pc::write(ERRORSTR.view());
-    pc::text_color(DFG);
-    pc::text_background(DBG);
+    COLOURS(DFG, DBG);
 }
 
 void GETKEY(Char& KEY)

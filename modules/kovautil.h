@@ -29,6 +29,10 @@ Char TRANSLATE(Byte BCDIN);
 Integer BCDTOINT(Byte B);
 // The block in reverse order: a reply as received becomes the status record.
 STRING86 FIFO(STRING86 BLOCK);
+// The commands built at run time: NUL3STRING, a parameter byte and the
+// instruction; and the set-frequency command, the four FREQSET bytes and 08.
+STRING5 BUILDCOMMAND(Byte PARAM, Byte INSTRUCTION);
+STRING5 FREQCOMMAND(PString<10> FREQSET);
 
 // --- Band limits
 void CHECKFREQ(Real FREQTUNE);
@@ -40,6 +44,13 @@ void BEEP(Integer PITCH);
 void WARBLE(Integer HIFREQ, Integer LOFREQ);
 void ERRORALARM(STRING86 ERRORSTR, Integer COL, Integer ROW);
 void GETKEY(Char& KEY);
+// A function or cursor key arrives as 0 and then its scan code, which the
+// screens compare as a character (typing that character acts the same).
+constexpr Char F1KEY = ';', F2KEY = '<', F3KEY = '=', F4KEY = '>', F5KEY = '?';
+constexpr Char F6KEY = '@', F7KEY = 'A', F8KEY = 'B', F9KEY = 'C', F10KEY = 'D';
+constexpr Char HOMEKEY = 'G', UPKEY = 'H', PGUPKEY = 'I', LEFTKEY = 'K', RIGHTKEY = 'M';
+constexpr Char ENDKEY = 'O', DOWNKEY = 'P', PGDNKEY = 'Q';
+constexpr Char ENTERKEY = 13, ESCKEY = 27;
 void WAITKEY();
 void SCREENWRITE(STRING86 S, Byte COL, Byte ROW, Integer ATTR);
 void WRITEHEX(Byte B);

@@ -25,6 +25,8 @@ void clear_to_end_of_line() { machine().console.clear_to_end_of_line(); }
 void go_to_xy(int x, int y) { machine().console.go_to(x, y); }
 int where_x() { return machine().console.where_x(); }
 int where_y() { return machine().console.where_y(); }
+int window_left() { return machine().console.window_left(); }
+int window_top() { return machine().console.window_top(); }
 void text_color(int colour) { machine().console.text_color(colour); }
 void text_background(int colour) { machine().console.text_background(colour); }
 void write(std::string_view text) { machine().console.write(text); }

@@ -32,6 +32,9 @@ void clear_to_end_of_line();
 void go_to_xy(int x, int y);
 int where_x();
 int where_y();
+// The current window's top-left corner, in screen coordinates.
+int window_left();
+int window_top();
 void text_color(int colour);
 void text_background(int colour);
 void write(std::string_view text);

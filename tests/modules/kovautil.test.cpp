@@ -58,7 +58,14 @@ TEST_F(Util, FrequencyDigitsBecomeTheFourBytesOfTheSetFrequencyCommand)
         const PString<10> lsd = MAKELSDMSD(c.freqint, 8);
         EXPECT_EQ(bytes_of(lsd.view()), c.lsdfreq);
         EXPECT_EQ(bytes_of(FREQPARM(lsd, 8).view()), c.freqset);
+        EXPECT_EQ(bytes_of(FREQCOMMAND(FREQPARM(lsd, 8)).view()), c.freqset + "\x08");
     }
+}
+
+TEST_F(Util, BuiltCommandsAreThreeZeroBytesTheParameterAndTheInstruction)
+{
+    EXPECT_EQ(bytes_of(BUILDCOMMAND(0x02, 0x09).view()), std::string("\x00\x00\x00\x02\x09", 5));
+    EXPECT_EQ(bytes_of(BUILDCOMMAND(0x00, 0x09).view()), std::string("\x00\x00\x00\x00\x09", 5));
 }
 
 TEST_F(Util, PairsThatAreNotANumberPackToZero)
