@@ -61,7 +61,11 @@ void SENDIT(STRING5 BYTES, Integer SUS)
     pc::delay_ms(15 * SUS);
 }
 
-void CATSEND(STRING5 PARAM, Integer STATUSUPDATESIZE)
+namespace {
+
+// One transaction without its failure screens: false when the echo never
+// matched (and nothing was acknowledged).
+bool transact(STRING5 PARAM, Integer STATUSUPDATESIZE)
 {
     const Integer n = STATUSUPDATESIZE;
     FLUSHRBUFFER();
@@ -103,13 +107,7 @@ void CATSEND(STRING5 PARAM, Integer STATUSUPDATESIZE)
         } while (!ECHOVALID && tries < 3);
     }
 
-    if (!ECHOVALID) {
-        if (ECHOTEXT() == ECHOPRESET)
-            COMMERROR();
-        else
-            COMMANDERROR();
-        throw OPERATIONABANDONED{};
-    }
+    if (!ECHOVALID) return false;
 
     if (!TEST) {
         SENDIT(ACKSTRING, n);
@@ -119,19 +117,46 @@ void CATSEND(STRING5 PARAM, Integer STATUSUPDATESIZE)
         UPDATE = FIFO(received);
     }
     CLOCKFLAG = true;
+    return true;
+}
+
+void show_cat_inactive()
+{
+    SCREENWRITE("CAT: ", CATLABELCOL, INDICATORROW, label_attr);
+    SCREENWRITE(" Inactive ", INSTCOL, INDICATORROW, indicator_attr);
+}
+
+}  // namespace
+
+void CATSEND(STRING5 PARAM, Integer STATUSUPDATESIZE)
+{
+    if (transact(PARAM, STATUSUPDATESIZE)) return;
+    if (ECHOTEXT() == ECHOPRESET)
+        COMMERROR();
+    else
+        COMMANDERROR();
+    // The radio took CAT on for this operation: it is not left in CAT mode.
+    // One quiet try, without a failure screen of its own.
+    if (CATLINKON) {
+        CATLINKON = false;
+        if (transact(CATOFF, 86)) show_cat_inactive();
+        CLOCKFLAG = true;
+    }
+    throw OPERATIONABANDONED{};
 }
 
 void CATACTIVE()
 {
     CATSEND(CATON, 86);
+    CATLINKON = true;
     SCREENWRITE("CAT: ", CATLABELCOL, INDICATORROW, label_attr);
 }
 
 void CATINACTIVE()
 {
+    CATLINKON = false;
     CATSEND(CATOFF, 86);
-    SCREENWRITE("CAT: ", CATLABELCOL, INDICATORROW, label_attr);
-    SCREENWRITE(" Inactive ", INSTCOL, INDICATORROW, indicator_attr);
+    show_cat_inactive();
 }
 
 void HEXDUMP(STRING5 S, Integer COL, Integer ROW)

@@ -144,6 +144,7 @@ RangedArray<Char, 1, 86> LIFO;
 RangedArray<Char, 1, 5> ECHO;
 RangedArray<PString<70>, 1, 100> MEMARRAY;
 bool RPORTOPEN, TPORTOPEN;
+bool CATLINKON;
 
 void ZEROVARIABLES()
 {

@@ -158,6 +158,9 @@ extern RangedArray<Char, 1, 5> ECHO;
 extern RangedArray<PString<70>, 1, 100> MEMARRAY;
 // Which ports SETUPSERIALPORT has opened and COMMEXITPROC has not yet closed.
 extern bool RPORTOPEN, TPORTOPEN;
+// The radio has acknowledged CAT on and no CAT off has been sent since: an
+// operation abandoned meanwhile switches CAT off before it is given up.
+extern bool CATLINKON;
 
 // Clears every variable of the block: numbers 0, flags false, texts empty,
 // files closed.

@@ -129,11 +129,27 @@ TEST_F(RadioPort, ShortReplyRefreshesOnlyTheTailOfTheRecord)
 {
     CATSEND(command(caton), 86);
     const STRING86 before = UPDATE;
-    pc.radio().faults().answer_bytes = std::nullopt;
+    // The radio changes both ends of its record meanwhile: a 5-byte reply
+    // brings the new tail (memory 9's tone and mode) and leaves the old head.
+    auto& radio = pc.radio().state();
+    radio.memories[9].mode = sim::Mode::am;
+    radio.memories[9].tone_code = 40;
+    radio.vfo_a.freq_10hz = 700'000;
     CATSEND(command(up10), 5);
     const auto block = pc.radio().status_block();
+    ASSERT_NE(block[85], before[86]);
+    ASSERT_NE(block[14], before[15]);
     for (int k = 1; k <= 81; ++k) ASSERT_EQ(UPDATE[k], before[k]) << "position " << k;
     for (int k = 82; k <= 86; ++k) ASSERT_EQ(UPDATE[k], block[static_cast<std::size_t>(k - 1)]) << "position " << k;
+}
+
+TEST_F(RadioPort, AStrayByteWaitingBeforeACommandIsNotTakenForTheEcho)
+{
+    pc.machine().com[0]->line_received(0x99);
+    pc.machine().enable_interrupts();
+    ASSERT_TRUE(RCHARREADY());
+    CATSEND(command(up10), 5);
+    EXPECT_EQ(test::blocks_of(pc.sent()), (std::vector<Bytes>{up10, ack}));
 }
 
 TEST_F(RadioPort, ARadioThatNeverAnswersIsTriedThreeTimesThenTheRs232ScreenShows)
@@ -219,6 +235,41 @@ TEST_F(RadioPort, CatOnAndOffKeepTheirIndicators)
     CATINACTIVE();
     EXPECT_EQ(pc.text(65, 4, 14), "CAT: Inactive ");
     EXPECT_EQ(pc.attribute(70, 4), 31);
+}
+
+TEST_F(RadioPort, AnOperationAbandonedAfterCatOnSwitchesCatOffWithoutAScreenOfItsOwn)
+{
+    CATACTIVE();
+    pc.radio().faults().echo_bytes = 3;
+    // The radio echoes properly again once the failure screen is up.
+    const auto wait_for_key = pc.machine().on_input_wait;
+    pc.machine().on_input_wait = [&] {
+        pc.radio().faults().echo_bytes.reset();
+        wait_for_key();
+    };
+    pc.press_enter();
+    EXPECT_THROW(CATSEND(command(up10), 5), OPERATIONABANDONED);
+    EXPECT_EQ(pc.commands_sent(), (std::vector<Bytes>{caton, up10, up10, up10, catoff}));
+    EXPECT_FALSE(pc.radio().state().cat_on);
+    EXPECT_EQ(pc.screens_at_key_waits().size(), 1u);
+    EXPECT_EQ(pc.text(65, 4, 14), "CAT: Inactive ");
+    EXPECT_TRUE(CLOCKFLAG);
+}
+
+TEST_F(RadioPort, NoExtraTrafficWhenCatOnNeverAnsweredOrCatOffItselfFailed)
+{
+    pc.radio().faults().silent = true;
+    pc.press_enter();
+    EXPECT_THROW(CATACTIVE(), OPERATIONABANDONED);
+    EXPECT_EQ(pc.commands_sent(), (std::vector<Bytes>{caton, caton, caton}));
+
+    pc.radio().faults().silent = false;
+    CATACTIVE();
+    pc.clear_wire();
+    pc.radio().faults().silent = true;
+    pc.press_enter();
+    EXPECT_THROW(CATINACTIVE(), OPERATIONABANDONED);
+    EXPECT_EQ(pc.commands_sent(), (std::vector<Bytes>{catoff, catoff, catoff}));
 }
 
 // ------------------------------------------------------------------ test mode

@@ -35,7 +35,7 @@ SystemTest::SystemTest() : saved_(BuiltInSettings::current())
     ZEROVARIABLES();
     SETECHO(ECHOPRESET);
     for (int i = 1; i <= 100; ++i) MEMARRAY[i] = MULTSTRING(32, ' ');
-    RPORTOPEN = TPORTOPEN = false;
+    RPORTOPEN = TPORTOPEN = CATLINKON = false;
     SCREENSEG = 0xB800;
 }
 
