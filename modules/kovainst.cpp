@@ -2,6 +2,7 @@
 
 #include "modules/kovacomm.h"
 #include "modules/kovadisp.h"
+#include "modules/kovamvfo.h"
 #include "modules/kovautil.h"
 #include "pc/pc.h"
 
@@ -95,17 +96,28 @@ void MAINMENU()
     const STRING5 select_memory = BUILDCOMMAND(0x02, 0x09);
     switch (KEY) {
     case ' ': STATUSSCREEN(CHECK); break;
+    case '1': SETFREQSCREEN(); break;
+    case '2': STEPSCREEN(); break;
+    case '3': SELECTVFOSCREEN(); break;
+    case '4': SELECTMEMSCREEN(); break;
+    case '5': MODESCREEN(); break;
+    case '6': CTCSSSCREEN(); break;
+    case '9':
+        REPEATER = true;
+        SELECTMEMSCREEN();
+        break;
+    case F1KEY: BANDMODESCREEN(); break;
     case '+': cat_sequence({{UP10HZ, 5}}); break;
     case '-': cat_sequence({{DN10HZ, 5}}); break;
-    case '<': function_key_sequence({{ACLR, 26}}); break;
-    case '=': function_key_sequence({{select_vfo_a, 5}, {BANDDN, 5}}); break;
-    case '>': function_key_sequence({{select_vfo_a, 5}, {BANDUP, 5}}); break;
-    case '?': function_key_sequence({{select_vfo_a, 5}, {SPLITTOG, 26}}); break;
-    case '@': function_key_sequence({{CLARTOG, 26}}); break;
-    case 'A': function_key_sequence({{MTOV, 26}, {select_vfo_a, 5}}); break;
-    case 'B': function_key_sequence({{VTOM, 86}, {select_memory, 5}}); break;
-    case 'C': function_key_sequence({{SWAP, 86}}); break;
-    case 'D': QUITFLAG = true; break;
+    case F2KEY: function_key_sequence({{ACLR, 26}}); break;
+    case F3KEY: function_key_sequence({{select_vfo_a, 5}, {BANDDN, 5}}); break;
+    case F4KEY: function_key_sequence({{select_vfo_a, 5}, {BANDUP, 5}}); break;
+    case F5KEY: function_key_sequence({{select_vfo_a, 5}, {SPLITTOG, 26}}); break;
+    case F6KEY: function_key_sequence({{CLARTOG, 26}}); break;
+    case F7KEY: function_key_sequence({{MTOV, 26}, {select_vfo_a, 5}}); break;
+    case F8KEY: function_key_sequence({{VTOM, 86}, {select_memory, 5}}); break;
+    case F9KEY: function_key_sequence({{SWAP, 86}}); break;
+    case F10KEY: QUITFLAG = true; break;
     default: break;  // the screens behind the other keys are not part of this program yet
     }
 }

@@ -3,13 +3,28 @@
 // The main menu is the hub: it draws the list of operations, reads one key
 // and runs the screen or the short CAT sequence for it, then returns; the
 // main loop calls it again, so it is drawn afresh after every operation.
-// The status update screen shows the whole status record field by field;
-// the title panel draws the fixed furniture of the screen at start-up.
+// The band mode and operating mode screens each send one command for one
+// key; the tuning-step screen steps and scans with a typed step size; the
+// CTCSS screen sets a tone from its table.  The status update screen shows
+// the whole status record field by field; the title panel draws the fixed
+// furniture of the screen at start-up.
 #pragma once
 
 #include "modules/kovaglo.h"
 
 void MAINMENU();
+
+// Ham bands or general coverage; the operating mode (also run by the set
+// frequency screen).
+void BANDMODESCREEN();
+void MODESCREEN();
+
+// The programmed tuning step: single steps, and scans in the direction
+// DOWNFLAG says until a key is waiting.
+void STEPSCREEN();
+void STEPSCAN(PString<2> STEPSET);
+
+void CTCSSSCREEN();
 void STATUSSCREEN(STRING5 COMMAND);
 void STATUSPAGE(STRING86 S);
 void TITLEPANEL();

@@ -7,34 +7,18 @@
 #include "modules/kovacomm.h"
 #include "modules/kovartc.h"
 #include "pc/pc.h"
-#include "tests/support/headless_pc.h"
-#include "tests/support/system_state.h"
+#include "tests/support/screen_test.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-const Bytes caton{0, 0, 0, 0, 0}, catoff{0, 0, 0, 1, 0};
+using test::Bytes;
+using test::caton;
+using test::catoff;
 
-class MainMenu : public test::SystemTest {
+class MainMenu : public test::ScreenTest {
 protected:
-    MainMenu()
-    {
-        RADIOPORT = 1;
-        RCOMBASE = 0x3F8;
-        RCOMVEC = 0x0C;
-        RIRQM = 0x10;
-        SETUPSERIALPORT(RADIORATE, RADIOPORT, 0x0C, 0x3F8, RIRQM, 'R');
-        TITLEPANEL();
-        CATACTIVE();
-        CATINACTIVE();
-        pc.clear_wire();
-    }
-    ~MainMenu() override { COMMEXITPROC(); }
-
     // Runs the menu once for the keys typed; true when it returned.
-    bool menu() { return pc.run_until_keys_run_out(MAINMENU); }
-
-    test::HeadlessPc pc;
+    bool menu() { return run(MAINMENU); }
 };
 
 TEST_F(MainMenu, IsDrawnCellByCell)
@@ -94,7 +78,8 @@ TEST_F(MainMenu, PlusSendsUp10HzInsideTheCatBracketAndTheHeaderFollows)
 
 TEST_F(MainMenu, CommandKeysSendTheirSequences)
 {
-    const Bytes vfo_a{0, 0, 0, 0, 9}, memory{0, 0, 0, 2, 9};
+    const Bytes& vfo_a = test::select_vfo_a;
+    const Bytes& memory = test::select_memory;
     struct Case {
         const char* key;
         std::vector<Bytes> commands;

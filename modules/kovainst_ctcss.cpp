@@ -1,0 +1,4 @@
+// The CTCSS tone screen. (PLACEHOLDER: being built)
+#include "modules/kovainst.h"
+
+void CTCSSSCREEN() {}

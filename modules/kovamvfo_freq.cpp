@@ -1,0 +1,4 @@
+// The set frequency screen. (PLACEHOLDER: being built)
+#include "modules/kovamvfo.h"
+
+void SETFREQSCREEN() {}
