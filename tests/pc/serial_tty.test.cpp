@@ -310,6 +310,37 @@ void com1_receive_handler()
     pc::port_out(0x20, 0x20);
 }
 
+TEST_F(SerialTtyTest, APortTheProgramNeverSetUpLeavesTheDeviceAlone)
+{
+    const termios original = pty.settings();
+    pc::MachineSetup setup;
+    setup.serial[0] = std::make_unique<pc::SerialTty>(pty.path, "COM1", "KOVA_COM1");
+    pc::Machine machine(std::move(setup));
+    constexpr std::uint16_t base = pc::Machine::com1_base;
+
+    // The control program's test mode flushes the radio port's receive ring
+    // (FLUSHRBUFFER reads RBR) without ever setting the port up.
+    machine.ports.in(base + 0);
+    machine.ports.in(base + 5);
+    machine.delay_ms(100);
+    EXPECT_FALSE(machine.com[0]->activated());
+    EXPECT_EQ(machine.com[0]->backend().poll_fd(), -1) << "the device was opened";
+    int exclusive = -1;
+    ASSERT_EQ(::ioctl(pty.slave, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0) << "the device was made exclusive";
+    const termios after = pty.settings();
+    EXPECT_EQ(after.c_lflag, original.c_lflag) << "the device was made raw";
+    EXPECT_EQ(after.c_cflag, original.c_cflag);
+    EXPECT_EQ(machine.device_problems(), std::vector<std::string>{});
+
+    // Setting the port up starts with a write: now the device is ours.
+    machine.ports.out(base + 1, 0);
+    EXPECT_TRUE(machine.com[0]->activated());
+    EXPECT_GE(machine.com[0]->backend().poll_fd(), 0) << machine.com[0]->backend().problem();
+    ASSERT_EQ(::ioctl(pty.slave, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 1);
+}
+
 TEST_F(SerialTtyTest, ABurstFromTheDeviceReachesTheHandlerByteByByte)
 {
     pc::MachineSetup setup;
