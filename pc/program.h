@@ -6,8 +6,9 @@
 // operator's break, SIGTERM, SIGHUP, a run-time failure) runs the exit
 // procedures once, puts the terminal and the serial devices back as they
 // were, and only then says on stderr what went wrong with a device.  A
-// termination signal is raised again at the very end, so the exit status
-// tells it; a crash is handled by pc::host.
+// termination signal (any of pc/termination_signals.h, also one that came
+// while the exit procedures ran) is raised again at the very end, so the
+// exit status tells it; a crash is handled by pc::host.
 #pragma once
 
 namespace pc {
