@@ -34,6 +34,9 @@ Entry* slot_for(int fd)
     return nullptr;
 }
 
+// SA_RESETHAND has put the default action back; the signal raised again is
+// blocked until the handler returns, and then ends the process (a fault
+// would also recur at once at the faulting instruction).
 void on_crash(int sig)
 {
     restore_all_after_crash();
@@ -83,17 +86,24 @@ void restore_all_after_crash()
             int lines = TIOCM_DTR | TIOCM_RTS;
             ::ioctl(e.fd, TIOCMBIC, &lines);
             ::tcsetattr(e.fd, TCSANOW, &e.saved);
+            ::ioctl(e.fd, TIOCNXCL);  // the mark is the device's: it outlives the process
         }
     }
 }
 
 void install_crash_handlers()
 {
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    // A stack overflow leaves no room on the stack for the handler.
+    static std::array<char, 64 * 1024> handler_stack;
+    stack_t stack{};
+    stack.ss_sp = handler_stack.data();
+    stack.ss_size = handler_stack.size();
+    const bool own_stack = ::sigaltstack(&stack, nullptr) == 0;
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
         struct sigaction sa {};
         sa.sa_handler = on_crash;
         sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESETHAND;
+        sa.sa_flags = SA_RESETHAND | (own_stack ? SA_ONSTACK : 0);
         ::sigaction(sig, &sa, nullptr);
     }
 }

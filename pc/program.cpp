@@ -11,6 +11,7 @@
 #include "pc/serial_sim_radio.h"
 #include "pc/serial_tty.h"
 #include "pc/terminal_curses.h"
+#include "pc/termination_signals.h"
 
 namespace pc {
 namespace {
@@ -46,6 +47,8 @@ int run_program(int argc, char** argv, void (*entry)(), const ProgramTraits& tra
     for (int i = 1; i < argc; ++i) setup.arguments.emplace_back(argv[i]);
     for (int i = 0; i < 2; ++i) setup.serial[static_cast<std::size_t>(i)] = backend_for(settings->com[static_cast<std::size_t>(i)], i + 1);
 
+    // Before the terminal is taken over: from then on every way out restores it.
+    termination_signals::install();
     host::install_crash_handlers();
     if (traits.full_screen) {
         auto opening = open_curses_terminal();
@@ -69,10 +72,15 @@ int run_program(int argc, char** argv, void (*entry)(), const ProgramTraits& tra
     }
     try {
         machine.exit_procedures.run_all();
-    } catch (const Halt&) {
-        // A second signal while the exit procedures ran: finish ending.
+    } catch (const Halt& halt) {
+        // A (second) signal while the exit procedures ran: finish ending.
+        if (end.signal == 0 && halt.signal != 0) end = halt;
     }
     machine.release_devices();
+    // Everything is back: a signal from now on may end the process the
+    // default way; one that came after the last wait still tells the status.
+    termination_signals::restore_default_actions();
+    if (const int late = termination_signals::take(); late != 0 && end.signal == 0) end = Halt{128 + late, late};
 
     for (const std::string& problem : machine.device_problems()) std::fprintf(stderr, "%s: %s\n", traits.name, problem.c_str());
     if (!failure.empty()) std::fprintf(stderr, "%s: internal error: %s\n", traits.name, failure.c_str());

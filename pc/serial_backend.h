@@ -40,8 +40,9 @@ public:
         (void)scheduler;
         (void)clock;
     }
-    // Called once, when the program first touches the controller: a device
-    // is opened only when the program uses the port.
+    // Called once, when the program first writes to the controller (starts
+    // setting the port up): a device is opened only when the program uses
+    // the port, never for a mere read of a port it did not set up.
     virtual void activate() {}
     virtual void transmit(std::uint8_t byte) = 0;
     virtual void set_line(const LineSettings& line) = 0;

@@ -83,8 +83,9 @@ void SerialTty::activate()
         return;
     }
     // The lock first: TIOCEXCL is a mark on the device, not on this
-    // descriptor, and outlives a refused open: set it only once the lock is ours.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TIOCEXCL) != 0) {
+    // descriptor, and outlives a refused open and our own close: set it only
+    // once the lock and the settings are ours, and clear it before closing.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         fail_open(EBUSY);
         return;
@@ -95,8 +96,15 @@ void SerialTty::activate()
         fail_open(error);
         return;
     }
+    host::remember_serial(fd, saved_);  // from here on, a crash gives the device back too
+    if (::ioctl(fd, TIOCEXCL) != 0) {
+        const int error = errno;
+        host::forget(fd);
+        ::close(fd);
+        fail_open(error);
+        return;
+    }
     fd_ = fd;
-    host::remember_serial(fd_, saved_);
     // Linux raises DTR and RTS on open; put them where the program has them.
     apply_modem_control();
     apply_line();
@@ -131,9 +139,9 @@ void SerialTty::gone(int error)
 {
     problem_ = port_name_ + ": " + path_ + " went away while in use (" + std::strerror(error) +
                "); the port was silent from then on.";
-    host::forget(fd_);
-    ::close(fd_);
-    fd_ = -1;
+    // Give back what can still be given back (on a device truly gone, or a
+    // pty whose far end closed, the calls just fail).
+    release();
 }
 
 void SerialTty::transmit(std::uint8_t byte)
@@ -231,6 +239,9 @@ void SerialTty::release()
         ::ioctl(fd_, TIOCMBIC, &lines);
     }
     ::tcsetattr(fd_, TCSANOW, &saved_);
+    // The mark would stay on the device after we close it and turn away
+    // the next program that opens it (only root passes it).
+    ::ioctl(fd_, TIOCNXCL);
     host::forget(fd_);
     ::flock(fd_, LOCK_UN);
     ::close(fd_);

@@ -1,14 +1,16 @@
 // A host serial device (a USB adapter, a real port, a pseudo-terminal)
 // behind one of the PC's serial controllers.
 //
-// The device is opened when the program first uses the port, exclusively:
-// TIOCEXCL keeps other openers out, and an advisory flock() keeps out those
-// that TIOCEXCL lets through (processes with CAP_SYS_ADMIN).  Its settings
-// are saved first and restored, with DTR and RTS dropped, when it is
-// released, on every way out (a crash through pc::host).  The line follows
-// the controller's registers: divisor and LCR become termios, MCR's DTR and
-// RTS become the modem lines (a device without modem lines, such as a pty,
-// simply has none).
+// The device is opened when the program first sets the port up (the first
+// write to its controller), exclusively: TIOCEXCL keeps other openers out,
+// and an advisory flock() keeps out those that TIOCEXCL lets through
+// (processes with CAP_SYS_ADMIN).  Its settings are saved first and
+// restored, with DTR and RTS dropped and the exclusive mark cleared
+// (TIOCNXCL: the mark is on the device and would outlive our descriptor),
+// when it is released, on every way out (after a crash through pc::host).
+// The line follows the controller's registers: divisor and LCR become
+// termios, MCR's DTR and RTS become the modem lines (a device without modem
+// lines, such as a pty, simply has none).
 //
 // A device that cannot be opened, or that goes away while in use (a USB
 // adapter pulled), behaves like a port with nothing attached; problem() then

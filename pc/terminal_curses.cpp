@@ -44,7 +44,9 @@
 namespace pc {
 namespace {
 
-constexpr const char* ansi_reset_sequence = "\033[?1049l\033[0m\033[?25h";
+// What most terminals take: normal attributes, the cursor shown, the main
+// screen, cursor keys in normal mode and the keypad numeric.
+constexpr const char* ansi_reset_sequence = "\033[0m\033[?25h\033[?1049l\033[?1l\033>";
 constexpr int escape_delay_ms = 25;
 
 // CGA colour numbers (IRGB, blue in bit 0) to curses colours (red in bit 0).
@@ -266,11 +268,11 @@ std::vector<std::string> too_small_message(int columns, int rows)
     return lines;
 }
 
-std::string terminal_reset_sequence(const char* leave_alternate_screen, const char* reset_attributes,
-                                    const char* show_cursor)
+std::string terminal_reset_sequence(const TerminalResetStrings& strings)
 {
     std::string sequence;
-    for (const char* capability : {leave_alternate_screen, reset_attributes, show_cursor}) {
+    for (const char* capability : {strings.leave_alternate_charset, strings.reset_attributes, strings.original_colours,
+                                   strings.show_cursor, strings.leave_alternate_screen, strings.leave_keypad_transmit}) {
         for (const char* at = capability; at && *at; ++at) {
             // Padding ("$<5>") is a delay for tputs, not bytes for the terminal.
             if (at[0] == '$' && at[1] == '<') {
@@ -332,8 +334,14 @@ CursesTerminal::CursesTerminal(SCREEN* screen, FILE* input, FILE* output, int tt
     : screen_(screen), input_(input), output_(output), tty_fd_(tty_fd), saved_(saved)
 {
     set_term(screen_);
-    const std::string reset = terminal_reset_sequence(terminfo_string("rmcup"), terminfo_string("sgr0"),
-                                                      terminfo_string("cnorm"));
+    const std::string reset = terminal_reset_sequence({
+        .leave_alternate_charset = terminfo_string("rmacs"),
+        .reset_attributes = terminfo_string("sgr0"),
+        .original_colours = terminfo_string("op"),
+        .show_cursor = terminfo_string("cnorm"),
+        .leave_alternate_screen = terminfo_string("rmcup"),
+        .leave_keypad_transmit = terminfo_string("rmkx"),
+    });
     host::remember_terminal(tty_fd_, saved_, reset.c_str());
     raw();
     noecho();

@@ -2,8 +2,10 @@
 // drawn through ncursesw.
 //
 // Opening: the tty's settings are saved first and left with the crash
-// restorer (pc/host_restore.h) together with the bytes that leave the
-// alternate screen, reset the attributes and show the cursor.  Then curses
+// restorer (pc/host_restore.h) together with the bytes, from terminfo, that
+// undo what endwin would undo: the alternate character set, attributes and
+// colours, a hidden cursor, the alternate screen, keypad transmit mode
+// (terminal_reset_sequence).  Then curses
 // takes the tty over: raw keys (Ctrl-C arrives as a key and becomes the
 // operator's break), no echo, keypad decoding, non-blocking reads, a short
 // Escape delay.
@@ -66,11 +68,22 @@ CellStyle cell_style(std::uint8_t attribute, bool monochrome_adapter, ColourDept
 // no more lines than it has rows.
 std::vector<std::string> too_small_message(int columns, int rows);
 
-// The bytes that undo the screen modes, from the terminal's own strings
-// (null where it has none), with terminfo padding removed.  Without any
-// string, the common ANSI sequence.
-std::string terminal_reset_sequence(const char* leave_alternate_screen, const char* reset_attributes,
-                                    const char* show_cursor);
+// The terminal's own strings that undo what curses set up, in the order
+// endwin sends them; null where the terminal has none (TERM=linux has no
+// keypad transmit mode, vt100 no alternate screen).
+struct TerminalResetStrings {
+    const char* leave_alternate_charset = nullptr;  // rmacs
+    const char* reset_attributes = nullptr;         // sgr0
+    const char* original_colours = nullptr;         // op
+    const char* show_cursor = nullptr;              // cnorm
+    const char* leave_alternate_screen = nullptr;   // rmcup
+    const char* leave_keypad_transmit = nullptr;    // rmkx: cursor keys send ESC [ A again, not ESC O A
+};
+
+// The bytes that undo the screen modes, for the crash restorer: the strings
+// one after the other with terminfo padding removed.  Without any string,
+// the common ANSI sequence.
+std::string terminal_reset_sequence(const TerminalResetStrings& strings);
 
 struct CursesTerminalOpening {
     std::unique_ptr<Terminal> terminal;  // null when none could be opened

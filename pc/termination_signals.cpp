@@ -4,12 +4,25 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <initializer_list>
 
 namespace pc::termination_signals {
 namespace {
 
 int pipe_ends[2] = {-1, -1};
+
+// The fixed signals; the real-time ones are added at run time (glibc keeps
+// the first few for itself and moves SIGRTMIN past them).
+constexpr int fixed_signals[] = {
+    SIGHUP,  SIGINT,    SIGQUIT, SIGTERM,   SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+    SIGPROF, SIGXCPU,   SIGXFSZ, SIGSTKFLT, SIGIO,   SIGPWR,
+};
+
+template <typename Action>
+void for_each_signal(Action action)
+{
+    for (int sig : fixed_signals) action(sig);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) action(sig);
+}
 
 void on_signal(int sig)
 {
@@ -18,19 +31,28 @@ void on_signal(int sig)
     (void)written;  // a full pipe already holds a signal: the program is ending anyway
 }
 
+void set_action(int sig, void (*handler)(int))
+{
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = handler == SIG_DFL ? 0 : SA_RESTART;
+    ::sigaction(sig, &sa, nullptr);
+}
+
 }  // namespace
 
 void install()
 {
-    if (pipe_ends[0] >= 0) return;
-    if (::pipe2(pipe_ends, O_NONBLOCK | O_CLOEXEC) != 0) return;
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction sa {};
-        sa.sa_handler = on_signal;
-        sigemptyset(&sa.sa_mask);
-        ::sigaction(sig, &sa, nullptr);
-    }
+    if (pipe_ends[0] < 0 && ::pipe2(pipe_ends, O_NONBLOCK | O_CLOEXEC) != 0) return;
+    for_each_signal([](int sig) { set_action(sig, on_signal); });
     std::signal(SIGPIPE, SIG_IGN);
+}
+
+void restore_default_actions()
+{
+    if (pipe_ends[0] < 0) return;
+    for_each_signal([](int sig) { set_action(sig, SIG_DFL); });
 }
 
 int pipe_fd()

@@ -18,7 +18,6 @@ void Uart8250::activate()
 
 std::uint8_t Uart8250::read(std::uint16_t offset)
 {
-    activate();
     const bool dlab = lcr_ & lcr_dlab;
     switch (offset) {
     case 0:

@@ -21,6 +21,12 @@
 //
 // The backend learns of new line settings when DLAB is cleared after a
 // divisor change or when LCR changes, and of DTR/RTS whenever MCR changes.
+//
+// The backend is activated (a host device opened) by the first register
+// write, which is where the program starts setting the port up.  Reads of a
+// controller never written answer from the registers alone: a program that
+// only flushes a port it never set up (the control program's test mode
+// reads the radio port's RBR) leaves the host device alone.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +59,8 @@ public:
     void set_observer(ByteObserver observer) { observer_ = std::move(observer); }
 
     SerialBackend& backend() { return *backend_; }
+    // Whether the program has written to the controller, so that its backend
+    // is in use (only then is a host device open and polled).
     bool activated() const { return activated_; }
     LineSettings line() const { return {divisor_, static_cast<std::uint8_t>(lcr_ & 0x3F)}; }
     std::uint8_t modem_control() const { return mcr_; }

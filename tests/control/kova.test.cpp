@@ -196,6 +196,19 @@ TEST_F(Program, TestModeRunsFromTheRecordedBlockWithoutRadioTraffic)
     EXPECT_EQ(pc.machine().vectors.get(0x0B), nullptr);
 }
 
+TEST_F(Program, TestModeLeavesTheRadioPortsDeviceAlone)
+{
+    InDirectory dir;
+    TEST = true;
+    test::HeadlessPc pc;
+    pc.press_enter();  // no UPDATE.DUM
+    pc.type("+");      // a CAT command: its transaction flushes the radio port's ring
+    pc.press_function_key(10);
+    ASSERT_TRUE(pc.run_until_keys_run_out(KOVA));
+    EXPECT_FALSE(pc.machine().com[0]->activated()) << "the radio port was never set up, only read";
+    EXPECT_TRUE(pc.machine().com[1]->activated()) << "the TNC port is set up in test mode too";
+}
+
 TEST_F(Program, TestModeWithoutTheFileSaysSoAndRunsOnEmpty)
 {
     InDirectory dir;

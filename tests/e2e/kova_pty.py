@@ -1,19 +1,25 @@
 #!/usr/bin/env python3
 """The real programs end to end: kova in an 80x25 pseudo-terminal (a tmux
 pane), keys typed into it, the screen read back, the radio's state checked
-through the simulator, and the terminal's settings compared before and after.
+through the simulator, and the terminal's settings compared before and after;
+after a signal also the terminal's modes (as tmux keeps them) and the serial
+device's settings and exclusive mark.
 
     kova_pty.py CASE      with KOVA and FT767SIM naming the binaries
 
 Every wait polls the screen with a generous limit that only keeps a broken
 program from hanging the suite; nothing here measures time.
 """
+import concurrent.futures
+import fcntl
 import os
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 KOVA = os.environ["KOVA"]
@@ -46,6 +52,12 @@ class Pane:
     def keys(self, *keys):
         self.tmux("send-keys", "-t", "e2e", *keys)
 
+    def modes(self):
+        """The pane's terminal modes that a program may leave behind."""
+        names = ("alternate_on", "keypad_cursor_flag", "keypad_flag", "cursor_flag")
+        shown = self.tmux("display-message", "-p", "-t", "e2e", " ".join("#{%s}" % n for n in names)).split()
+        return dict(zip(names, shown))
+
     def resize(self, width, height):
         self.tmux("resize-window", "-t", "e2e", "-x", str(width), "-y", str(height))
 
@@ -73,7 +85,7 @@ def wait_for_file(path):
 
 def kova_script(work, arguments="", environment=""):
     """Runs kova in the pane, keeping the tty's settings before and after and the exit status."""
-    return ('cd "%s"; stty -g > before; %s "%s" %s; echo $? > status; stty -g > after; sleep 600\n'
+    return ('cd "%s"; ulimit -c 0; stty -g > before; %s "%s" %s; echo $? > status; stty -g > after; sleep 600\n'
             % (work, environment, KOVA, arguments))
 
 
@@ -158,26 +170,81 @@ def pid_of_kova(marker):
     raise AssertionError("kova is not running")
 
 
-def ends_by_signal(work, sig, expected_status):
-    marker = "/e2e%d" % os.getpid()
-    pane = Pane(work, kova_script(work, "/1 " + marker, "KOVA_COM1=sim:ft767 KOVA_COM2=none KOVA_SOUND=off"))
+TIOCGEXCL = 0x80045440  # _IOR('T', 0x40, int): is the device marked exclusive?
+NORMAL_MODES = {"alternate_on": "0", "keypad_cursor_flag": "0", "keypad_flag": "0", "cursor_flag": "1"}
+
+
+def exclusive_mark(fd):
+    """Root (as tests run) opens a device marked exclusive anyway: ask instead."""
+    return struct.unpack("i", fcntl.ioctl(fd, TIOCGEXCL, b"\0" * 4))[0]
+
+
+def ends_by_signal(work, sig):
+    """kova at the main menu on ft767sim's pty, ended by `sig`: the exit status
+    is 128 + sig and everything it took is back, the terminal's settings and
+    modes and the serial device's settings, without the exclusive mark."""
+    sim = subprocess.Popen([FT767SIM, "--state", os.path.join(work, "radio.state")],
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     try:
-        pane.wait_for("- Main Menu -")
-        os.kill(pid_of_kova(marker), sig)
-        status = wait_for_file(os.path.join(work, "status"))
-        check(status == str(expected_status), "exit status after signal %d: %s" % (sig, status))
-        after = wait_for_file(os.path.join(work, "after"))
-        check(open(os.path.join(work, "before")).read().strip() == after, "terminal settings changed")
+        device_path = sim.stdout.readline().strip()
+        check(device_path.startswith("/dev/"), "ft767sim printed %r" % device_path)
+        device = os.open(device_path, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+        try:
+            device_before = termios.tcgetattr(device)
+            marker = "/e2e%dS%dE" % (os.getpid(), sig)  # no marker a prefix of another
+            pane = Pane(work, kova_script(work, "/1 " + marker, "KOVA_COM1=%s KOVA_COM2=none KOVA_SOUND=off"
+                                          % device_path))
+            try:
+                pane.wait_for("- Main Menu -")
+                pane.wait_for("CAT: Inactive")
+                # What there is to give back: the checks below could fail.
+                taken = termios.tcgetattr(device)
+                check(taken[5] == termios.B4800 and taken[2] & termios.CSTOPB and exclusive_mark(device) == 1,
+                      "kova has not set the device to 4800 8N2, exclusive")
+                check(pane.modes()["alternate_on"] == "1" and pane.modes()["keypad_cursor_flag"] == "1",
+                      "kova is not on the alternate screen in keypad transmit mode: %s" % pane.modes())
+                os.kill(pid_of_kova(marker), sig)
+                status = wait_for_file(os.path.join(work, "status"))
+                check(status == str(128 + sig), "exit status after signal %d: %s" % (sig, status))
+                after = wait_for_file(os.path.join(work, "after"))
+                check(open(os.path.join(work, "before")).read().strip() == after, "terminal settings changed")
+                check(pane.modes() == NORMAL_MODES, "terminal modes left behind: %s" % pane.modes())
+                check(termios.tcgetattr(device) == device_before, "the serial device's settings were not restored")
+                check(exclusive_mark(device) == 0, "the serial device is still marked exclusive")
+            finally:
+                pane.close()
+        finally:
+            os.close(device)
     finally:
-        pane.close()
+        sim.terminate()
+        sim.wait(timeout=LIMIT_S)
 
 
 def case_sigterm_restores_the_terminal(work):
-    ends_by_signal(work, signal.SIGTERM, 128 + signal.SIGTERM)
+    ends_by_signal(work, signal.SIGTERM)
 
 
 def case_crash_restores_the_terminal(work):
-    ends_by_signal(work, signal.SIGSEGV, 128 + signal.SIGSEGV)
+    ends_by_signal(work, signal.SIGSEGV)
+
+
+def case_other_ending_signals_restore_everything(work):
+    """The orderly way (SIGQUIT, SIGUSR1, SIGALRM, a real-time signal) and one
+    more fault (SIGABRT) of the signals whose default ends the process; the
+    runs are independent, so they go side by side."""
+    def run(sig):
+        run_work = os.path.join(work, str(int(sig)))
+        os.mkdir(run_work)
+        try:
+            ends_by_signal(run_work, sig)
+            return None
+        except AssertionError as e:
+            return "signal %d (%s): %s" % (sig, signal.strsignal(sig), e)
+
+    sigs = (signal.SIGQUIT, signal.SIGUSR1, signal.SIGALRM, signal.SIGRTMIN + 1, signal.SIGABRT)
+    with concurrent.futures.ThreadPoolExecutor(len(sigs)) as pool:
+        failures = [f for f in pool.map(run, sigs) if f]
+    check(not failures, "\n".join(failures))
 
 
 def case_closed_window_ends_the_program(work):

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/host_restore.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 
@@ -184,18 +185,18 @@ TEST_F(SerialTtyTest, ModemControlOnADeviceWithoutModemLinesIsQuiet)
     EXPECT_EQ(pty.take_sent(1), "K");
 }
 
-TEST_F(SerialTtyTest, ReleasePutsBackTheDevicesOwnSettings)
+// The device's exclusive mark as TIOCGEXCL reports it (1 or 0; -1 when it
+// cannot be asked): root, as tests run here, opens a marked device anyway,
+// so only asking shows the mark.
+int exclusive_mark(const Pty& pty)
 {
-    const termios original = pty.settings();
-    {
-        pc::SerialTty tty(pty.path, "COM1", "KOVA_COM1");
-        tty.activate();
-        tty.set_line(radio_line);
-        ASSERT_NE(pty.settings().c_lflag, original.c_lflag) << "the line was not applied";
-        tty.release();
-        EXPECT_EQ(tty.poll_fd(), -1);
-        tty.release();  // twice is harmless
-    }
+    int exclusive = -1;
+    return ::ioctl(pty.slave, TIOCGEXCL, &exclusive) == 0 ? exclusive != 0 : -1;
+}
+
+// What the device must look like once kova has let it go.
+void expect_given_back(const Pty& pty, const termios& original)
+{
     const termios after = pty.settings();
     EXPECT_EQ(after.c_iflag, original.c_iflag);
     EXPECT_EQ(after.c_oflag, original.c_oflag);
@@ -204,10 +205,38 @@ TEST_F(SerialTtyTest, ReleasePutsBackTheDevicesOwnSettings)
     EXPECT_EQ(::cfgetospeed(&after), ::cfgetospeed(&original));
     EXPECT_EQ(after.c_cc[VMIN], original.c_cc[VMIN]);
     EXPECT_EQ(after.c_cc[VTIME], original.c_cc[VTIME]);
+    EXPECT_EQ(exclusive_mark(pty), 0) << "the device stays exclusive: the next non-root user is refused";
+}
+
+TEST_F(SerialTtyTest, ReleasePutsBackTheDevicesOwnSettingsAndClearsTheExclusiveMark)
+{
+    const termios original = pty.settings();
+    {
+        pc::SerialTty tty(pty.path, "COM1", "KOVA_COM1");
+        tty.activate();
+        tty.set_line(radio_line);
+        ASSERT_NE(pty.settings().c_lflag, original.c_lflag) << "the line was not applied";
+        ASSERT_EQ(exclusive_mark(pty), 1) << "the device was not made exclusive";
+        tty.release();
+        EXPECT_EQ(tty.poll_fd(), -1);
+        tty.release();  // twice is harmless
+    }
+    expect_given_back(pty, original);
 
     pc::SerialTty again(pty.path, "COM1", "KOVA_COM1");
     again.activate();
     EXPECT_GE(again.poll_fd(), 0) << "released means free for the next user: " << again.problem();
+}
+
+TEST_F(SerialTtyTest, TheCrashRestorerGivesTheDeviceBack)
+{
+    const termios original = pty.settings();
+    pc::SerialTty tty(pty.path, "COM1", "KOVA_COM1");
+    tty.activate();
+    tty.set_line(radio_line);
+    ASSERT_EQ(exclusive_mark(pty), 1);
+    pc::host::restore_all_after_crash();  // what the fatal-signal handler does
+    expect_given_back(pty, original);
 }
 
 TEST_F(SerialTtyTest, ASecondUserOfTheDeviceIsRefused)
@@ -308,6 +337,34 @@ void com1_receive_handler()
 {
     bytes_taken_by_handler += static_cast<char>(pc::port_in(pc::Machine::com1_base));
     pc::port_out(0x20, 0x20);
+}
+
+TEST_F(SerialTtyTest, APortTheProgramNeverSetUpLeavesTheDeviceAlone)
+{
+    const termios original = pty.settings();
+    pc::MachineSetup setup;
+    setup.serial[0] = std::make_unique<pc::SerialTty>(pty.path, "COM1", "KOVA_COM1");
+    pc::Machine machine(std::move(setup));
+    constexpr std::uint16_t base = pc::Machine::com1_base;
+
+    // The control program's test mode flushes the radio port's receive ring
+    // (FLUSHRBUFFER reads RBR) without ever setting the port up.
+    machine.ports.in(base + 0);
+    machine.ports.in(base + 5);
+    machine.delay_ms(100);
+    EXPECT_FALSE(machine.com[0]->activated());
+    EXPECT_EQ(machine.com[0]->backend().poll_fd(), -1) << "the device was opened";
+    EXPECT_EQ(exclusive_mark(pty), 0) << "the device was made exclusive";
+    const termios after = pty.settings();
+    EXPECT_EQ(after.c_lflag, original.c_lflag) << "the device was made raw";
+    EXPECT_EQ(after.c_cflag, original.c_cflag);
+    EXPECT_EQ(machine.device_problems(), std::vector<std::string>{});
+
+    // Setting the port up starts with a write: now the device is ours.
+    machine.ports.out(base + 1, 0);
+    EXPECT_TRUE(machine.com[0]->activated());
+    EXPECT_GE(machine.com[0]->backend().poll_fd(), 0) << machine.com[0]->backend().problem();
+    EXPECT_EQ(exclusive_mark(pty), 1);
 }
 
 TEST_F(SerialTtyTest, ABurstFromTheDeviceReachesTheHandlerByteByByte)

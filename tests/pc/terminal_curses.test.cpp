@@ -8,6 +8,8 @@
 // wrong through a pipe; the poll timeout is only a safety net.
 #include "pc/terminal_curses.h"
 
+#include "pc/host_restore.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -128,10 +130,15 @@ TEST(CursesTerminalMessage, TooSmallMessageFitsTheScreenItIsShownOn)
 
 TEST(CursesTerminalMessage, ResetSequenceComesFromTheTerminalWithoutPadding)
 {
-    EXPECT_EQ(pc::terminal_reset_sequence("\033[?1049l", "\033[m\017$<2>", "\033[?25h"),
-              "\033[?1049l\033[m\017\033[?25h");
-    EXPECT_EQ(pc::terminal_reset_sequence(nullptr, "\033[0m", nullptr), "\033[0m");
-    EXPECT_EQ(pc::terminal_reset_sequence(nullptr, nullptr, nullptr), "\033[?1049l\033[0m\033[?25h");
+    EXPECT_EQ(pc::terminal_reset_sequence({.leave_alternate_charset = "\033(B",
+                                           .reset_attributes = "\033[m\017$<2>",
+                                           .original_colours = "\033[39;49m",
+                                           .show_cursor = "\033[?25h",
+                                           .leave_alternate_screen = "\033[?1049l",
+                                           .leave_keypad_transmit = "\033[?1l\033>"}),
+              "\033(B\033[m\017\033[39;49m\033[?25h\033[?1049l\033[?1l\033>");
+    EXPECT_EQ(pc::terminal_reset_sequence({.reset_attributes = "\033[0m"}), "\033[0m");
+    EXPECT_EQ(pc::terminal_reset_sequence({}), "\033[0m\033[?25h\033[?1049l\033[?1l\033>");
 }
 
 TEST(CursesTerminalOpen, RefusesDescriptorsThatAreNoTerminal)
@@ -467,6 +474,55 @@ struct RefusalCase {
     const char* term;
     const char* error_has;
 };
+
+// What the crash restorer sends to undo what curses set up, per terminal
+// type: the terminal's own strings (from its terminfo entry), nothing else.
+struct CrashResetCase {
+    const char* term;
+    std::vector<std::string> opening_sends;  // modes curses entered
+    std::vector<std::string> crash_sends;
+    std::vector<std::string> crash_never_sends;
+};
+
+const CrashResetCase crash_reset_cases[] = {
+    {"xterm-256color",
+     {"\033[?1h\033=", "\033[?1049h"},
+     {"\033[?1l\033>", "\033[?1049l", "\033[?25h", "\033(B\033[m", "\033[39;49m"},
+     {}},
+    {"linux", {}, {"\033[?25h\033[?0c", "\033[m\017"}, {"\033[?1049l", "\033[?1l"}},
+    {"vt100", {"\033[?1h\033="}, {"\033[?1l\033>", "\033[m\017"}, {"$<", "\033[?1049l"}},
+};
+
+TEST(CursesTerminalPty, ACrashLeavesKeypadTransmitTheAlternateScreenAndTheHiddenCursor)
+{
+    for (const CrashResetCase& c : crash_reset_cases) {
+        SCOPED_TRACE(testing::Message() << "TERM=" << c.term);
+        const PtyRun run = run_in_pty({c.term, "C.UTF-8"}, [](int tty) {
+            termios before{}, after{};
+            ::tcgetattr(tty, &before);
+            pc::CursesTerminalOpening opening = pc::open_curses_terminal(tty, tty);
+            if (!opening.terminal) return "not opened: " + opening.error;
+            pc::ScreenImage image = framed_screen();
+            image.cursor_visible = false;
+            opening.terminal->present(image);
+            mark(tty, "@@opened@@");
+            pc::host::restore_all_after_crash();  // what the fatal-signal handler does
+            mark(tty, "@@crashed@@");
+            ::tcgetattr(tty, &after);
+            opening.terminal->restore();
+            return compare_settings(before, after);
+        });
+        ASSERT_TRUE(run.in_time);
+        EXPECT_EQ(run.report, "");
+        const std::string opened = section(run.screen, "", "@@opened@@");
+        for (const std::string& part : c.opening_sends) EXPECT_TRUE(contains(opened, part)) << testing::PrintToString(part);
+        const std::string crashed = section(run.screen, "@@opened@@", "@@crashed@@");
+        for (const std::string& part : c.crash_sends)
+            EXPECT_TRUE(contains(crashed, part)) << testing::PrintToString(part) << " not in " << testing::PrintToString(crashed);
+        for (const std::string& part : c.crash_never_sends)
+            EXPECT_FALSE(contains(crashed, part)) << testing::PrintToString(part) << " in " << testing::PrintToString(crashed);
+    }
+}
 
 TEST(CursesTerminalPty, AnUnusableTerminalTypeIsRefusedAndTheTtyLeftAlone)
 {

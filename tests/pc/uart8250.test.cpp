@@ -128,12 +128,28 @@ TEST(LineSettings, DivisorAndLineControlDecode)
     }
 }
 
-TEST_F(UartTest, TheFirstTouchActivatesTheBackendOnceAndMcrDrivesDtrAndRts)
+// What a controller that was never written answers, register by register:
+// the chip's reset values, from the model alone.
+const std::uint8_t untouched_registers[pc::Uart8250::register_count] = {0x00, 0x00, 0x01, 0x00, 0x00, 0x60, 0x00, 0x00};
+
+TEST_F(UartTest, ReadsOfAnUntouchedControllerLeaveTheBackendAlone)
 {
+    // The control program's test mode flushes the radio port it never set up.
+    for (std::uint16_t offset = 0; offset < pc::Uart8250::register_count; ++offset) {
+        SCOPED_TRACE(testing::Message() << "offset " << offset);
+        EXPECT_EQ(uart->read(offset), untouched_registers[offset]);
+    }
     EXPECT_EQ(told.activations, 0);
+    EXPECT_FALSE(uart->activated());
+    EXPECT_TRUE(told.modem.empty() && told.lines.empty() && told.sent.empty());
+}
+
+TEST_F(UartTest, TheFirstWriteActivatesTheBackendOnceAndMcrDrivesDtrAndRts)
+{
     uart->read(lsr);
     uart->write(ier, 0);
     EXPECT_EQ(told.activations, 1);
+    EXPECT_TRUE(uart->activated());
     ASSERT_EQ(told.modem.size(), 1u);
     EXPECT_EQ(told.modem[0], std::make_pair(false, false)) << "at activation, what MCR says";
 
@@ -142,6 +158,7 @@ TEST_F(UartTest, TheFirstTouchActivatesTheBackendOnceAndMcrDrivesDtrAndRts)
     uart->write(mcr, 0x09);  // RTS drops
     uart->write(mcr, 0x01);  // only OUT2 changes: nothing new
     uart->write(mcr, 0x00);
+    uart->read(rbr);
     EXPECT_EQ(told.modem, (std::vector<std::pair<bool, bool>>{{false, false}, {true, true}, {true, false}, {false, false}}));
     EXPECT_EQ(told.activations, 1);
 }
