@@ -5,19 +5,24 @@
 
 namespace {
 
-// The decimal value of a text of digits, leading blanks skipped; 0 when the
-// text is not a whole number.
-Integer decimal_value(const PString<255>& text)
+// The decimal value of a text of at most 9 digits, leading blanks skipped; 0
+// when the text is not a whole number.
+long whole_value(const PString<255>& text)
 {
     int i = 1;
     while (i <= text.length() && text[i] == ' ') ++i;
-    if (i > text.length()) return 0;
-    int value = 0;
+    if (i > text.length() || text.length() - i >= 9) return 0;
+    long value = 0;
     for (; i <= text.length(); ++i) {
         if (text[i] < '0' || text[i] > '9') return 0;
         value = value * 10 + (text[i] - '0');
     }
-    return static_cast<Integer>(value);
+    return value;
+}
+
+Integer decimal_value(const PString<255>& text)
+{
+    return static_cast<Integer>(whole_value(text));
 }
 
 }  // namespace
@@ -82,6 +87,36 @@ STRING5 FREQCOMMAND(PString<10> FREQSET)
     STRING5 command = FREQSET.copy(1, 4);
     command += static_cast<Char>(0x08);
     return command;
+}
+
+// ------------------------------------------------------------------ datafile records
+
+MEMRECORD CUTMEMRECORD(PString<76> LINE)
+{
+    MEMRECORD record;
+    record.FREQSTRING = LINE.copy(1, 8);
+    record.TONE = LINE.copy(10, 2);
+    record.MODE = LINE.length() >= 13 ? LINE[13] : ' ';
+    record.DISPFREQ = LINE.copy(15, 7);
+    record.DESC = LINE.copy(25, 50);
+    return record;
+}
+
+bool MODEPARAM(Char LETTER, Byte& PARAM)
+{
+    static constexpr char letters[] = "LUCAFK";
+    for (Byte code = 0; code < 6; ++code) {
+        if (LETTER == static_cast<Char>(letters[code])) {
+            PARAM = static_cast<Byte>(0x10 + code);
+            return true;
+        }
+    }
+    return false;
+}
+
+Real FIELDFREQ(PString<10> FREQSTRING)
+{
+    return static_cast<Real>(whole_value(FREQSTRING)) / 100000.0;
 }
 
 // ------------------------------------------------------------------ band limits

@@ -34,6 +34,25 @@ STRING86 FIFO(STRING86 BLOCK);
 STRING5 BUILDCOMMAND(Byte PARAM, Byte INSTRUCTION);
 STRING5 FREQCOMMAND(PString<10> FREQSET);
 
+// --- Datafile records
+// A record line of a memory datafile, cut into its fields by column.
+struct MEMRECORD {
+    PString<10> FREQSTRING;  // columns 1-8: the frequency, 8 digits in 10 Hz units
+    PString<2> TONE;         // 10-11: the tone as shown (never sent)
+    Char MODE = ' ';         // 13: the mode letter
+    PString<7> DISPFREQ;     // 15-21: the frequency as display text
+    PString<50> DESC;        // 25-74: identifier, description, offset, notes
+};
+MEMRECORD CUTMEMRECORD(PString<76> LINE);
+// The parameter of the set-mode command for a datafile's mode letter: L 10h,
+// U 11h, C 12h, A 13h, F 14h, K 15h.  Any other character names no mode:
+// false, and such a record is refused (as a parameter of instruction 0Ah its
+// code would select another function of the radio).
+bool MODEPARAM(Char LETTER, Byte& PARAM);
+// The frequency in MHz that an 8-digit field in 10 Hz units spells; 0 when
+// the field is not a number.
+Real FIELDFREQ(PString<10> FREQSTRING);
+
 // --- Band limits
 void CHECKFREQ(Real FREQTUNE);
 void FREQENTRYERROR();

@@ -133,6 +133,48 @@ TEST_F(Util, MultstringRepeatsUpTo255AndNothingForZeroOrLess)
     EXPECT_EQ(MULTSTRING(300, ' ').length(), 255);
 }
 
+// ------------------------------------------------------------------ datafile records
+
+TEST_F(Util, ARecordLineIsCutIntoItsFieldsByColumn)
+{
+    const MEMRECORD r = CUTMEMRECORD("14503075 00 F 145.030   2m repeater 145.03 -600, input 144.43 and a long note");
+    EXPECT_EQ(r.FREQSTRING, "14503075");
+    EXPECT_EQ(r.TONE, "00");
+    EXPECT_EQ(r.MODE, 'F');
+    EXPECT_EQ(r.DISPFREQ, "145.030");
+    EXPECT_EQ(r.DESC, "2m repeater 145.03 -600, input 144.43 and a long n");  // columns 25-74
+    // A short line: the fields it does not reach are empty.
+    const MEMRECORD s = CUTMEMRECORD("00703075 00 C 7.03075   CW");
+    EXPECT_EQ(s.DESC, "CW");
+    EXPECT_EQ(CUTMEMRECORD("0070").MODE, ' ');
+    EXPECT_EQ(CUTMEMRECORD("0070").DISPFREQ, "");
+}
+
+TEST_F(Util, OnlyTheSixModeLettersNameAMode)
+{
+    const std::pair<Char, Byte> modes[] = {{'L', 0x10}, {'U', 0x11}, {'C', 0x12}, {'A', 0x13}, {'F', 0x14}, {'K', 0x15}};
+    for (const auto& [letter, param] : modes) {
+        Byte got = 0;
+        EXPECT_TRUE(MODEPARAM(letter, got)) << letter;
+        EXPECT_EQ(got, param) << letter;
+    }
+    // "0" would be 30h (split toggle), "`" 60h (VFO to memory), "P" 50h (memory to VFO).
+    for (const Char other : {Char{'l'}, Char{'0'}, Char{'`'}, Char{'P'}, Char{' '}, Char{0}, Char{0xFF}}) {
+        Byte got = 0x77;
+        EXPECT_FALSE(MODEPARAM(other, got)) << int(other);
+        EXPECT_EQ(got, 0x77);
+    }
+}
+
+TEST_F(Util, AFrequencyFieldReadsAsMegahertzOrZero)
+{
+    const std::pair<const char*, Real> fields[] = {
+        {"14503075", 145.03075}, {"00703075", 7.03075}, {"00000001", 0.00001}, {"99999999", 999.99999},
+        {" 7030750", 70.3075},   {"1450307x", 0.0},     {"1450 075", 0.0},     {"        ", 0.0}, {"", 0.0}, {"-1450307", 0.0},
+    };
+    for (const auto& [field, mhz] : fields) EXPECT_DOUBLE_EQ(FIELDFREQ(field), mhz) << '"' << field << '"';
+}
+
 // ------------------------------------------------------------------ band check
 
 struct Fitted {
