@@ -1,7 +1,250 @@
-// The VFO/memory selection and memory channel screens, and the repeater split. (PLACEHOLDER: being built)
+// The VFO/memory selection and memory channel screens, and the repeater
+// split set up from a memory channel.
+//
+// A repeater split, main menu key "9": the memory selection runs as for
+// key "4" up to the memory channel select, then, in place of the switch to
+// memory operation:
+//   VFO A            split on or off as the offset needs
+//   VFO B, M>VFO     VFO B takes the memory, then the repeater input
+//   VFO A, M>VFO     VFO A takes the memory, the repeater output
+// and the offset display shows both until a key.
 #include "modules/kovamvfo.h"
 
-void SELECTVFOSCREEN() {}
-void SELECTMEMSCREEN() {}
-void REPEATERSPLIT() {}
-void REPEATEROFFSETDISPLAY(Real OUTFREQ, Real INFREQ) { (void)OUTFREQ; (void)INFREQ; }
+#include "modules/kovacomm.h"
+#include "modules/kovadisp.h"
+#include "modules/kovautil.h"
+#include "pc/pc.h"
+
+namespace {
+
+// The select command (instruction 09) and its parameter; the memory channel
+// command (instruction 0A with the channel).
+constexpr Byte select_instruction = 0x09, memory_channel_instruction = 0x0A;
+constexpr Byte vfo_a = 0, vfo_b = 1, memory_operation = 2;
+
+STRING5 select(Byte choice)
+{
+    return BUILDCOMMAND(choice, select_instruction);
+}
+
+// REPEATER asks for one set-up only: it is cleared when the memory selection
+// ends, however it ends, so that an abandoned set-up does not come back with
+// the next selection from main menu key "4".
+struct RepeaterConsumed {
+    RepeaterConsumed() = default;
+    ~RepeaterConsumed() { REPEATER = false; }
+    RepeaterConsumed(const RepeaterConsumed&) = delete;
+    RepeaterConsumed& operator=(const RepeaterConsumed&) = delete;
+};
+
+// The internal band plan: repeater outputs by sub-band, in units of 10 Hz,
+// bounds included, and where the repeater listens relative to its output.
+// The bands are tested in this order; they do not overlap.
+struct RepeaterSubBand {
+    Real lowest, highest;
+    Real input_offset;
+};
+constexpr RepeaterSubBand repeater_plan[] = {
+    {2950000, 2970000, -10000},     // 10 m
+    {5201000, 5299999, +100000},    // 6 m, below 53.000 MHz
+    {5300000, 5400000, -100000},    //      from 53.000 MHz
+    {14460000, 14699999, -60000},   // 2 m, below 147.000 MHz
+    {14700000, 14740000, +60000},   //      from 147.000 MHz
+    {44200000, 44499999, +500000},  // 70 cm, below 445.000 MHz
+    {44500000, 45000000, -500000},  //        from 445.000 MHz
+};
+
+// The input of a repeater whose output is OUTPUT; a frequency outside the
+// plan is taken as simplex.
+Real repeater_input(Real OUTPUT)
+{
+    for (const RepeaterSubBand& s : repeater_plan)
+        if (OUTPUT >= s.lowest && OUTPUT <= s.highest) return OUTPUT + s.input_offset;
+    return OUTPUT;
+}
+
+// The same plan as the operator reads it, at column 14.
+struct PlanRow {
+    Integer row;
+    const char* text;
+};
+constexpr PlanRow plan_rows[] = {
+    {14, "10 Meters      -  29.500 mHz to  29.700 mHz:  -100 kHz"},
+    {16, "6 Meters       -  52.010 mHz to  52.999 mHz: +1000 kHz"},
+    {17, "               -  53.000 mHz to  54.000 mHz: -1000 kHz"},
+    {19, "2 Meters       - 144.600 mHz to 146.999 mHz:  -600 kHz"},
+    {20, "               - 147.000 mHz to 147.400 mHz:  +600 kHz"},
+    {22, "70 Centimeters - 442.000 mHz to 444.999 mHz: +5000 kHz"},
+    {23, "               - 445.000 mHz to 450.000 mHz: -5000 kHz"},
+};
+
+// CENTERTEXT centres on a row of the current window; these screens name
+// the rows of the work window by their screen rows.
+void centre_on_screen_row(STRING86 TEXT, Integer ROW)
+{
+    CENTERTEXT(TEXT, static_cast<Integer>(ROW - pc::window_top() + 1));
+}
+
+Char upper_case(Char KEY)
+{
+    return KEY >= 'a' && KEY <= 'z' ? static_cast<Char>(KEY - 'a' + 'A') : KEY;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ VFO A, VFO B or memory
+
+void SELECTVFOSCREEN()
+{
+    KEYBAR("S");
+    NEWSCREEN("      - Select VFO/Memory Screen -        ");
+    COLOURS(RFG);
+    WRITEAT(58, 6, "     Selected      ");
+    FREQBOX();
+    WRITEAT(12, 6, "A=VFO A, B=VFO B, M=Memory");
+    WRITEAT(12, 8, "Enter A, B, or M.");
+    DRAWPOINTER(30, 8, 25);
+
+    Byte choice = vfo_a;
+    if (SETSEL) {
+        struct Choice {
+            Char key;
+            Byte choice;
+            const char* shown;
+        };
+        static constexpr Choice choices[] = {
+            {'A', vfo_a, "  VFO  A  "},
+            {'B', vfo_b, "  VFO  B  "},
+            {'M', memory_operation, "  MEMORY  "},
+        };
+        WRITEAT(61, 8, "     ?    ");
+        GOTOSCREEN(66, 8);
+        const Choice* chosen = nullptr;
+        while (chosen == nullptr) {
+            const Char key = upper_case(pc::read_key());
+            for (const Choice& c : choices)
+                if (c.key == key) chosen = &c;
+        }
+        WRITEAT(61, 8, chosen->shown);
+        choice = chosen->choice;
+        KEYBAR("W");
+    }
+
+    COLOURS(DFG);
+    CATACTIVE();
+    CATSEND(select(choice), 5);
+    CATINACTIVE();
+}
+
+// ------------------------------------------------------------------ memory channel
+
+void SELECTMEMSCREEN()
+{
+    const RepeaterConsumed consumed;
+    NEWSCREEN("         - Select Memory Screen -         ");
+    KEYBAR("S");
+
+    centre_on_screen_row("Current Memory Parameters ", 10);
+    WRITEAT(14, 11, " Channel");
+    WRITEAT(30, 11, "Frequency");
+    WRITEAT(49, 11, "Mode");
+    WRITEAT(63, 11, "Tone");
+    DRAWLINE("H", 6, 75, 12, 0, SBA, LIGHTHORIZONTAL);
+    COLOURS(RFG);
+    for (Integer m = 0; m <= 9; ++m) {
+        PString<255> label = "Memory 0";
+        label += static_cast<Char>('0' + m);
+        WRITEAT(13, static_cast<Integer>(13 + m), label);
+    }
+    // The value displays take work-window positions: row 8 is screen row 13,
+    // column 27 screen column 28.
+    SHOWMEMORIES(MEMORYBLOCK(0), MEMORYBLOCK(9) + MODEOFFSET, 8, 27, 49, 59);
+
+    COLOURS(RFG);
+    WRITEAT(59, 6, "Selected Memory");
+    FREQBOX();
+    WRITEAT(12, 8, "Enter desired memory.");
+    DRAWPOINTER(34, 8, 21);
+    WRITEAT(61, 8, "Channel");
+    WRITEAT(70, 8, "  ");
+
+    Char key = 0;
+    do {
+        key = pc::read_key();
+    } while (key < '0' || key > '9');
+    const auto channel = static_cast<Byte>(key - '0');
+    KEYBAR("W");
+
+    WRITEAT(60, 8, MULTSTRING(12, ' '));
+    // Screen (60, 8) in the box; this leaves the channel's frequency in
+    // SELFREQ for the repeater split.
+    SHOWFREQ(UPDATE, MEMORYBLOCK(channel), 59, 3);
+
+    CATACTIVE();
+    CATSEND(BUILDCOMMAND(channel, memory_channel_instruction), 8);
+    if (REPEATER)
+        REPEATERSPLIT();
+    else
+        CATSEND(select(memory_operation), 5);
+    CATSEND(CHECK, 86);
+    HEADERLINE();
+    CATINACTIVE();
+}
+
+// ------------------------------------------------------------------ repeater split
+
+void REPEATERSPLIT()
+{
+    const RepeaterConsumed consumed;
+    CATSEND(select(vfo_a), 5);
+
+    const Real T = repeater_input(SELFREQ);
+    // The split flag as of CAT on: the replies since then were too short to
+    // reach the flag byte, and none of their commands changes the split.
+    const bool split_on = (UPDATE[FLAGBYTE] & SPLITBIT) != 0;
+    const bool offset = T != SELFREQ;
+    if (offset != split_on) CATSEND(SPLITTOG, 26);
+
+    const PString<10> FREQSET = FREQPARM(MAKELSDMSD(MAKEFREQINT(T), 8), 8);
+    CATSEND(select(vfo_b), 5);
+    CATSEND(MTOV, 26);
+    CATSEND(FREQCOMMAND(FREQSET), 5);
+    CATSEND(select(vfo_a), 5);
+    CATSEND(MTOV, 26);
+
+    REPEATEROFFSETDISPLAY(SELFREQ, T);
+}
+
+void REPEATEROFFSETDISPLAY(Real OUTFREQ, Real INFREQ)
+{
+    NEWSCREEN("    - Repeater Offset Display Screen -    ");
+    centre_on_screen_row("Current VFO Parameters ", 6);
+
+    for (const Integer row : {Integer{7}, Integer{10}}) DRAWLINE("H", 6, 55, row, 0, SBA, LIGHTHORIZONTAL);
+    COLOURS(RFG);
+    WRITEAT(10, 8, "VFO<A> - Repeater Output - Radio Receives on: ");
+    WRITEAT(10, 9, "VFO<B> - Repeater Input - Radio Transmits on: ");
+    DRAWFRAME(57, 75, 7, 10);
+    COLOURS(SFG);
+    GOTOSCREEN(60, 8);
+    pc::write_real(OUTFREQ / 100000.0, 9, 5);
+    GOTOSCREEN(60, 9);
+    pc::write_real(INFREQ / 100000.0, 9, 5);
+    // The mark that the header panel shows after the VFO name in split.
+    PUTCELL(UPDOWNARROW, 57, 11, SFG);
+    COLOURS(DFG);
+    WRITEAT(58, 11, "Indicates Split=ON");
+    WRITEAT(70, 8, "mHz.");
+    WRITEAT(70, 9, "mHz.");
+
+    DRAWLINE("H", 2, 79, 12, 0, SBA, DOUBLEHORIZONTAL);
+    centre_on_screen_row("Internal Band Plan for Repeater Offsets", 13);
+    for (const Integer row : {Integer{15}, Integer{18}, Integer{21}}) DRAWLINE("H", 6, 75, row, 0, SBA, LIGHTHORIZONTAL);
+    COLOURS(RFG);
+    for (const PlanRow& r : plan_rows) WRITEAT(14, r.row, r.text);
+    COLOURS(DFG);
+
+    CATSEND(CHECK, 86);
+    HEADERLINE();
+    KEYBAR("M");
+}

@@ -1,5 +1,9 @@
 #include "modules/kovautil.h"
 
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
 #include "modules/kovadisp.h"
 #include "pc/pc.h"
 
@@ -34,6 +38,14 @@ PString<255> MULTSTRING(Integer MULT, Char CH)
     PString<255> result;
     for (int i = 0; i < MULT && result.length() < 255; ++i) result += CH;
     return result;
+}
+
+PString<8> MAKEFREQINT(Real FREQ)
+{
+    char digits[20];
+    const auto end = std::to_chars(digits, digits + sizeof digits, std::llround(FREQ)).ptr;
+    const auto length = static_cast<Integer>(end - digits);
+    return MULTSTRING(static_cast<Integer>(8 - length), '0') + std::string_view(digits, static_cast<std::size_t>(length));
 }
 
 PString<10> MAKELSDMSD(PString<255> FREQINT, Integer N)

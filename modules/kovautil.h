@@ -23,6 +23,9 @@
 
 // --- Frequency text and BCD conversions
 PString<255> MULTSTRING(Integer MULT, Char CH);
+// The FREQINT of a frequency in units of 10 Hz (0 to 99999999): the whole
+// number, "0"s in front up to 8 digits.
+PString<8> MAKEFREQINT(Real FREQ);
 PString<10> MAKELSDMSD(PString<255> FREQINT, Integer N);
 PString<10> FREQPARM(PString<255> LSDFREQ, Integer N);
 Char TRANSLATE(Byte BCDIN);

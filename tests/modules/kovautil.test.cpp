@@ -62,6 +62,23 @@ TEST_F(Util, FrequencyDigitsBecomeTheFourBytesOfTheSetFrequencyCommand)
     }
 }
 
+TEST_F(Util, AFrequencyInTensOfHertzBecomesEightDigits)
+{
+    struct Case {
+        Real freq;
+        const char* freqint;
+    };
+    const Case cases[] = {
+        {14634000, "14634000"}, {2952000, "02952000"}, {705000, "00705000"}, {1, "00000001"}, {0, "00000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.freqint);
+        EXPECT_EQ(bytes_of(MAKEFREQINT(c.freq).view()), c.freqint);
+    }
+    // The whole chain to the command: 146.34 MHz, a repeater input.
+    EXPECT_EQ(bytes_of(FREQCOMMAND(FREQPARM(MAKELSDMSD(MAKEFREQINT(14634000), 8), 8)).view()), std::string("\x00\x40\x63\x14\x08", 5));
+}
+
 TEST_F(Util, BuiltCommandsAreThreeZeroBytesTheParameterAndTheInstruction)
 {
     EXPECT_EQ(bytes_of(BUILDCOMMAND(0x02, 0x09).view()), std::string("\x00\x00\x00\x02\x09", 5));
