@@ -1,5 +1,7 @@
 #include "modules/kovautil.h"
 
+#include <charconv>
+
 #include "modules/kovadisp.h"
 #include "pc/pc.h"
 
@@ -82,6 +84,48 @@ STRING5 FREQCOMMAND(PString<10> FREQSET)
     STRING5 command = FREQSET.copy(1, 4);
     command += static_cast<Char>(0x08);
     return command;
+}
+
+// ------------------------------------------------------------------ numbers typed by the operator
+
+PString<255> TRIMBLANKS(PString<255> TEXT)
+{
+    int first = 1;
+    int last = TEXT.length();
+    while (first <= last && TEXT[first] == ' ') ++first;
+    while (last >= first && TEXT[last] == ' ') --last;
+    return TEXT.copy(first, last - first + 1);
+}
+
+bool PLAINDECIMAL(PString<255> TEXT)
+{
+    int digits = 0;
+    int points = 0;
+    for (int i = 1; i <= TEXT.length(); ++i) {
+        if (TEXT[i] >= '0' && TEXT[i] <= '9')
+            ++digits;
+        else if (TEXT[i] == '.')
+            ++points;
+        else
+            return false;
+    }
+    return digits > 0 && points <= 1;
+}
+
+Real DECIMALVALUE(PString<255> TEXT)
+{
+    if (!PLAINDECIMAL(TEXT)) return 0.0;
+    const std::string_view text = TEXT.view();
+    Real value = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+PString<255> DROPLEADINGZEROS(PString<255> TEXT)
+{
+    int first = 1;
+    while (first < TEXT.length() && TEXT[first] == '0') ++first;
+    return TEXT.copy(first, TEXT.length() - first + 1);
 }
 
 // ------------------------------------------------------------------ band limits
