@@ -131,6 +131,48 @@ Real FIELDFREQ(PString<10> FREQSTRING)
     return static_cast<Real>(whole_value(FREQSTRING)) / 100000.0;
 }
 
+// ------------------------------------------------------------------ numbers typed by the operator
+
+PString<255> TRIMBLANKS(PString<255> TEXT)
+{
+    int first = 1;
+    int last = TEXT.length();
+    while (first <= last && TEXT[first] == ' ') ++first;
+    while (last >= first && TEXT[last] == ' ') --last;
+    return TEXT.copy(first, last - first + 1);
+}
+
+bool PLAINDECIMAL(PString<255> TEXT)
+{
+    int digits = 0;
+    int points = 0;
+    for (int i = 1; i <= TEXT.length(); ++i) {
+        if (TEXT[i] >= '0' && TEXT[i] <= '9')
+            ++digits;
+        else if (TEXT[i] == '.')
+            ++points;
+        else
+            return false;
+    }
+    return digits > 0 && points <= 1;
+}
+
+Real DECIMALVALUE(PString<255> TEXT)
+{
+    if (!PLAINDECIMAL(TEXT)) return 0.0;
+    const std::string_view text = TEXT.view();
+    Real value = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+PString<255> DROPLEADINGZEROS(PString<255> TEXT)
+{
+    int first = 1;
+    while (first < TEXT.length() && TEXT[first] == '0') ++first;
+    return TEXT.copy(first, TEXT.length() - first + 1);
+}
+
 // ------------------------------------------------------------------ band limits
 
 void CHECKFREQ(Real FREQTUNE)

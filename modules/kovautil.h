@@ -56,6 +56,18 @@ bool MODEPARAM(Char LETTER, Byte& PARAM);
 // the field is not a number.
 Real FIELDFREQ(PString<10> FREQSTRING);
 
+// --- Numbers typed by the operator
+// The text without its leading and trailing blanks.
+PString<255> TRIMBLANKS(PString<255> TEXT);
+// Whether the text is a plain decimal number: digits, at least one, with at
+// most one point among them; no blank, sign or exponent.  Only such a text
+// spells its digits the way the screens build command bytes from them.
+bool PLAINDECIMAL(PString<255> TEXT);
+// The value of a plain decimal number; 0 for any other text.
+Real DECIMALVALUE(PString<255> TEXT);
+// The text without its leading "0" characters; a "0" alone is kept.
+PString<255> DROPLEADINGZEROS(PString<255> TEXT);
+
 // --- Band limits
 void CHECKFREQ(Real FREQTUNE);
 void FREQENTRYERROR();

@@ -192,6 +192,46 @@ TEST_F(Util, AFrequencyFieldReadsAsMegahertzOrZero)
     for (const auto& [field, mhz] : fields) EXPECT_DOUBLE_EQ(FIELDFREQ(field), mhz) << '"' << field << '"';
 }
 
+// ------------------------------------------------------------------ numbers typed by the operator
+
+TEST_F(Util, OnlyDigitsWithAtMostOnePointArePlainDecimalNumbers)
+{
+    struct Case {
+        const char* text;
+        bool plain;
+        Real value;
+    };
+    const Case cases[] = {
+        {"12.34", true, 12.34}, {"5", true, 5.0},   {".5", true, 0.5},  {"5.", true, 5.0},    {"0", true, 0.0},
+        {"050.5", true, 50.5},  {"", false, 0.0},   {".", false, 0.0},  {"1.2.3", false, 0.0}, {"-1", false, 0.0},
+        {"+5", false, 0.0},     {"1e1", false, 0.0}, {"12a", false, 0.0}, {" 5", false, 0.0},  {"5 ", false, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(PLAINDECIMAL(c.text), c.plain);
+        EXPECT_EQ(DECIMALVALUE(c.text), c.value);
+    }
+}
+
+TEST_F(Util, BlanksAndLeadingZerosAreDroppedFromTypedNumbers)
+{
+    struct Case {
+        const char* text;
+        const char* trimmed;
+        const char* without_zeros;  // of the trimmed text
+    };
+    const Case cases[] = {
+        {"  12.34  ", "12.34", "12.34"}, {"050.5", "050.5", "50.5"}, {"0.5", "0.5", ".5"}, {"0", "0", "0"},
+        {"000", "000", "0"},             {"   ", "", ""},             {"", "", ""},         {"1 0", "1 0", "1 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const PString<255> trimmed = TRIMBLANKS(c.text);
+        EXPECT_EQ(trimmed, c.trimmed);
+        EXPECT_EQ(DROPLEADINGZEROS(trimmed), c.without_zeros);
+    }
+}
+
 // ------------------------------------------------------------------ band check
 
 struct Fitted {
