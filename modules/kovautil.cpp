@@ -1,5 +1,7 @@
 #include "modules/kovautil.h"
 
+#include <charconv>
+
 #include "modules/kovadisp.h"
 #include "pc/pc.h"
 
@@ -82,6 +84,47 @@ STRING5 FREQCOMMAND(PString<10> FREQSET)
     STRING5 command = FREQSET.copy(1, 4);
     command += static_cast<Char>(0x08);
     return command;
+}
+
+bool FREQFROMTEXT(PString<10>& FREQSTRING, Real& FREQTUNE)
+{
+    int first = 1;
+    int last = FREQSTRING.length();
+    while (first <= last && FREQSTRING[first] == ' ') ++first;
+    while (last >= first && FREQSTRING[last] == ' ') --last;
+    FREQSTRING = FREQSTRING.copy(first, last - first + 1);
+    FREQTUNE = 0.0;
+    if (FREQSTRING.empty()) return true;
+    int digits = 0;
+    int points = 0;
+    for (int i = 1; i <= FREQSTRING.length(); ++i) {
+        if (FREQSTRING[i] >= '0' && FREQSTRING[i] <= '9')
+            ++digits;
+        else if (FREQSTRING[i] == '.')
+            ++points;
+        else
+            return false;
+    }
+    if (digits == 0 || points > 1) return false;
+    // The nearest real to the decimal text, the same form the band limits
+    // are written in, so a frequency typed at a limit compares equal to it.
+    const std::string_view text = FREQSTRING.view();
+    std::from_chars(text.data(), text.data() + text.size(), FREQTUNE);
+    return true;
+}
+
+PString<8> MAKEFREQINT(PString<10>& FREQSTRING)
+{
+    while (!FREQSTRING.empty() && FREQSTRING[1] == '0') FREQSTRING = FREQSTRING.copy(2, FREQSTRING.length() - 1);
+    Integer DOTPOS = static_cast<Integer>(FREQSTRING.length() + 1);
+    for (int i = 1; i <= FREQSTRING.length(); ++i) {
+        if (FREQSTRING[i] == '.') {
+            DOTPOS = static_cast<Integer>(i);
+            FREQSTRING = FREQSTRING.copy(1, i - 1) + FREQSTRING.copy(i + 1, FREQSTRING.length() - i);
+            break;
+        }
+    }
+    return MULTSTRING(static_cast<Integer>(4 - DOTPOS), '0') + FREQSTRING + MULTSTRING(8, '0');
 }
 
 // ------------------------------------------------------------------ band limits

@@ -62,6 +62,50 @@ TEST_F(Util, FrequencyDigitsBecomeTheFourBytesOfTheSetFrequencyCommand)
     }
 }
 
+TEST_F(Util, TypedFrequencyGivesItsValueAndDigitsAlignedOnThePoint)
+{
+    struct Case {
+        const char* typed;
+        Real freqtune;
+        const char* freqint;
+        const char* digits;  // what is left of the text: no leading "0"s, no point
+    };
+    const Case cases[] = {
+        {"145.03075", 145.03075, "14503075", "14503075"},
+        {"7", 7.0, "00700000", "7"},
+        {"7.05", 7.05, "00705000", "705"},
+        {".5", 0.5, "00050000", "5"},
+        {"0.5", 0.5, "00050000", "5"},
+        {"145.", 145.0, "14500000", "145"},
+        {"0145.03", 145.03, "14503000", "14503"},
+        {"145.030759", 145.030759, "14503075", "145030759"},  // the sixth decimal cut, not rounded
+        {" 14.25  ", 14.25, "01425000", "1425"},
+        {"29.99999", 29.99999, "02999999", "2999999"},  // exactly the band limit's value
+        {"1450.3", 1450.3, "14503000", "14503"},  // four whole digits are not aligned: the band check refuses them
+        {"14503075", 14503075.0, "14503075", "14503075"},
+        {"", 0.0, "00000000", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        PString<10> text = c.typed;
+        Real value = -1.0;
+        ASSERT_TRUE(FREQFROMTEXT(text, value));
+        EXPECT_EQ(value, c.freqtune);
+        EXPECT_EQ(bytes_of(MAKEFREQINT(text).view()), c.freqint);
+        EXPECT_EQ(bytes_of(text.view()), c.digits);
+    }
+}
+
+TEST_F(Util, TypedFrequencyThatIsNotPlainDigitsAndOnePointIsNoFrequency)
+{
+    for (const char* typed : {"+14.25", "-7", "1e1", "14.2.5", "abc", "14,25", ".", "14 25", "0x10", "7\t"}) {
+        SCOPED_TRACE(typed);
+        PString<10> text = typed;
+        Real value = -1.0;
+        EXPECT_FALSE(FREQFROMTEXT(text, value));
+    }
+}
+
 TEST_F(Util, BuiltCommandsAreThreeZeroBytesTheParameterAndTheInstruction)
 {
     EXPECT_EQ(bytes_of(BUILDCOMMAND(0x02, 0x09).view()), std::string("\x00\x00\x00\x02\x09", 5));
