@@ -18,14 +18,8 @@ namespace {
 
 constexpr Integer select_reply = 5, frequency_reply = 5;
 
-// The entry field holds ten characters; what is typed after the tenth is
-// not taken.
-PString<10> read_entry()
-{
-    char line[10];
-    const std::size_t length = pc::read_line(line, sizeof line);
-    return PString<10>(std::string_view(line, length));
-}
+// The entry field holds ten characters.
+constexpr Integer entry_length = 10;
 
 // Every stage of the conversion, for the fixed test frequency.
 void show_conversion(const PString<10>& DIGITS, Real FREQTUNE, const PString<8>& FREQINT, const PString<10>& LSDFREQ,
@@ -63,7 +57,7 @@ void SETFREQSCREEN()
         COLOURS(RFG);
         WRITEAT(60, 8, "         ");
         GOTOSCREEN(60, 8);
-        FREQSTRING = read_entry();
+        FREQSTRING = READLINE(entry_length);
     }
     KEYBAR("W");
 

@@ -1,5 +1,6 @@
 #include "modules/kovautil.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "modules/kovadisp.h"
@@ -241,6 +242,13 @@ void WAITKEY()
     pc::no_sound();
     while (!pc::key_pressed()) {
     }
+}
+
+PString<255> READLINE(Integer MAXLENGTH)
+{
+    char line[255];
+    const std::size_t length = pc::read_line(line, static_cast<std::size_t>(std::clamp<Integer>(MAXLENGTH, 0, 255)));
+    return PString<255>(std::string_view(line, length));
 }
 
 void SCREENWRITE(STRING86 S, Byte COL, Byte ROW, Integer ATTR)

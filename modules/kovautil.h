@@ -65,5 +65,9 @@ constexpr Char HOMEKEY = 'G', UPKEY = 'H', PGUPKEY = 'I', LEFTKEY = 'K', RIGHTKE
 constexpr Char ENDKEY = 'O', DOWNKEY = 'P', PGDNKEY = 'Q';
 constexpr Char ENTERKEY = 13, ESCKEY = 27;
 void WAITKEY();
+// One line from the keyboard with echo at the cursor, ended by Enter: the
+// first MAXLENGTH characters are taken, and what is typed past them is
+// neither echoed nor kept.
+PString<255> READLINE(Integer MAXLENGTH);
 void SCREENWRITE(STRING86 S, Byte COL, Byte ROW, Integer ATTR);
 void WRITEHEX(Byte B);

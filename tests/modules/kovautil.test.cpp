@@ -364,6 +364,17 @@ TEST_F(Util, GetkeyDropsAnEscapeThatHasAKeyBehindIt)
     }
 }
 
+TEST_F(Util, ReadlineEchoesAndKeepsNoMoreThanItsLength)
+{
+    for (const char c : std::string("145.0307599")) pc.machine().keyboard.type({static_cast<std::uint8_t>(c), 0});
+    pc.machine().keyboard.type({13, 0x1C});
+    pc.fill_screen('~', 0x07);
+    pc::go_to_xy(60, 8);
+    EXPECT_EQ(bytes_of(READLINE(10).view()), "145.030759");
+    EXPECT_EQ(pc.text(60, 8, 11), "145.030759~");
+    EXPECT_FALSE(pc.machine().keyboard.key_waiting());
+}
+
 TEST_F(Util, WaitkeyBeepsThenWaitsForAKeyAndLeavesItWaiting)
 {
     EXPECT_FALSE(pc.run_until_keys_run_out(WAITKEY));  // nobody types: it keeps waiting
