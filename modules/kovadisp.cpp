@@ -34,16 +34,13 @@ void two_row_key_area()
     PUTCELL(DOUBLEBOTTOMRIGHT, 80, 23, SBA);
 }
 
-// Tone frequencies by tone number 1..42; the status record's tone code for
-// tone number N is 63 - N.
-constexpr Real tone_hz_by_number[42] = {
+}  // namespace
+
+const RangedArray<Real, 1, TONECOUNT> TONETABLE{{
     67.0,  71.9,  77.0,  82.5,  88.5,  94.8,  100.0, 103.5, 107.2, 110.9, 114.8, 118.8, 123.0, 127.3,
     131.8, 136.5, 141.3, 146.2, 151.4, 156.7, 162.2, 167.9, 173.8, 179.9, 186.2, 192.8, 203.5, 210.7,
     218.1, 225.7, 233.6, 241.8, 250.3, 67.0,  71.9,  74.7,  77.0,  79.7,  82.5,  85.4,  88.5,  91.5,
-};
-static_assert(sizeof tone_hz_by_number / sizeof tone_hz_by_number[0] == 42);
-
-}  // namespace
+}};
 
 // ------------------------------------------------------------------ screen positions
 
@@ -197,7 +194,7 @@ void WORKWINDOW()
 Real TONEFREQUENCY(Byte CODE)
 {
     if (CODE < 21 || CODE > 62) return 0.0;
-    return tone_hz_by_number[63 - CODE - 1];
+    return TONETABLE[63 - CODE];
 }
 
 PString<3> MODETEXT(Byte MODEBYTE)

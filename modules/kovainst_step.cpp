@@ -54,9 +54,7 @@ PString<6> step_entry()
     if (!SETSEL) return "12.34";
     WRITEAT(entry_col, entry_row, "     ");
     GOTOSCREEN(entry_col, entry_row);
-    char line[6];
-    const std::size_t length = pc::read_line(line, sizeof line);
-    return std::string_view(line, length);
+    return READLINE(6);
 }
 
 // The intermediate values of the conversion, for testing without a radio.
@@ -135,14 +133,7 @@ void STEPSCREEN()
     // before: the whole kHz are right-aligned in two places and the decimals
     // cut after the second (10 Hz).
     STEPSTRING = DROPLEADINGZEROS(STEPSTRING);
-    Integer POINTPOS = static_cast<Integer>(STEPSTRING.length() + 1);
-    for (Integer i = 1; i <= STEPSTRING.length(); ++i) {
-        if (STEPSTRING[i] != '.') continue;
-        POINTPOS = i;
-        STEPSTRING = STEPSTRING.copy(1, i - 1) + STEPSTRING.copy(i + 1, STEPSTRING.length() - i);
-        break;
-    }
-    const PString<4> STEPINT = MULTSTRING(static_cast<Integer>(3 - POINTPOS), '0') + STEPSTRING + "0000";
+    const PString<4> STEPINT = ALIGNEDDIGITS(STEPSTRING, 2, 4);
     const PString<4> REVERSED = MAKELSDMSD(STEPINT, 4);
     const PString<2> STEPSET = FREQPARM(REVERSED, 4);
     if (!SETSEL) show_conversion(static_cast<Integer>(STEPSTRING.length()), STEPVALUE, STEPINT, REVERSED, STEPSET);

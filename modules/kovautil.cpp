@@ -1,5 +1,6 @@
 #include "modules/kovautil.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -40,12 +41,17 @@ PString<255> MULTSTRING(Integer MULT, Char CH)
     return result;
 }
 
-PString<8> MAKEFREQINT(Real FREQ)
+PString<10> ZEROFILLED(long VALUE, Integer WIDTH)
 {
     char digits[20];
-    const auto end = std::to_chars(digits, digits + sizeof digits, std::llround(FREQ)).ptr;
+    const auto end = std::to_chars(digits, digits + sizeof digits, VALUE).ptr;
     const auto length = static_cast<Integer>(end - digits);
-    return MULTSTRING(static_cast<Integer>(8 - length), '0') + std::string_view(digits, static_cast<std::size_t>(length));
+    return MULTSTRING(static_cast<Integer>(WIDTH - length), '0') + std::string_view(digits, static_cast<std::size_t>(length));
+}
+
+PString<8> MAKEFREQINT(Real FREQ)
+{
+    return ZEROFILLED(std::lround(FREQ), 8);
 }
 
 PString<10> MAKELSDMSD(PString<255> FREQINT, Integer N)
@@ -173,6 +179,18 @@ PString<255> DROPLEADINGZEROS(PString<255> TEXT)
     return TEXT.copy(first, TEXT.length() - first + 1);
 }
 
+PString<8> ALIGNEDDIGITS(PString<255>& TEXT, Integer WHOLEPLACES, Integer LENGTH)
+{
+    Integer POINTPOS = static_cast<Integer>(TEXT.length() + 1);
+    for (Integer i = 1; i <= TEXT.length(); ++i) {
+        if (TEXT[i] != '.') continue;
+        POINTPOS = i;
+        TEXT = TEXT.copy(1, i - 1) + TEXT.copy(i + 1, TEXT.length() - i);
+        break;
+    }
+    return (MULTSTRING(static_cast<Integer>(WHOLEPLACES + 1 - POINTPOS), '0') + TEXT + MULTSTRING(8, '0')).copy(1, LENGTH);
+}
+
 // ------------------------------------------------------------------ band limits
 
 void CHECKFREQ(Real FREQTUNE)
@@ -287,6 +305,13 @@ void WAITKEY()
     pc::no_sound();
     while (!pc::key_pressed()) {
     }
+}
+
+PString<255> READLINE(Integer MAXLENGTH)
+{
+    char line[255];
+    const std::size_t length = pc::read_line(line, static_cast<std::size_t>(std::clamp<Integer>(MAXLENGTH, 0, 255)));
+    return PString<255>(std::string_view(line, length));
 }
 
 void SCREENWRITE(STRING86 S, Byte COL, Byte ROW, Integer ATTR)

@@ -23,6 +23,8 @@
 
 // --- Frequency text and BCD conversions
 PString<255> MULTSTRING(Integer MULT, Char CH);
+// A whole number in decimal digits, "0"s in front up to WIDTH.
+PString<10> ZEROFILLED(long VALUE, Integer WIDTH);
 // The FREQINT of a frequency in units of 10 Hz (0 to 99999999): the whole
 // number, "0"s in front up to 8 digits.
 PString<8> MAKEFREQINT(Real FREQ);
@@ -36,6 +38,19 @@ STRING86 FIFO(STRING86 BLOCK);
 // instruction; and the set-frequency command, the four FREQSET bytes and 08.
 STRING5 BUILDCOMMAND(Byte PARAM, Byte INSTRUCTION);
 STRING5 FREQCOMMAND(PString<10> FREQSET);
+// A typed frequency: the blanks around FREQSTRING are dropped, and what is
+// left must be plain digits with at most one decimal point; its value in MHz
+// comes back in FREQTUNE (an empty entry reads 0).  Anything else (a sign,
+// an exponent, a letter, a second point) spells no frequency: false.  The
+// digits are later taken from the text itself, so a text whose value and
+// digits could disagree is never let through.
+bool FREQFROMTEXT(PString<10>& FREQSTRING, Real& FREQTUNE);
+// FREQINT of a checked frequency text, from its digits rather than its value,
+// so that decimals past the fifth are cut, not rounded: the leading "0"s and
+// the point are removed from FREQSTRING (the diagnostic display shows what
+// is left), the whole-MHz digits are right-aligned in three places and the
+// fraction is padded with "0"s.
+PString<8> MAKEFREQINT(PString<10>& FREQSTRING);
 
 // --- Datafile records
 // A record line of a memory datafile, cut into its fields by column.
@@ -67,6 +82,12 @@ bool PLAINDECIMAL(PString<255> TEXT);
 Real DECIMALVALUE(PString<255> TEXT);
 // The text without its leading "0" characters; a "0" alone is kept.
 PString<255> DROPLEADINGZEROS(PString<255> TEXT);
+// The digits of a typed number aligned on its point, the way the screens
+// build command bytes from the text rather than from its value: the first
+// "." is removed from TEXT (which keeps the digits), the whole part is
+// right-aligned in WHOLEPLACES places with "0"s in front, and the fraction
+// is padded with "0"s or cut (not rounded) to LENGTH digits in all.
+PString<8> ALIGNEDDIGITS(PString<255>& TEXT, Integer WHOLEPLACES, Integer LENGTH);
 
 // --- Band limits
 void CHECKFREQ(Real FREQTUNE);
@@ -86,5 +107,13 @@ constexpr Char HOMEKEY = 'G', UPKEY = 'H', PGUPKEY = 'I', LEFTKEY = 'K', RIGHTKE
 constexpr Char ENDKEY = 'O', DOWNKEY = 'P', PGDNKEY = 'Q';
 constexpr Char ENTERKEY = 13, ESCKEY = 27;
 void WAITKEY();
+// One line from the keyboard with echo at the cursor, ended by Enter: the
+// first MAXLENGTH characters are taken, and what is typed past them is
+// neither echoed nor kept.
+PString<255> READLINE(Integer MAXLENGTH);
+// One line from the keyboard with echo at the cursor, ended by Enter: the
+// first MAXLENGTH characters are taken, and what is typed past them is
+// neither echoed nor kept.
+PString<255> READLINE(Integer MAXLENGTH);
 void SCREENWRITE(STRING86 S, Byte COL, Byte ROW, Integer ATTR);
 void WRITEHEX(Byte B);

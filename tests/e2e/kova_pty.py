@@ -115,7 +115,9 @@ def case_menu_and_exit(work):
         pane.close()
 
 
-def case_plus_on_simulator(work):
+def on_simulator(work, steps):
+    """Runs kova against ft767sim on a pty, with `steps(pane)` typing and
+    checking in between; returns the radio's state the simulator saved."""
     state = os.path.join(work, "radio.state")
     trace = os.path.join(work, "trace")
     sim_log = open(os.path.join(work, "sim.log"), "w")
@@ -129,9 +131,7 @@ def case_plus_on_simulator(work):
             pane.wait_for("- Main Menu -")
             pane.wait_for("14.25000")
             pane.wait_for("CAT: Inactive")
-            pane.keys("+")
-            pane.wait_for("14.25001")
-            pane.wait_for("CAT: Inactive")
+            steps(pane)
             pane.keys("F10")
             check(wait_for_file(os.path.join(work, "status")) == "0", "kova did not end cleanly")
         except AssertionError:
@@ -143,8 +143,33 @@ def case_plus_on_simulator(work):
     finally:
         sim.terminate()
         sim.wait(timeout=LIMIT_S)
-    saved = open(state).read()
+    return open(state).read()
+
+
+def case_plus_on_simulator(work):
+    def steps(pane):
+        pane.keys("+")
+        pane.wait_for("14.25001")
+        pane.wait_for("CAT: Inactive")
+
+    saved = on_simulator(work, steps)
     check("VFO A 1425001" in saved, "the simulator's VFO A is not 14.25001 MHz:\n" + saved)
+
+
+def case_frequency_and_mode_by_typing(work):
+    def steps(pane):
+        pane.keys("1")
+        pane.wait_for("Enter desired frequency.")
+        pane.keys("145.03075", "Enter")
+        pane.wait_for("Enter L, U, C, A, F, or K.")
+        pane.keys("F")
+        pane.wait_for("- Main Menu -")
+        pane.wait_for("CAT: Inactive")
+        shown = pane.wait_for("Ham/FM")
+        check("Freq:145.03075" in shown and "Active: VFO A" in shown, shown)
+
+    saved = on_simulator(work, steps)
+    check("VFO A 14503075 FM" in saved, "the simulator's VFO A is not 145.03075 MHz FM:\n" + saved)
 
 
 def case_break_restores_the_terminal(work):

@@ -232,6 +232,38 @@ TEST_F(Util, BlanksAndLeadingZerosAreDroppedFromTypedNumbers)
     }
 }
 
+TEST_F(Util, TypedNumbersGiveTheirDigitsAlignedOnThePoint)
+{
+    struct Case {
+        const char* typed;
+        Integer whole_places, length;
+        const char* aligned;
+        const char* digits;  // what is left of the text: no leading "0"s, no point
+    };
+    const Case cases[] = {
+        {"145.03075", 3, 8, "14503075", "14503075"},
+        {"7", 3, 8, "00700000", "7"},
+        {"7.05", 3, 8, "00705000", "705"},
+        {"0.5", 3, 8, "00050000", "5"},
+        {"145.", 3, 8, "14500000", "145"},
+        {"0145.03", 3, 8, "14503000", "14503"},
+        {"145.030759", 3, 8, "14503075", "145030759"},  // the sixth decimal cut, not rounded
+        {"1450.3", 3, 8, "14503000", "14503"},  // four whole digits are not aligned: the band check refuses them
+        {"14503075", 3, 8, "14503075", "14503075"},
+        {"12.34", 2, 4, "1234", "1234"},
+        {"5", 2, 4, "0500", "5"},
+        {".5", 2, 4, "0050", "5"},
+        {"1.234", 2, 4, "0123", "1234"},
+        {"050.5", 2, 4, "5050", "505"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        PString<255> text = DROPLEADINGZEROS(TRIMBLANKS(c.typed));
+        EXPECT_EQ(bytes_of(ALIGNEDDIGITS(text, c.whole_places, c.length).view()), c.aligned);
+        EXPECT_EQ(bytes_of(text.view()), c.digits);
+    }
+}
+
 // ------------------------------------------------------------------ band check
 
 struct Fitted {
@@ -417,6 +449,17 @@ TEST_F(Util, GetkeyDropsAnEscapeThatHasAKeyBehindIt)
         EXPECT_EQ(codes, c.codes);
         EXPECT_FALSE(pc.machine().keyboard.key_waiting());
     }
+}
+
+TEST_F(Util, ReadlineEchoesAndKeepsNoMoreThanItsLength)
+{
+    for (const char c : std::string("145.0307599")) pc.machine().keyboard.type({static_cast<std::uint8_t>(c), 0});
+    pc.machine().keyboard.type({13, 0x1C});
+    pc.fill_screen('~', 0x07);
+    pc::go_to_xy(60, 8);
+    EXPECT_EQ(bytes_of(READLINE(10).view()), "145.030759");
+    EXPECT_EQ(pc.text(60, 8, 11), "145.030759~");
+    EXPECT_FALSE(pc.machine().keyboard.key_waiting());
 }
 
 TEST_F(Util, WaitkeyBeepsThenWaitsForAKeyAndLeavesItWaiting)

@@ -148,6 +148,20 @@ std::vector<std::vector<std::uint8_t>> HeadlessPc::commands_sent(int port) const
     return commands;
 }
 
+std::vector<int> HeadlessPc::reply_lengths_asked(int port) const
+{
+    std::vector<const WireByte*> out;
+    for (const WireByte& b : wire_)
+        if (b.port == port && b.outgoing) out.push_back(&b);
+    std::vector<int> lengths;
+    for (std::size_t i = 0; i + 5 < out.size(); i += 5) {
+        const bool acknowledge = out[i]->value == 0 && out[i + 1]->value == 0 && out[i + 2]->value == 0 &&
+                                 out[i + 3]->value == 0 && out[i + 4]->value == 0x0B;
+        if (acknowledge) lengths.push_back(static_cast<int>((out[i + 5]->time_us - out[i + 4]->time_us - 20'000) / 15'000));
+    }
+    return lengths;
+}
+
 std::vector<std::vector<std::uint8_t>> blocks_of(const std::vector<std::uint8_t>& bytes)
 {
     std::vector<std::vector<std::uint8_t>> blocks;

@@ -87,6 +87,11 @@ public:
     std::vector<std::uint8_t> received(int port = 1) const;
     // The 5-byte command blocks sent on a port, acknowledges left out.
     std::vector<std::vector<std::uint8_t>> commands_sent(int port = 1) const;
+    // The reply length each acknowledged command asked for, read from the
+    // wait after its acknowledge (RICD ms, then 15 ms per reply byte) up to
+    // the next byte sent; the last acknowledge, with nothing after it, is
+    // left out.
+    std::vector<int> reply_lengths_asked(int port = 1) const;
     void clear_wire() { wire_.clear(); }
 
 private:
