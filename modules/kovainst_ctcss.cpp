@@ -125,8 +125,8 @@ void CTCSSSCREEN()
         COLOURS(RFG);
         WRITEAT(62, 8, "     ");
         if (NUMBER >= FIRSTHIGHQTONE) {
-            WRITEAT(59, 8, "          ");
-            WRITEAT(59, 8, "Hi-Q");
+            // Ten blanks, then the mark, over the box's "Hz."
+            WRITEAT(59, 8, "          Hi-Q");
             Q = 0x01;
         }
     } else {

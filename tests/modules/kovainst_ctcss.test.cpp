@@ -68,10 +68,10 @@ TEST_F(CtcssScreen, TheToneNumberTypedSetsThatToneInTheRadio)
     };
     const Case cases[] = {
         {"01", {0x00, 0x00, 0x70, 0x06, 0x0C}, "     67.0  Hz.", 62},
-        {"34", {0x00, 0x01, 0x70, 0x06, 0x0C}, "Hi-Q 67.0  Hz.", 29},
+        {"34", {0x00, 0x01, 0x70, 0x06, 0x0C}, "     67.0 Hi-Q", 29},
         {"07", {0x00, 0x00, 0x00, 0x10, 0x0C}, "     100.0 Hz.", 56},
         {"33", {0x00, 0x00, 0x03, 0x25, 0x0C}, "     250.3 Hz.", 30},
-        {"42", {0x00, 0x01, 0x15, 0x09, 0x0C}, "Hi-Q 91.5  Hz.", 21},
+        {"42", {0x00, 0x01, 0x15, 0x09, 0x0C}, "     91.5 Hi-Q", 21},
         {"012", {0x00, 0x00, 0x70, 0x06, 0x0C}, "     67.0  Hz.", 62},  // the first two characters
     };
     for (const Case& c : cases) {
@@ -84,10 +84,10 @@ TEST_F(CtcssScreen, TheToneNumberTypedSetsThatToneInTheRadio)
         EXPECT_EQ(pc.reply_lengths_asked(), (std::vector<int>{86, 26}));
         EXPECT_EQ(pc.text(59, 8, 14), c.box);
         EXPECT_EQ(pc.attribute(64, 8), selection);
-        if (c.command[1] == 0x01) {
-            EXPECT_TRUE(pc.shows(59, 8, "Hi-Q", selection));
-        }
-        EXPECT_TRUE(pc.shows(70, 8, "Hz.", normal));
+        if (c.command[1] == 0x01)
+            EXPECT_TRUE(pc.shows(69, 8, "Hi-Q", selection));
+        else
+            EXPECT_TRUE(pc.shows(70, 8, "Hz.", normal));
         EXPECT_TRUE(pc.shows(8, 8, "CTCSS Tone has been set in radio: " + std::string(14, '\xCD') + "\x10", normal));
         EXPECT_EQ(tone_code(), c.code);
         EXPECT_EQ(UPDATE[OPERATINGBLOCK + TONEOFFSET], c.code);
