@@ -35,22 +35,16 @@ constexpr Choice modes[] = {
 constexpr Byte setting_instruction = 0x0A;
 constexpr Integer band_mode_reply = 26, mode_reply = 8;
 
-Char upper_case(Char KEY)
-{
-    return KEY >= 'a' && KEY <= 'z' ? static_cast<Char>(KEY - 'a' + 'A') : KEY;
-}
-
 // Reads keys until one is a key of CHOICES.
 template <std::size_t N>
 const Choice& read_choice(const Choice (&CHOICES)[N])
 {
-    for (;;) {
-        Char KEY = 0;
-        GETKEY(KEY);
-        KEY = upper_case(KEY);
-        for (const Choice& c : CHOICES)
-            if (c.key == KEY) return c;
-    }
+    STRING86 keys;
+    for (const Choice& c : CHOICES) keys += c.key;
+    const Char KEY = GETCHOICE(keys);
+    for (const Choice& c : CHOICES)
+        if (c.key == KEY) return c;
+    return CHOICES[0];  // not reached: GETCHOICE returns one of the keys
 }
 
 }  // namespace

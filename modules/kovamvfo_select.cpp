@@ -85,11 +85,6 @@ void centre_on_screen_row(STRING86 TEXT, Integer ROW)
     CENTERTEXT(TEXT, static_cast<Integer>(ROW - pc::window_top() + 1));
 }
 
-Char upper_case(Char KEY)
-{
-    return KEY >= 'a' && KEY <= 'z' ? static_cast<Char>(KEY - 'a' + 'A') : KEY;
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------ VFO A, VFO B or memory
@@ -119,12 +114,10 @@ void SELECTVFOSCREEN()
         };
         WRITEAT(61, 8, "     ?    ");
         GOTOSCREEN(66, 8);
-        const Choice* chosen = nullptr;
-        while (chosen == nullptr) {
-            const Char key = upper_case(pc::read_key());
-            for (const Choice& c : choices)
-                if (c.key == key) chosen = &c;
-        }
+        const Char key = GETCHOICE("ABM");
+        const Choice* chosen = &choices[0];
+        for (const Choice& c : choices)
+            if (c.key == key) chosen = &c;
         WRITEAT(61, 8, chosen->shown);
         choice = chosen->choice;
         KEYBAR("W");
@@ -168,11 +161,7 @@ void SELECTMEMSCREEN()
     WRITEAT(61, 8, "Channel");
     WRITEAT(70, 8, "  ");
 
-    Char key = 0;
-    do {
-        key = pc::read_key();
-    } while (key < '0' || key > '9');
-    const auto channel = static_cast<Byte>(key - '0');
+    const auto channel = static_cast<Byte>(GETCHOICE("0123456789") - '0');
     KEYBAR("W");
 
     WRITEAT(60, 8, MULTSTRING(12, ' '));

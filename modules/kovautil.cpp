@@ -298,6 +298,22 @@ void GETKEY(Char& KEY)
     if (KEY == 27 && pc::key_pressed()) KEY = pc::read_key();
 }
 
+Char UPCASE(Char KEY)
+{
+    return KEY >= 'a' && KEY <= 'z' ? static_cast<Char>(KEY - 'a' + 'A') : KEY;
+}
+
+Char GETCHOICE(STRING86 KEYS)
+{
+    for (;;) {
+        Char KEY = 0;
+        GETKEY(KEY);
+        KEY = UPCASE(KEY);
+        for (int i = 1; i <= KEYS.length(); ++i)
+            if (KEYS[i] == KEY) return KEY;
+    }
+}
+
 void WAITKEY()
 {
     pc::sound(2000);

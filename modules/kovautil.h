@@ -106,6 +106,12 @@ constexpr Char F6KEY = '@', F7KEY = 'A', F8KEY = 'B', F9KEY = 'C', F10KEY = 'D';
 constexpr Char HOMEKEY = 'G', UPKEY = 'H', PGUPKEY = 'I', LEFTKEY = 'K', RIGHTKEY = 'M';
 constexpr Char ENDKEY = 'O', DOWNKEY = 'P', PGDNKEY = 'Q';
 constexpr Char ENTERKEY = 13, ESCKEY = 27;
+// The key in upper case (letters only).
+Char UPCASE(Char KEY);
+// Reads keys until one is among KEYS, either case (a scan code counts as the
+// character with that code); returns it in upper case.  Every other key is
+// ignored.
+Char GETCHOICE(STRING86 KEYS);
 void WAITKEY();
 // One line from the keyboard with echo at the cursor, ended by Enter: the
 // first MAXLENGTH characters are taken, and what is typed past them is

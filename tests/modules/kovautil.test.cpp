@@ -451,6 +451,18 @@ TEST_F(Util, GetkeyDropsAnEscapeThatHasAKeyBehindIt)
     }
 }
 
+TEST_F(Util, GetchoiceIgnoresOtherKeysAndTakesEitherCaseAndScanCodes)
+{
+    pc.type("xq1b");
+    EXPECT_EQ(GETCHOICE("ABM"), 'B');
+    pc.press({0, 0x4D});  // the Right arrow: 0, then its scan code, the code of "M"
+    EXPECT_EQ(GETCHOICE("ABM"), 'M');
+    pc.press_enter();
+    pc.type("7");
+    EXPECT_EQ(GETCHOICE("0123456789"), '7');
+    EXPECT_FALSE(pc.machine().keyboard.key_waiting());
+}
+
 TEST_F(Util, ReadlineEchoesAndKeepsNoMoreThanItsLength)
 {
     for (const char c : std::string("145.0307599")) pc.machine().keyboard.type({static_cast<std::uint8_t>(c), 0});
