@@ -84,29 +84,40 @@ Machine& Machine::current()
 void Machine::delay_ms(int ms)
 {
     last_call_was_failed_key_test_ = false;
-    pump(now_us() + static_cast<std::int64_t>(ms < 0 ? 0 : ms) * 1000, false);
+    pump(now_us() + static_cast<std::int64_t>(ms < 0 ? 0 : ms) * 1000, Until::deadline);
 }
 
 bool Machine::key_pressed()
 {
     wait_for_host(now_us());  // a key typed meanwhile is seen at once
-    pump(now_us(), false);
+    pump(now_us(), Until::deadline);
     if (keyboard.key_waiting()) {
         last_call_was_failed_key_test_ = false;
         return true;
     }
     // A program that does nothing but ask for a key is idle: let it sleep
-    // until something happens instead of spinning.
-    if (last_call_was_failed_key_test_) pump(scheduler.next_due_us().value_or(-1), true);
+    // until something happens instead of spinning.  It is not idle when it
+    // did visible work since its last key test, or an interrupt came: a
+    // terminal that polls its receive ring and the keyboard in turn shows
+    // one character a pass, so it must come back for each one that
+    // arrives, and keep going while it has characters waiting.
+    if (last_call_was_failed_key_test_ && work_mark() == work_at_last_key_test_)
+        pump(scheduler.next_due_us().value_or(-1), Until::key_or_interrupt);
     last_call_was_failed_key_test_ = true;
+    work_at_last_key_test_ = work_mark();
     return keyboard.key_waiting();
 }
 
 std::uint8_t Machine::read_key()
 {
     last_call_was_failed_key_test_ = false;
-    if (!keyboard.key_waiting()) pump(-1, true);
+    if (!keyboard.key_waiting()) pump(-1, Until::key);
     return keyboard.take();
+}
+
+Machine::WorkMark Machine::work_mark() const
+{
+    return {interrupts_taken_, video.cell_changes(), console.cursor_column(), console.cursor_row()};
 }
 
 std::size_t Machine::read_line(char* line, std::size_t max_length)
@@ -131,18 +142,21 @@ std::size_t Machine::read_line(char* line, std::size_t max_length)
     }
 }
 
-void Machine::pump(std::int64_t deadline_us, bool until_key)
+void Machine::pump(std::int64_t deadline_us, Until until)
 {
     const std::int64_t started_us = now_us();
+    const std::uint64_t interrupts_before = interrupts_taken_;
+    const bool until_key = until != Until::deadline;
     for (;;) {
         check_termination();
         run_due_events();
         deliver_interrupts();
         if (until_key && keyboard.key_waiting()) return;
+        if (until == Until::key_or_interrupt && interrupts_taken_ != interrupts_before) return;
         if (deadline_us >= 0 && now_us() >= deadline_us) return;
         if (until_key && on_input_wait) {
             on_input_wait();
-            if (keyboard.key_waiting()) continue;
+            if (keyboard.key_waiting() || (until == Until::key_or_interrupt && interrupts_taken_ != interrupts_before)) continue;
         } else if (until_key && clock_->is_virtual() && now_us() - started_us > virtual_key_wait_limit_us) {
             throw std::logic_error("the program waited an hour of virtual time for a key that nobody typed");
         }
@@ -216,6 +230,7 @@ void Machine::deliver_interrupts()
     while (interrupts_enabled_) {
         const auto line = pic.acknowledge();
         if (!line) return;
+        ++interrupts_taken_;
         run_interrupt(Pic8259::vector_base + *line);
     }
 }

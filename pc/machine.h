@@ -82,6 +82,8 @@ public:
     Clock& clock() { return *clock_; }
     std::int64_t now_us() const { return clock_->now_us(); }
     void delay_ms(int ms);
+    // Whether a key is waiting.  A program that asks again and again with
+    // nothing between sleeps until the next event, key or interrupt.
     bool key_pressed();
     std::uint8_t read_key();
     // Line input with echo at the console cursor: printable keys are added
@@ -134,9 +136,11 @@ public:
     std::array<std::unique_ptr<Uart8250>, 2> com;  // COM1, COM2
 
 private:
-    // Runs the machine until deadline_us (< 0: no deadline) or, with
-    // until_key, until a key is waiting.
-    void pump(std::int64_t deadline_us, bool until_key);
+    // What ends a pump besides its deadline.
+    enum class Until { deadline, key, key_or_interrupt };
+    // Runs the machine until deadline_us (< 0: no deadline), or earlier when
+    // a key is waiting or an interrupt has been taken, as `until` says.
+    void pump(std::int64_t deadline_us, Until until);
     // Sleeps in poll() until wake_us (< 0: no limit) or until a host
     // descriptor is ready, and takes what it brings.
     void wait_for_host(std::int64_t wake_us);
@@ -155,7 +159,19 @@ private:
     std::unique_ptr<SerialTrace> trace_;
     bool handle_termination_signals_;
     bool interrupts_enabled_ = true;
+    // What the program has visibly done: interrupts it took, cells of the
+    // screen it changed, where it left the cursor.
+    struct WorkMark {
+        std::uint64_t interrupts = 0;
+        std::uint64_t cell_changes = 0;
+        int cursor_column = 0, cursor_row = 0;
+        bool operator==(const WorkMark&) const = default;
+    };
+    WorkMark work_mark() const;
+
     bool last_call_was_failed_key_test_ = false;
+    WorkMark work_at_last_key_test_;
+    std::uint64_t interrupts_taken_ = 0;
     int pending_termination_signal_ = 0;
     std::int64_t ticks_start_us_ = 0;
     std::int64_t tick_index_ = 0;
