@@ -91,21 +91,25 @@ bool Machine::key_pressed()
 {
     wait_for_host(now_us());  // a key typed meanwhile is seen at once
     pump(now_us(), Until::deadline);
-    if (keyboard.key_waiting()) {
-        last_call_was_failed_key_test_ = false;
-        return true;
-    }
     // A program that does nothing but ask for a key is idle: let it sleep
-    // until something happens instead of spinning.  It is not idle when it
-    // did visible work since its last key test, or an interrupt came: a
-    // terminal that polls its receive ring and the keyboard in turn shows
-    // one character a pass, so it must come back for each one that
-    // arrives, and keep going while it has characters waiting.
-    if (last_call_was_failed_key_test_ && work_mark() == work_at_last_key_test_)
+    // until something happens instead of spinning.  It is not idle while it
+    // is owed a pass for an interrupt it took, or did visible work since its
+    // last key test: a terminal that polls its receive ring and the keyboard
+    // in turn takes one character a pass, so it must come back for each one
+    // that arrives, and keep going while characters wait.
+    if (!keyboard.key_waiting() && last_call_was_failed_key_test_ && passes_owed() == 0 &&
+        work_mark() == work_at_last_key_test_)
         pump(scheduler.next_due_us().value_or(-1), Until::key_or_interrupt);
-    last_call_was_failed_key_test_ = true;
+    if (passes_owed() > 0) ++interrupts_passed_;  // the pass after this test
+    last_call_was_failed_key_test_ = !keyboard.key_waiting();
     work_at_last_key_test_ = work_mark();
     return keyboard.key_waiting();
+}
+
+std::uint64_t Machine::passes_owed()
+{
+    if (interrupts_taken_ - interrupts_passed_ > max_passes_owed) interrupts_passed_ = interrupts_taken_ - max_passes_owed;
+    return interrupts_taken_ - interrupts_passed_;
 }
 
 std::uint8_t Machine::read_key()
@@ -117,7 +121,7 @@ std::uint8_t Machine::read_key()
 
 Machine::WorkMark Machine::work_mark() const
 {
-    return {interrupts_taken_, video.cell_changes(), console.cursor_column(), console.cursor_row()};
+    return {video.cell_changes(), console.cursor_column(), console.cursor_row()};
 }
 
 std::size_t Machine::read_line(char* line, std::size_t max_length)

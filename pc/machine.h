@@ -159,19 +159,24 @@ private:
     std::unique_ptr<SerialTrace> trace_;
     bool handle_termination_signals_;
     bool interrupts_enabled_ = true;
-    // What the program has visibly done: interrupts it took, cells of the
-    // screen it changed, where it left the cursor.
+    // What the program has visibly done: cells of the screen it changed,
+    // where it left the cursor.
     struct WorkMark {
-        std::uint64_t interrupts = 0;
         std::uint64_t cell_changes = 0;
         int cursor_column = 0, cursor_row = 0;
         bool operator==(const WorkMark&) const = default;
     };
     WorkMark work_mark() const;
+    // Interrupts taken that the program has not yet had a pass of its own
+    // after; a key test gives it one.  Coming back after a long time
+    // elsewhere, no more than a receive ring's worth are owed.
+    std::uint64_t passes_owed();
+    static constexpr std::uint64_t max_passes_owed = 1024;
 
     bool last_call_was_failed_key_test_ = false;
     WorkMark work_at_last_key_test_;
     std::uint64_t interrupts_taken_ = 0;
+    std::uint64_t interrupts_passed_ = 0;
     int pending_termination_signal_ = 0;
     std::int64_t ticks_start_us_ = 0;
     std::int64_t tick_index_ = 0;

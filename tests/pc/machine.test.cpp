@@ -236,7 +236,7 @@ void com1_received()
     pc::port_out(pc::Pic8259::command_port, pc::Pic8259::end_of_interrupt);
 }
 
-TEST_F(MachineTest, AnIdleKeyTestComesBackForAnInterruptAndKeepsGoingWhileTheProgramWorks)
+TEST_F(MachineTest, AnIdleKeyTestComesBackForInterruptsAndKeepsGoingWhileTheProgramHasWork)
 {
     auto device = std::make_unique<PipeDevice>();
     PipeDevice& line = *device;
@@ -249,15 +249,20 @@ TEST_F(MachineTest, AnIdleKeyTestComesBackForAnInterruptAndKeepsGoingWhileThePro
     m.ports.out(0x21, static_cast<std::uint8_t>(m.ports.in(0x21) & ~0x10));
     bool sent = false;
     m.on_input_wait = [&] {
-        if (!sent) sent = line.send('x');  // arrives while the program sleeps
+        if (!sent) sent = line.send('x') && line.send('y') && line.send('z');  // while the program sleeps
     };
 
     ASSERT_FALSE(m.key_pressed());
     ASSERT_FALSE(m.key_pressed());
-    EXPECT_EQ(handler_log.calls, 1);
-    EXPECT_EQ(m.now_us(), 0) << "slept on after the interrupt";
+    EXPECT_EQ(handler_log.calls, 3);
+    EXPECT_EQ(m.now_us(), 0) << "slept on after the interrupts";
 
-    m.console.write_char('x');  // the program shows what came: it is at work
+    // A pass for each interrupt: the one that woke it, then two more.
+    ASSERT_FALSE(m.key_pressed());
+    ASSERT_FALSE(m.key_pressed());
+    EXPECT_EQ(m.now_us(), 0) << "slept with characters still to look at";
+
+    m.console.write_char('x');  // the program shows something: it is at work
     ASSERT_FALSE(m.key_pressed());
     EXPECT_EQ(m.now_us(), 0) << "slept although the program was at work";
 
