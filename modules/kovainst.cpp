@@ -2,6 +2,7 @@
 
 #include "modules/kovacomm.h"
 #include "modules/kovadisp.h"
+#include "modules/kovaterm.h"
 #include "modules/kovautil.h"
 #include "pc/pc.h"
 
@@ -133,6 +134,7 @@ void MAINMENU()
     case ' ': STATUSSCREEN(CHECK); break;
     case '+': cat_sequence({{UP10HZ, 5}}); break;
     case '-': cat_sequence({{DN10HZ, 5}}); break;
+    case '0': TNCTERMINAL(); break;
     case '<': function_key_sequence({{ACLR, 26}}); break;
     case '=': function_key_sequence({{select_vfo_a, 5}, {BANDDN, 5}}); break;
     case '>': function_key_sequence({{select_vfo_a, 5}, {BANDUP, 5}}); break;
