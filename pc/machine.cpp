@@ -116,7 +116,9 @@ std::uint8_t Machine::read_key()
 {
     last_call_was_failed_key_test_ = false;
     if (!keyboard.key_waiting()) pump(-1, Until::key);
-    return keyboard.take();
+    const std::uint8_t key = keyboard.take();
+    pass_typed_ahead_keys();
+    return key;
 }
 
 Machine::WorkMark Machine::work_mark() const
@@ -206,9 +208,18 @@ void Machine::run_due_events()
 void Machine::read_terminal()
 {
     const TerminalInput input = terminal_->read_input();
-    for (const KeyPair& key : input.keys) keyboard.type(key);
+    typed_ahead_.insert(typed_ahead_.end(), input.keys.begin(), input.keys.end());
+    pass_typed_ahead_keys();
     if (input.break_requested) pending_termination_signal_ = SIGINT;
     if (input.hung_up) pending_termination_signal_ = SIGHUP;
+}
+
+void Machine::pass_typed_ahead_keys()
+{
+    while (!typed_ahead_.empty() && !keyboard.full()) {
+        keyboard.type(typed_ahead_.front());
+        typed_ahead_.pop_front();
+    }
 }
 
 void Machine::check_termination()

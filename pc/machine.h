@@ -23,6 +23,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -149,6 +150,8 @@ private:
     void run_interrupt(int vector);
     void schedule_next_tick();
     void read_terminal();
+    // Keys from the terminal go into the keyboard buffer as it has room.
+    void pass_typed_ahead_keys();
     void check_termination();
     void bell();
     static void bios_timer_interrupt();
@@ -181,6 +184,9 @@ private:
     std::int64_t ticks_start_us_ = 0;
     std::int64_t tick_index_ = 0;
     ScreenImage image_;
+    // Keys the terminal brought that did not fit into the keyboard buffer:
+    // a paste, or typing ahead of a busy program, is not lost.
+    std::deque<KeyPair> typed_ahead_;
     Machine* previous_ = nullptr;
 };
 

@@ -479,10 +479,11 @@ TEST_F(MachineTest, TheTerminalsBreakOrHangUpEndsThePump)
     }
 }
 
-TEST_F(MachineTest, KeysFromTheTerminalAreRead)
+TEST_F(MachineTest, KeysFromTheTerminalAreReadAndAPasteLongerThanTheBufferIsKept)
 {
     pc::TerminalInput input;
     input.keys = {{'q', 0x10}, {0, 0x3B}};
+    for (int i = 0; i < 100; ++i) input.keys.push_back({static_cast<std::uint8_t>('a' + i % 26), 0});
     auto terminal = std::make_unique<PipeTerminal>(input);
     PipeTerminal& keys = *terminal;
     pc::MachineSetup setup;
@@ -492,6 +493,8 @@ TEST_F(MachineTest, KeysFromTheTerminalAreRead)
     EXPECT_EQ(machine.read_key(), 'q');
     EXPECT_EQ(machine.read_key(), 0);
     EXPECT_EQ(machine.read_key(), 0x3B);
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(machine.read_key(), 'a' + i % 26) << "key " << i;
+    EXPECT_FALSE(machine.keyboard.key_waiting());
 }
 
 }  // namespace
