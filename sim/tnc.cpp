@@ -11,7 +11,7 @@ namespace sim {
 namespace {
 
 constexpr std::uint8_t ctrl_c = 0x03, backspace = 0x08, carriage_return = 0x0D, del = 0x7F;
-constexpr std::size_t max_command_line = 128;
+constexpr std::size_t max_line = 128;
 constexpr const char* my_call = "N0CALL";
 
 enum class Verb { help, display, monitor, baudot, rbaud, wideshift, mheard, packet, vhf, hbaud, disconnect, alisten, cstatus, converse };
@@ -198,7 +198,13 @@ std::vector<TimedByte> Tnc::hear(std::uint8_t byte, std::int64_t time_us)
         command_line_.pop_back();
         return send("\b \b", answer_us);
     default:
-        if (byte < 0x20 || byte > 0x7E || command_line_.size() >= max_command_line) return {};
+        if (byte < 0x20 || byte > 0x7E) return {};
+        // A full line goes out by itself in converse mode; a full command
+        // line takes nothing more.
+        if (command_line_.size() >= max_line) {
+            if (!state_.converse) return {};
+            command_line_.clear();
+        }
         command_line_ += static_cast<char>(byte);
         return send(std::string(1, static_cast<char>(byte)), answer_us);
     }

@@ -13,7 +13,9 @@
 //     command    BS or DEL                takes the last one back          BS blank BS
 //     command    CR                       carries the command line out     CR LF, the answer, the prompt
 //     command    Ctrl-C                   drops the command line           -
+//     command    the 129th character      nothing: the line is full        -
 //     converse   a printable character    keeps it for the air             its echo
+//                                         (a full line of 128 goes out)
 //     converse   CR                       the line goes out                CR LF
 //     converse   Ctrl-C                   back to command mode             -
 //

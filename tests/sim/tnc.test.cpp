@@ -164,11 +164,15 @@ TEST(Tnc, TheTerminalsCommandLinesGetTheirAnswersAndPrompts)
     }
 }
 
-TEST(Tnc, ConverseEchoesLinesAndCtrlCGoesBackToCommandMode)
+TEST(Tnc, ConverseEchoesLinesOfAnyLengthAndCtrlCGoesBackToCommandMode)
 {
     AtTheTerminal t;
+    const std::string long_line(300, 'x');
+    EXPECT_EQ(t.type(long_line), std::string(128, 'x')) << "a command line takes 128 characters";
+    t.type("\x03");
     t.type("CONV\r");
     EXPECT_EQ(t.type("hello there\r"), "hello there\r\n");
+    EXPECT_EQ(t.type(long_line + "\r"), long_line + "\r\n") << "a paste in converse is echoed whole";
     EXPECT_EQ(t.type("\x03"), "") << "Ctrl-C alone says nothing";
     EXPECT_FALSE(t.tnc.state().converse);
     EXPECT_EQ(t.type("\r"), "\r\nPACKET>");
