@@ -433,15 +433,16 @@ TEST(CursesTerminalPty, TypedKeysArriveAsPcPairsAndTheLocaleServesOnlyCharacters
 {
     ChildSetup setup{"xterm-256color", "C.UTF-8"};
     setup.answer_marker = "@@ready@@";
-    // F1 and Up as xterm sends them in keypad mode, a letter, e acute in
-    // UTF-8, Enter, Ctrl-C and a lone Esc last.
-    setup.keys_to_type = "\033OP\033OAa\xC3\xA9\r\003\033";
+    // F1 and Up as xterm sends them in keypad mode, End and Home as tmux
+    // sends them, a letter, e acute in UTF-8, Enter, Ctrl-C and a lone Esc
+    // last.
+    setup.keys_to_type = "\033OP\033OA\033[4~\033[1~a\xC3\xA9\r\003\033";
     const PtyRun run = run_in_pty(setup, [](int tty) {
         pc::CursesTerminalOpening opening = pc::open_curses_terminal(tty, tty);
         if (!opening.terminal) return "not opened: " + opening.error;
         pc::Terminal& terminal = *opening.terminal;
         mark(tty, "@@ready@@");
-        const std::vector<pc::KeyPair> expected = {{0, 0x3B}, {0, 0x48}, {'a', 0}, {0x82, 0}, {13, 0x1C}, {27, 0x01}};
+        const std::vector<pc::KeyPair> expected = {{0, 0x3B}, {0, 0x48}, {0, 0x4F}, {0, 0x47}, {'a', 0}, {0x82, 0}, {13, 0x1C}, {27, 0x01}};
         std::vector<pc::KeyPair> keys;
         bool break_requested = false;
         while (keys.size() < expected.size()) {
