@@ -44,14 +44,12 @@ HeadlessPc::HeadlessPc(PcOptions options)
 
 void HeadlessPc::next_key()
 {
-    while (!script_.empty()) {
-        if (auto* pause = std::get_if<Pause>(&script_.front())) {
-            if (!pause->until_us) pause->until_us = machine_->now_us() + pause->length_us;
-            if (machine_->now_us() < *pause->until_us) return;  // the program runs on meanwhile
-            script_.pop_front();
-            continue;
-        }
-        break;
+    // A pause at the front lets the program run on until it is over.
+    while (!script_.empty() && std::holds_alternative<Pause>(script_.front())) {
+        Pause& pause = std::get<Pause>(script_.front());
+        if (!pause.until_us) pause.until_us = machine_->now_us() + pause.length_us;
+        if (machine_->now_us() < *pause.until_us) return;
+        script_.pop_front();
     }
     pc::ScreenImage screen;
     screen.words = machine_->video.cells();
