@@ -24,8 +24,9 @@
 #include "modules/kovainst.h"
 #include "modules/kovautil.h"
 #include "pc/machine.h"
-#include "pc/serial_sim_radio.h"
+#include "pc/serial_sim_line.h"
 #include "pc/terminal_headless.h"
+#include "sim/ft767.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ public:
         setup.clock = std::make_unique<pc::RealClock>();
         setup.terminal = std::make_unique<pc::HeadlessTerminal>();
         setup.sound = pc::SoundMode::off;
-        setup.serial[0] = std::make_unique<pc::SimulatedRadioLine>();
+        setup.serial[0] = std::make_unique<pc::SimulatedLine>(std::make_unique<sim::Ft767>());
         machine_ = std::make_unique<pc::Machine>(std::move(setup));
         machine_->on_input_wait = [this] {
             if (keys_.empty()) throw KeysRanOut{};

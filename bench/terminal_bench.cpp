@@ -8,6 +8,9 @@
 //   redraw    bytes of one full redraw (after a size change), for comparison
 //   operation the "+" key (CAT on, up 10 Hz, CAT off) from the key to the
 //             CAT-off indicator on screen, against the sum of the prescribed waits
+//   terminal  CPU share and bytes per second idle in the TNC terminal (the
+//             simulated TNC on COM2), and CPU share while it shows the TNC's
+//             answer to F1 arriving at 1200 baud
 //
 //   kova_bench_terminal [seconds of idle measurement, default 10]
 #include <pty.h>
@@ -90,7 +93,7 @@ Kova start_kova()
     if (k.pid == 0) {
         ::setenv("TERM", "xterm-256color", 1);
         ::setenv("KOVA_COM1", "sim:ft767", 1);
-        ::setenv("KOVA_COM2", "none", 1);
+        ::setenv("KOVA_COM2", "sim:tnc", 1);
         ::setenv("KOVA_SOUND", "off", 1);
         ::execl(KOVA_PATH, "kova", "/1", "/est", static_cast<char*>(nullptr));
         std::_Exit(127);
@@ -138,6 +141,23 @@ int main(int argc, char** argv)
     // transaction 5 x 20 ms, 225 ms, 25 ms, 5 x 20 ms and 15 ms per reply byte.
     const double prescribed_s = 2 * (0.1 + 0.225 + 0.025 + 0.1 + 86 * 0.015) + (0.1 + 0.225 + 0.025 + 0.1 + 5 * 0.015);
 
+    // The TNC terminal: its radio check, then the TNC's sign-on, which
+    // waited in the ring, is the last thing drawn.
+    ::write(kova.master, "0", 1);
+    const bool in_terminal = kova.read_until("PACKET>", kova.output.size());
+    kova.read_for(1.0);
+    const double cpu_before_terminal = kova.cpu_seconds();
+    const std::size_t terminal_bytes = kova.read_for(idle_seconds);
+    const double cpu_terminal = kova.cpu_seconds() - cpu_before_terminal;
+    // F1: the help, about 650 characters, takes some 5.5 s at 1200 baud.
+    constexpr double help_seconds = 6.0;
+    const double cpu_before_help = kova.cpu_seconds();
+    ::write(kova.master, "\033OP", 3);
+    const std::size_t help_bytes = kova.read_for(help_seconds);
+    const double cpu_help = kova.cpu_seconds() - cpu_before_help;
+    ::write(kova.master, "\033OF", 3);  // End
+    kova.read_for(1.0);
+
     ::write(kova.master, "\033[21~", 5);  // F10
     kova.read_for(3.5);
     ::kill(kova.pid, SIGTERM);
@@ -154,5 +174,15 @@ int main(int argc, char** argv)
         std::printf("\"+\" (CAT on, up 10 Hz, CAT off): %.3f s against %.3f s prescribed waits (ratio %.3f)\n", operation_s, prescribed_s, operation_s / prescribed_s);
     else
         std::printf("\"+\": the operation never ended on screen\n");
+    if (in_terminal) {
+        std::printf("idle in the TNC terminal over %.0f s:\n", idle_seconds);
+        std::printf("  CPU                  %.3f %% of one core\n", 100.0 * cpu_terminal / idle_seconds);
+        std::printf("  terminal output      %.0f bytes/s\n", static_cast<double>(terminal_bytes) / idle_seconds);
+        std::printf("showing the TNC's answer to F1 at 1200 baud, over %.0f s:\n", help_seconds);
+        std::printf("  CPU                  %.3f %% of one core\n", 100.0 * cpu_help / help_seconds);
+        std::printf("  terminal output      %.0f bytes/s\n", static_cast<double>(help_bytes) / help_seconds);
+    } else {
+        std::printf("the TNC terminal never showed the TNC's prompt\n");
+    }
     return 0;
 }

@@ -80,11 +80,18 @@ void RINCOMING()
     pc::port_out(static_cast<Word>(OCW2), end_of_interrupt);
 }
 
+// The terminal ring holds what the TNC said while nobody looked (another
+// screen, a CAT transaction).  When 1023 characters wait, one more would
+// make the ring read as empty and lose them all: it is dropped instead, and
+// the waiting ones stay.
 void TINCOMING()
 {
     ENABLEINTERRUPTS();
-    TLASTSAVED = next_slot(TLASTSAVED);
-    TBUFFER[static_cast<std::size_t>(TLASTSAVED)] = pc::port_in(port(TCOMBASE, RBR));
+    const Char received = pc::port_in(port(TCOMBASE, RBR));
+    if (next_slot(TLASTSAVED) != TLASTREAD) {
+        TLASTSAVED = next_slot(TLASTSAVED);
+        TBUFFER[static_cast<std::size_t>(TLASTSAVED)] = received;
+    }
     pc::port_out(static_cast<Word>(OCW2), end_of_interrupt);
 }
 

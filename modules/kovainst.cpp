@@ -3,6 +3,7 @@
 #include "modules/kovacomm.h"
 #include "modules/kovadisp.h"
 #include "modules/kovamvfo.h"
+#include "modules/kovaterm.h"
 #include "modules/kovautil.h"
 #include "pc/pc.h"
 
@@ -109,6 +110,7 @@ void MAINMENU()
     case F1KEY: BANDMODESCREEN(); break;
     case '+': cat_sequence({{UP10HZ, 5}}); break;
     case '-': cat_sequence({{DN10HZ, 5}}); break;
+    case '0': TNCTERMINAL(); break;
     case F2KEY: function_key_sequence({{ACLR, 26}}); break;
     case F3KEY: function_key_sequence({{select_vfo_a, 5}, {BANDDN, 5}}); break;
     case F4KEY: function_key_sequence({{select_vfo_a, 5}, {BANDUP, 5}}); break;

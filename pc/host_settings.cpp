@@ -12,8 +12,10 @@ bool read_serial(const char* name, const char* value, const char* default_path, 
         mapping = {SerialMapping::Kind::nothing, {}};
     } else if (text == "sim:ft767") {
         mapping = {SerialMapping::Kind::simulated_radio, {}};
+    } else if (text == "sim:tnc") {
+        mapping = {SerialMapping::Kind::simulated_tnc, {}};
     } else if (text.rfind("sim:", 0) == 0) {
-        error = std::string(name) + "=" + text + ": there is no such simulated device; use sim:ft767, none or a tty path.";
+        error = std::string(name) + "=" + text + ": there is no such simulated device; use sim:ft767, sim:tnc, none or a tty path.";
         return false;
     } else {
         mapping = {SerialMapping::Kind::tty, text};

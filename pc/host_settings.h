@@ -2,7 +2,8 @@
 // the way an emulator reads its machine settings.  The system's own
 // settings never come from here.
 //
-//   KOVA_COM1, KOVA_COM2  a tty path, sim:ft767, none      /dev/ttyS0, /dev/ttyS1
+//   KOVA_COM1, KOVA_COM2  a tty path, sim:ft767, sim:tnc,  /dev/ttyS0, /dev/ttyS1
+//                         none
 //   KOVA_TRACE            a file: every serial byte         off
 //   KOVA_SOUND            off or bell                       bell
 //   KOVA_VIDEO            mono (video mode 7) or colour     colour
@@ -18,7 +19,7 @@
 namespace pc {
 
 struct SerialMapping {
-    enum class Kind { tty, simulated_radio, nothing };
+    enum class Kind { tty, simulated_radio, simulated_tnc, nothing };
     Kind kind = Kind::nothing;
     std::string path;  // for a tty
 };

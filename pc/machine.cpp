@@ -84,29 +84,46 @@ Machine& Machine::current()
 void Machine::delay_ms(int ms)
 {
     last_call_was_failed_key_test_ = false;
-    pump(now_us() + static_cast<std::int64_t>(ms < 0 ? 0 : ms) * 1000, false);
+    pump(now_us() + static_cast<std::int64_t>(ms < 0 ? 0 : ms) * 1000, Until::deadline);
 }
 
 bool Machine::key_pressed()
 {
     wait_for_host(now_us());  // a key typed meanwhile is seen at once
-    pump(now_us(), false);
-    if (keyboard.key_waiting()) {
-        last_call_was_failed_key_test_ = false;
-        return true;
-    }
+    pump(now_us(), Until::deadline);
     // A program that does nothing but ask for a key is idle: let it sleep
-    // until something happens instead of spinning.
-    if (last_call_was_failed_key_test_) pump(scheduler.next_due_us().value_or(-1), true);
-    last_call_was_failed_key_test_ = true;
+    // until something happens instead of spinning.  It is not idle while it
+    // is owed a pass for an interrupt it took, or did visible work since its
+    // last key test: a terminal that polls its receive ring and the keyboard
+    // in turn takes one character a pass, so it must come back for each one
+    // that arrives, and keep going while characters wait.
+    if (!keyboard.key_waiting() && last_call_was_failed_key_test_ && passes_owed() == 0 &&
+        work_mark() == work_at_last_key_test_)
+        pump(scheduler.next_due_us().value_or(-1), Until::key_or_interrupt);
+    if (passes_owed() > 0) ++interrupts_passed_;  // the pass after this test
+    last_call_was_failed_key_test_ = !keyboard.key_waiting();
+    work_at_last_key_test_ = work_mark();
     return keyboard.key_waiting();
+}
+
+std::uint64_t Machine::passes_owed()
+{
+    if (interrupts_taken_ - interrupts_passed_ > max_passes_owed) interrupts_passed_ = interrupts_taken_ - max_passes_owed;
+    return interrupts_taken_ - interrupts_passed_;
 }
 
 std::uint8_t Machine::read_key()
 {
     last_call_was_failed_key_test_ = false;
-    if (!keyboard.key_waiting()) pump(-1, true);
-    return keyboard.take();
+    if (!keyboard.key_waiting()) pump(-1, Until::key);
+    const std::uint8_t key = keyboard.take();
+    pass_typed_ahead_keys();
+    return key;
+}
+
+Machine::WorkMark Machine::work_mark() const
+{
+    return {video.cell_changes(), console.cursor_column(), console.cursor_row()};
 }
 
 std::size_t Machine::read_line(char* line, std::size_t max_length)
@@ -131,18 +148,21 @@ std::size_t Machine::read_line(char* line, std::size_t max_length)
     }
 }
 
-void Machine::pump(std::int64_t deadline_us, bool until_key)
+void Machine::pump(std::int64_t deadline_us, Until until)
 {
     const std::int64_t started_us = now_us();
+    const std::uint64_t interrupts_before = interrupts_taken_;
+    const bool until_key = until != Until::deadline;
     for (;;) {
         check_termination();
         run_due_events();
         deliver_interrupts();
         if (until_key && keyboard.key_waiting()) return;
+        if (until == Until::key_or_interrupt && interrupts_taken_ != interrupts_before) return;
         if (deadline_us >= 0 && now_us() >= deadline_us) return;
         if (until_key && on_input_wait) {
             on_input_wait();
-            if (keyboard.key_waiting()) continue;
+            if (keyboard.key_waiting() || (until == Until::key_or_interrupt && interrupts_taken_ != interrupts_before)) continue;
         } else if (until_key && clock_->is_virtual() && now_us() - started_us > virtual_key_wait_limit_us) {
             throw std::logic_error("the program waited an hour of virtual time for a key that nobody typed");
         }
@@ -188,9 +208,18 @@ void Machine::run_due_events()
 void Machine::read_terminal()
 {
     const TerminalInput input = terminal_->read_input();
-    for (const KeyPair& key : input.keys) keyboard.type(key);
+    typed_ahead_.insert(typed_ahead_.end(), input.keys.begin(), input.keys.end());
+    pass_typed_ahead_keys();
     if (input.break_requested) pending_termination_signal_ = SIGINT;
     if (input.hung_up) pending_termination_signal_ = SIGHUP;
+}
+
+void Machine::pass_typed_ahead_keys()
+{
+    while (!typed_ahead_.empty() && !keyboard.full()) {
+        keyboard.type(typed_ahead_.front());
+        typed_ahead_.pop_front();
+    }
 }
 
 void Machine::check_termination()
@@ -216,6 +245,7 @@ void Machine::deliver_interrupts()
     while (interrupts_enabled_) {
         const auto line = pic.acknowledge();
         if (!line) return;
+        ++interrupts_taken_;
         run_interrupt(Pic8259::vector_base + *line);
     }
 }

@@ -23,6 +23,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -82,6 +83,8 @@ public:
     Clock& clock() { return *clock_; }
     std::int64_t now_us() const { return clock_->now_us(); }
     void delay_ms(int ms);
+    // Whether a key is waiting.  A program that asks again and again with
+    // nothing between sleeps until the next event, key or interrupt.
     bool key_pressed();
     std::uint8_t read_key();
     // Line input with echo at the console cursor: printable keys are added
@@ -134,9 +137,11 @@ public:
     std::array<std::unique_ptr<Uart8250>, 2> com;  // COM1, COM2
 
 private:
-    // Runs the machine until deadline_us (< 0: no deadline) or, with
-    // until_key, until a key is waiting.
-    void pump(std::int64_t deadline_us, bool until_key);
+    // What ends a pump besides its deadline.
+    enum class Until { deadline, key, key_or_interrupt };
+    // Runs the machine until deadline_us (< 0: no deadline), or earlier when
+    // a key is waiting or an interrupt has been taken, as `until` says.
+    void pump(std::int64_t deadline_us, Until until);
     // Sleeps in poll() until wake_us (< 0: no limit) or until a host
     // descriptor is ready, and takes what it brings.
     void wait_for_host(std::int64_t wake_us);
@@ -145,6 +150,8 @@ private:
     void run_interrupt(int vector);
     void schedule_next_tick();
     void read_terminal();
+    // Keys from the terminal go into the keyboard buffer as it has room.
+    void pass_typed_ahead_keys();
     void check_termination();
     void bell();
     static void bios_timer_interrupt();
@@ -155,11 +162,31 @@ private:
     std::unique_ptr<SerialTrace> trace_;
     bool handle_termination_signals_;
     bool interrupts_enabled_ = true;
+    // What the program has visibly done: cells of the screen it changed,
+    // where it left the cursor.
+    struct WorkMark {
+        std::uint64_t cell_changes = 0;
+        int cursor_column = 0, cursor_row = 0;
+        bool operator==(const WorkMark&) const = default;
+    };
+    WorkMark work_mark() const;
+    // Interrupts taken that the program has not yet had a pass of its own
+    // after; a key test gives it one.  Coming back after a long time
+    // elsewhere, no more than a receive ring's worth are owed.
+    std::uint64_t passes_owed();
+    static constexpr std::uint64_t max_passes_owed = 1024;
+
     bool last_call_was_failed_key_test_ = false;
+    WorkMark work_at_last_key_test_;
+    std::uint64_t interrupts_taken_ = 0;
+    std::uint64_t interrupts_passed_ = 0;
     int pending_termination_signal_ = 0;
     std::int64_t ticks_start_us_ = 0;
     std::int64_t tick_index_ = 0;
     ScreenImage image_;
+    // Keys the terminal brought that did not fit into the keyboard buffer:
+    // a paste, or typing ahead of a busy program, is not lost.
+    std::deque<KeyPair> typed_ahead_;
     Machine* previous_ = nullptr;
 };
 

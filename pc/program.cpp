@@ -8,10 +8,12 @@
 #include "pc/host_restore.h"
 #include "pc/host_settings.h"
 #include "pc/machine.h"
-#include "pc/serial_sim_radio.h"
+#include "pc/serial_sim_line.h"
 #include "pc/serial_tty.h"
 #include "pc/terminal_curses.h"
 #include "pc/termination_signals.h"
+#include "sim/ft767.h"
+#include "sim/tnc.h"
 
 namespace pc {
 namespace {
@@ -21,7 +23,8 @@ std::unique_ptr<SerialBackend> backend_for(const SerialMapping& mapping, int por
     const std::string port = "COM" + std::to_string(port_number);
     switch (mapping.kind) {
     case SerialMapping::Kind::tty: return std::make_unique<SerialTty>(mapping.path, port, "KOVA_" + port);
-    case SerialMapping::Kind::simulated_radio: return std::make_unique<SimulatedRadioLine>();
+    case SerialMapping::Kind::simulated_radio: return std::make_unique<SimulatedLine>(std::make_unique<sim::Ft767>());
+    case SerialMapping::Kind::simulated_tnc: return std::make_unique<SimulatedLine>(std::make_unique<sim::Tnc>());
     case SerialMapping::Kind::nothing: break;
     }
     return std::make_unique<NoDevice>();

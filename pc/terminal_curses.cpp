@@ -89,6 +89,19 @@ short colour_pair(const CellStyle& style, ColourDepth depth)
     return pair_number(foreground, style.background, depth);
 }
 
+// Home and End in the forms terminals send whatever their terminfo entry
+// says: tmux and screen send ESC [1~ and ESC [4~, xterm out of keypad mode
+// ESC [H and ESC [F.  End is the way out of the TNC terminal.
+void define_other_home_and_end_forms()
+{
+    static constexpr std::array<std::pair<const char*, int>, 6> forms{{
+        {"\033[1~", KEY_HOME}, {"\033[4~", KEY_END}, {"\033[H", KEY_HOME},
+        {"\033[F", KEY_END},   {"\033OH", KEY_HOME}, {"\033OF", KEY_END},
+    }};
+    for (const auto& [sequence, key] : forms)
+        if (key_defined(sequence) == 0) define_key(sequence, key);
+}
+
 ColourDepth start_colours()
 {
     if (!has_colors() || start_color() == ERR) return ColourDepth::none;
@@ -347,6 +360,7 @@ CursesTerminal::CursesTerminal(SCREEN* screen, FILE* input, FILE* output, int tt
     noecho();
     nonl();
     keypad(stdscr, TRUE);
+    define_other_home_and_end_forms();
     nodelay(stdscr, TRUE);
     intrflush(stdscr, FALSE);
     meta(stdscr, TRUE);

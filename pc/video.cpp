@@ -11,6 +11,7 @@ void VideoMemory::store_word(std::uint32_t offset, std::uint16_t word)
     if (cell_word != word) {
         cell_word = word;
         changed_ = true;
+        ++cell_changes_;
     }
 }
 

@@ -4,7 +4,9 @@
 // The adapter answers at segment B800h, or at B000h when it is the monochrome
 // adapter (BIOS video mode 7).  A store to the other segment reaches no
 // memory, as on a PC with one adapter.  Every store marks the memory changed,
-// so the machine knows when the terminal needs a new picture.
+// so the machine knows when the terminal needs a new picture, and every
+// store that changes a cell is counted, so it can tell a program at work
+// from an idle one.
 #pragma once
 
 #include <array>
@@ -39,6 +41,7 @@ public:
 
     const std::array<std::uint16_t, screen_columns * screen_rows>& cells() const { return cells_; }
     bool changed() const { return changed_; }
+    std::uint64_t cell_changes() const { return cell_changes_; }
     void copy_to(ScreenImage& image);  // also clears the changed mark
 
 private:
@@ -46,6 +49,7 @@ private:
 
     bool monochrome_;
     bool changed_ = true;
+    std::uint64_t cell_changes_ = 0;
     std::array<std::uint16_t, screen_columns * screen_rows> cells_{};
 };
 

@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "sim/line_settings.h"
+#include "sim/peer.h"
 
 namespace sim {
 
@@ -53,7 +54,7 @@ namespace sim {
 inline constexpr LineSettings radio_line{4800, 8, 'N', 2};
 
 // Start bit, 8 data bits, 2 stop bits: 11 bit times a byte.
-inline constexpr std::int64_t byte_time_us = 11 * 1'000'000 / radio_line.baud;
+inline constexpr std::int64_t byte_time_us = line_byte_time_us(radio_line);
 // From the last byte of a block heard to the first byte of the echo or the
 // answer (the real radio takes 5 to 20 ms).
 inline constexpr std::int64_t turnaround_us = 8'000;
@@ -151,30 +152,26 @@ struct Faults {
     std::optional<std::size_t> answer_bytes;  // sends at most m of the n status bytes
 };
 
-struct TimedByte {
-    std::int64_t start_us = 0;  // when the byte starts on the wire
-    std::uint8_t value = 0;
-    bool operator==(const TimedByte&) const = default;
-};
-
 // How many status bytes the radio answers a command with: 5, 8, 26 or 86.
 std::size_t answer_length(const CommandBlock& command);
 // A short name of the command for logs ("set frequency", "unknown").
 std::string_view command_name(const CommandBlock& command);
 
-class Ft767 {
+class Ft767 final : public Peer {
 public:
     explicit Ft767(const RadioState& initial = default_radio_state());
+
+    const LineSettings& own_line() const override { return radio_line; }
 
     // The radio heard one byte, fully received at time_us (times never go
     // back).  Returns the bytes it starts sending in answer, each with the
     // time it starts on the wire: paced byte_time_us apart, after anything it
     // is still sending.
-    std::vector<TimedByte> hear(std::uint8_t byte, std::int64_t time_us);
+    std::vector<TimedByte> hear(std::uint8_t byte, std::int64_t time_us) override;
 
     // The computer side's line settings.  Bytes heard at any other settings
     // than radio_line are noise the radio cannot decode: ignored.
-    void set_line(const LineSettings& line) { line_ = line; }
+    void set_line(const LineSettings& line) override { line_ = line; }
 
     RadioState& state() { return state_; }
     const RadioState& state() const { return state_; }

@@ -24,6 +24,7 @@ import time
 
 KOVA = os.environ["KOVA"]
 FT767SIM = os.environ["FT767SIM"]
+TNCSIM = os.environ["TNCSIM"]
 LIMIT_S = 30
 
 
@@ -170,6 +171,45 @@ def case_frequency_and_mode_by_typing(work):
 
     saved = on_simulator(work, steps)
     check("VFO A 14503075 FM" in saved, "the simulator's VFO A is not 145.03075 MHz FM:\n" + saved)
+
+
+def case_tnc_terminal_on_simulators(work):
+    """The radio and the TNC each a simulator program on a pty of its own."""
+    trace = os.path.join(work, "trace")
+    radio = subprocess.Popen([FT767SIM], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    tnc_log = open(os.path.join(work, "tnc.log"), "w")
+    tnc = subprocess.Popen([TNCSIM, "--quiet", "--log"], stdout=subprocess.PIPE, stderr=tnc_log, text=True)
+    try:
+        radio_path = radio.stdout.readline().strip()
+        tnc_path = tnc.stdout.readline().strip()
+        check(radio_path.startswith("/dev/") and tnc_path.startswith("/dev/"), "%r %r" % (radio_path, tnc_path))
+        pane = Pane(work, kova_script(work, "", "KOVA_COM1=%s KOVA_COM2=%s KOVA_SOUND=off KOVA_TRACE=%s"
+                                      % (radio_path, tnc_path, trace)))
+        try:
+            pane.wait_for("- Main Menu -")
+            pane.wait_for("CAT: Inactive")
+            pane.keys("0")
+            pane.wait_for("Terminal Node Controller Screen")
+            pane.wait_for("PACKET>")  # the sign-on waited in the ring
+            pane.wait_for("CAT: Inactive")
+            pane.keys("F10")
+            shown = pane.wait_for("Link: not connected")
+            check("Channel STATUS:" in shown, shown)
+            pane.keys("End")
+            pane.wait_for("- Main Menu -")
+            pane.keys("F10")
+            check(wait_for_file(os.path.join(work, "status")) == "0", "kova did not end cleanly")
+        except AssertionError:
+            print(open(trace).read()[-6000:])
+            print(open(os.path.join(work, "tnc.log")).read())
+            raise
+        finally:
+            pane.close()
+    finally:
+        for sim in (radio, tnc):
+            sim.terminate()
+            sim.wait(timeout=LIMIT_S)
+    check("CS" in open(os.path.join(work, "tnc.log")).read(), "the TNC did not log the command")
 
 
 def case_break_restores_the_terminal(work):

@@ -83,6 +83,25 @@ TEST_F(RadioPort, FirstByteLandsInSlot1AndTheRingWrapsAfter1023)
     EXPECT_FALSE(RCHARREADY());
 }
 
+TEST_F(RadioPort, AFullTerminalRingKeepsWhatWaitsAndDropsWhatComesOnTop)
+{
+    TCOMBASE = 0x2F8;
+    TCOMVEC = 0x0B;
+    TIRQM = 0x08;
+    SETUPSERIALPORT(TERMRATE, 2, 0x0B, 0x2F8, TIRQM, 'T');
+    const auto arrive = [this](int value) {
+        pc.machine().com[1]->line_received(static_cast<std::uint8_t>(value));
+        pc.machine().enable_interrupts();
+    };
+    for (int i = 0; i < 1030; ++i) arrive(i);
+    ASSERT_TRUE(TCHARREADY());
+    for (int i = 0; i < 1023; ++i) ASSERT_EQ(TINCHAR(), static_cast<Char>(i)) << "character " << i;
+    EXPECT_FALSE(TCHARREADY());
+    arrive('n');  // room again: the ring goes on
+    ASSERT_TRUE(TCHARREADY());
+    EXPECT_EQ(TINCHAR(), 'n');
+}
+
 TEST_F(RadioPort, ReadingAnEmptyRingGivesTheOldSlotAndRunsAhead)
 {
     FLUSHRBUFFER();

@@ -199,6 +199,77 @@ TEST_F(MachineTest, AKeyTestIsTrueAsSoonAsAKeyIsThere)
     EXPECT_EQ(pc::read_key(), 'k');
 }
 
+// A serial device of the host: a byte written into the pipe reaches the
+// controller when the machine polls the descriptor.
+class PipeDevice final : public pc::SerialBackend {
+public:
+    PipeDevice()
+    {
+        if (::pipe2(pipe_, O_NONBLOCK | O_CLOEXEC) != 0) pipe_[0] = pipe_[1] = -1;
+    }
+    ~PipeDevice() override
+    {
+        for (int fd : pipe_)
+            if (fd >= 0) ::close(fd);
+    }
+
+    void transmit(std::uint8_t) override {}
+    void set_line(const pc::LineSettings&) override {}
+    void set_modem_control(bool, bool) override {}
+    int poll_fd() const override { return pipe_[0]; }
+    void on_readable() override
+    {
+        std::uint8_t byte = 0;
+        while (::read(pipe_[0], &byte, 1) == 1) received(byte);
+    }
+
+    bool send(std::uint8_t byte) { return ::write(pipe_[1], &byte, 1) == 1; }
+
+private:
+    int pipe_[2];
+};
+
+void com1_received()
+{
+    ++handler_log.calls;
+    pc::port_in(pc::Machine::com1_base);
+    pc::port_out(pc::Pic8259::command_port, pc::Pic8259::end_of_interrupt);
+}
+
+TEST_F(MachineTest, AnIdleKeyTestComesBackForInterruptsAndKeepsGoingWhileTheProgramHasWork)
+{
+    auto device = std::make_unique<PipeDevice>();
+    PipeDevice& line = *device;
+    pc::MachineSetup setup;
+    setup.serial[0] = std::move(device);
+    pc::Machine m(std::move(setup));
+    m.vectors.set(0x0C, com1_received);
+    m.ports.out(pc::Machine::com1_base + 4, pc::Uart8250::mcr_out2);
+    m.ports.out(pc::Machine::com1_base + 1, pc::Uart8250::ier_received_data);
+    m.ports.out(0x21, static_cast<std::uint8_t>(m.ports.in(0x21) & ~0x10));
+    bool sent = false;
+    m.on_input_wait = [&] {
+        if (!sent) sent = line.send('x') && line.send('y') && line.send('z');  // while the program sleeps
+    };
+
+    ASSERT_FALSE(m.key_pressed());
+    ASSERT_FALSE(m.key_pressed());
+    EXPECT_EQ(handler_log.calls, 3);
+    EXPECT_EQ(m.now_us(), 0) << "slept on after the interrupts";
+
+    // A pass for each interrupt: the one that woke it, then two more.
+    ASSERT_FALSE(m.key_pressed());
+    ASSERT_FALSE(m.key_pressed());
+    EXPECT_EQ(m.now_us(), 0) << "slept with characters still to look at";
+
+    m.console.write_char('x');  // the program shows something: it is at work
+    ASSERT_FALSE(m.key_pressed());
+    EXPECT_EQ(m.now_us(), 0) << "slept although the program was at work";
+
+    ASSERT_FALSE(m.key_pressed());  // nothing happened since: idle again
+    EXPECT_EQ(m.now_us(), tick_us);
+}
+
 TEST_F(MachineTest, ReadKeyGivesAFunctionKeyAsZeroThenItsScanCode)
 {
     test::HeadlessPc pc(no_peers());
@@ -408,10 +479,11 @@ TEST_F(MachineTest, TheTerminalsBreakOrHangUpEndsThePump)
     }
 }
 
-TEST_F(MachineTest, KeysFromTheTerminalAreRead)
+TEST_F(MachineTest, KeysFromTheTerminalAreReadAndAPasteLongerThanTheBufferIsKept)
 {
     pc::TerminalInput input;
     input.keys = {{'q', 0x10}, {0, 0x3B}};
+    for (int i = 0; i < 100; ++i) input.keys.push_back({static_cast<std::uint8_t>('a' + i % 26), 0});
     auto terminal = std::make_unique<PipeTerminal>(input);
     PipeTerminal& keys = *terminal;
     pc::MachineSetup setup;
@@ -421,6 +493,8 @@ TEST_F(MachineTest, KeysFromTheTerminalAreRead)
     EXPECT_EQ(machine.read_key(), 'q');
     EXPECT_EQ(machine.read_key(), 0);
     EXPECT_EQ(machine.read_key(), 0x3B);
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(machine.read_key(), 'a' + i % 26) << "key " << i;
+    EXPECT_FALSE(machine.keyboard.key_waiting());
 }
 
 }  // namespace

@@ -380,6 +380,38 @@ TEST(CursesTerminalPty, DrawsTheFrameThenOnlyWhatChangedAndRestoresTheTty)
     }
 }
 
+TEST(CursesTerminalPty, CellsOfEveryByteValueAndAnEscapeSequenceAreDrawnAsGlyphsOnly)
+{
+    const PtyRun run = run_in_pty({"xterm-256color", "C.UTF-8"}, [](int tty) {
+        pc::CursesTerminalOpening opening = pc::open_curses_terminal(tty, tty);
+        if (!opening.terminal) return "not opened: " + opening.error;
+        pc::ScreenImage image = framed_screen();
+        opening.terminal->present(image);
+        mark(tty, "@@first@@");
+        for (int v = 0; v < 256; ++v) put(image, 2 + v % 64, 8 + v / 64, 0x02, static_cast<std::uint8_t>(v));
+        const std::string peer = "\x1b]0;owned\x07\x1b[2J\x1b" "c";
+        for (std::size_t i = 0; i < peer.size(); ++i)
+            put(image, 2 + static_cast<int>(i), 13, 0x02, static_cast<std::uint8_t>(peer[i]));
+        opening.terminal->present(image);
+        mark(tty, "@@cells@@");
+        opening.terminal->restore();
+        return std::string();
+    });
+    ASSERT_TRUE(run.in_time);
+    EXPECT_EQ(run.report, "");
+    const std::string cells = section(run.screen, "@@first@@", "@@cells@@");
+    EXPECT_TRUE(contains(cells, "\u2190]0;owned\u2022\u2190[2J\u2190c")) << "ESC as its arrow, BEL as its bullet";
+    // Control bytes are only those of the terminal's own sequences.
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const auto b = static_cast<unsigned char>(cells[i]);
+        if (b >= 0x20 && b != 0x7F) continue;
+        ASSERT_TRUE(b == 0x1B || b == '\r' || b == '\n' || b == '\b') << "byte " << int(b) << " at " << i;
+        if (b == 0x1B) {
+            ASSERT_TRUE(i + 1 < cells.size() && (cells[i + 1] == '[' || cells[i + 1] == '(')) << "at " << i;
+        }
+    }
+}
+
 TEST(CursesTerminalPty, ASmallTerminalShowsAMessageUntilItGrows)
 {
     const PtyRun run = run_in_pty({"xterm-256color", "C.UTF-8", 60, 20}, [](int tty) {
@@ -440,15 +472,16 @@ TEST(CursesTerminalPty, TypedKeysArriveAsPcPairsAndTheLocaleServesOnlyCharacters
 {
     ChildSetup setup{"xterm-256color", "C.UTF-8"};
     setup.answer_marker = "@@ready@@";
-    // F1 and Up as xterm sends them in keypad mode, a letter, e acute in
-    // UTF-8, Enter, Ctrl-C and a lone Esc last.
-    setup.keys_to_type = "\033OP\033OAa\xC3\xA9\r\003\033";
+    // F1 and Up as xterm sends them in keypad mode, End and Home as tmux
+    // sends them, a letter, e acute in UTF-8, Enter, Ctrl-C and a lone Esc
+    // last.
+    setup.keys_to_type = "\033OP\033OA\033[4~\033[1~a\xC3\xA9\r\003\033";
     const PtyRun run = run_in_pty(setup, [](int tty) {
         pc::CursesTerminalOpening opening = pc::open_curses_terminal(tty, tty);
         if (!opening.terminal) return "not opened: " + opening.error;
         pc::Terminal& terminal = *opening.terminal;
         mark(tty, "@@ready@@");
-        const std::vector<pc::KeyPair> expected = {{0, 0x3B}, {0, 0x48}, {'a', 0}, {0x82, 0}, {13, 0x1C}, {27, 0x01}};
+        const std::vector<pc::KeyPair> expected = {{0, 0x3B}, {0, 0x48}, {0, 0x4F}, {0, 0x47}, {'a', 0}, {0x82, 0}, {13, 0x1C}, {27, 0x01}};
         std::vector<pc::KeyPair> keys;
         bool break_requested = false;
         while (keys.size() < expected.size()) {

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "pc/serial_sim_line.h"
+
 namespace test {
 
 HeadlessPc::HeadlessPc(PcOptions options)
@@ -19,10 +21,17 @@ HeadlessPc::HeadlessPc(PcOptions options)
     setup.arguments = options.arguments;
     const Peer peers[2] = {options.com1, options.com2};
     for (std::size_t i = 0; i < 2; ++i) {
-        if (peers[i] != Peer::radio) continue;
-        auto line = std::make_unique<pc::SimulatedRadioLine>();
-        if (i == 0) radio_line_ = line.get();
-        setup.serial[i] = std::move(line);
+        std::unique_ptr<sim::Peer> peer;
+        if (peers[i] == Peer::radio) {
+            auto radio = std::make_unique<sim::Ft767>();
+            radio_ = radio.get();
+            peer = std::move(radio);
+        } else if (peers[i] == Peer::tnc) {
+            auto tnc = std::make_unique<sim::Tnc>();
+            tnc_ = tnc.get();
+            peer = std::move(tnc);
+        }
+        if (peer) setup.serial[i] = std::make_unique<pc::SimulatedLine>(std::move(peer));
     }
     machine_ = std::make_unique<pc::Machine>(std::move(setup));
     for (int port = 1; port <= 2; ++port) {
@@ -30,20 +39,36 @@ HeadlessPc::HeadlessPc(PcOptions options)
             wire_.push_back({machine_->now_us(), port, outgoing, byte});
         });
     }
-    machine_->on_input_wait = [this] {
-        pc::ScreenImage screen;
-        screen.words = machine_->video.cells();
-        screens_at_key_waits_.push_back(screen);
-        if (script_.empty()) throw ScriptEnded{};
-        machine_->keyboard.type(script_.front());
+    machine_->on_input_wait = [this] { next_key(); };
+}
+
+void HeadlessPc::next_key()
+{
+    // A pause at the front lets the program run on until it is over.
+    while (!script_.empty() && std::holds_alternative<Pause>(script_.front())) {
+        Pause& pause = std::get<Pause>(script_.front());
+        if (!pause.until_us) pause.until_us = machine_->now_us() + pause.length_us;
+        if (machine_->now_us() < *pause.until_us) return;
         script_.pop_front();
-    };
+    }
+    pc::ScreenImage screen;
+    screen.words = machine_->video.cells();
+    screens_at_key_waits_.push_back(screen);
+    if (script_.empty()) throw ScriptEnded{};
+    machine_->keyboard.type(std::get<pc::KeyPair>(script_.front()));
+    script_.pop_front();
 }
 
 sim::Ft767& HeadlessPc::radio()
 {
-    if (!radio_line_) throw std::logic_error("no simulated radio on COM1");
-    return radio_line_->radio();
+    if (!radio_) throw std::logic_error("no simulated radio on either port");
+    return *radio_;
+}
+
+sim::Tnc& HeadlessPc::tnc()
+{
+    if (!tnc_) throw std::logic_error("no simulated TNC on either port");
+    return *tnc_;
 }
 
 void HeadlessPc::type(const std::string& text)

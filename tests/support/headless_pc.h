@@ -1,11 +1,14 @@
 // A small PC for tests: a machine with the virtual clock, no terminal but a
-// headless one, and the simulated radio (or nothing) behind COM1 and COM2;
-// plus the system's shared state put back to its built-in values.
+// headless one, and the simulated radio, the simulated TNC or nothing behind
+// COM1 and COM2; plus the system's shared state put back to its built-in
+// values.
 //
 // Keys are scripted: the machine takes the next scripted key whenever the
 // program waits for one, and a program that waits for a key after the
 // script has run out is stopped by ScriptEnded, which the test catches
-// (run_until_keys_run_out) to look at the screen and the wire.
+// (run_until_keys_run_out) to look at the screen and the wire.  A pause in
+// the script lets the program run on its own for a while before the next
+// key.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,18 +16,21 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "pc/machine.h"
-#include "pc/serial_sim_radio.h"
 #include "pc/terminal_headless.h"
+#include "sim/ft767.h"
+#include "sim/tnc.h"
 
 namespace test {
 
 struct ScriptEnded {};
 
-enum class Peer { nothing, radio };
+enum class Peer { nothing, radio, tnc };
 
 struct PcOptions {
     Peer com1 = Peer::radio;
@@ -49,14 +55,17 @@ public:
     pc::Machine& machine() { return *machine_; }
     pc::VirtualClock& clock() { return *clock_; }
     pc::HeadlessTerminal& terminal() { return *terminal_; }
-    // The simulated radio on COM1 (PcOptions::com1 == Peer::radio).
+    // The simulated radio and the simulated TNC, on whichever port they are.
     sim::Ft767& radio();
+    sim::Tnc& tnc();
 
     // Keys for the program, taken one at a time when it waits for a key.
     void type(const std::string& text);
     void press(pc::KeyPair key) { script_.push_back(key); }
     void press_function_key(int n) { press({0, static_cast<std::uint8_t>(0x3A + n)}); }
     void press_enter() { press({13, 0x1C}); }
+    // The next key comes when the program has waited this long for it.
+    void pause_ms(int ms) { script_.push_back(Pause{static_cast<std::int64_t>(ms) * 1000, std::nullopt}); }
 
     // Runs `program` until it ends or waits for a key after the script has
     // run out; returns whether it ended by itself.
@@ -97,14 +106,21 @@ public:
 private:
     pc::VirtualClock* clock_ = nullptr;
     pc::HeadlessTerminal* terminal_ = nullptr;
-    pc::SimulatedRadioLine* radio_line_ = nullptr;
+    struct Pause {
+        std::int64_t length_us;
+        std::optional<std::int64_t> until_us;  // set when the program first waits in it
+    };
+
+    sim::Ft767* radio_ = nullptr;
+    sim::Tnc* tnc_ = nullptr;
     std::unique_ptr<pc::Machine> machine_;
-    std::deque<pc::KeyPair> script_;
+    std::deque<std::variant<pc::KeyPair, Pause>> script_;
     std::vector<WireByte> wire_;
     std::vector<pc::ScreenImage> screens_at_key_waits_;
     std::deque<std::vector<std::string>> watched_;
 
     void sample(std::size_t watch, int col, int row, int length);
+    void next_key();
 };
 
 // The 5-byte blocks sent on a line, in order.

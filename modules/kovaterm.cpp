@@ -1,0 +1,197 @@
+#include "modules/kovaterm.h"
+
+#include <array>
+
+#include "modules/kovacomm.h"
+#include "modules/kovadisp.h"
+#include "modules/kovautil.h"
+#include "pc/pc.h"
+
+namespace {
+
+constexpr Char carriage_return = 0x0D;
+constexpr Char light_horizontal = 196, double_horizontal = 205, double_vertical = 186;
+constexpr Char double_bottom_left = 200, double_bottom_right = 188;
+constexpr Char up_arrow = 0x18, diamond = 0x04, down_arrow = 0x19;
+
+// Scan codes of the extended keys with an action of their own.
+constexpr Char home_key = 0x47, end_key = 0x4F;
+
+// A function key: the lines it writes in the transmit window and the texts
+// it sends, each by TNCSEND.
+struct KeyAction {
+    Char scan;
+    std::array<const char*, 3> lines;
+    std::array<const char*, 3> texts;
+};
+
+constexpr KeyAction key_actions[] = {
+    {0x3B, {"Help..."}, {"H"}},
+    {0x3C, {"Display TNC parameters..."}, {"DISP Z"}},
+    {0x3D, {"Monitor mode = ALL"}, {"M 6"}},
+    {0x3E, {"Start BAUDOT mode", "RTTY Baud rate = 45", "Wide Shift = OFF"}, {"BA", "RB 45", "WI OFF"}},
+    {0x3F, {"Stations Heard:"}, {"MH"}},
+    {0x40, {"Start PACKET mode", "Set VHF OFF", "Set baud to 300"}, {"PA", "V OFF", "HB 300"}},
+    {0x41, {"Start PACKET mode", "Set VHF ON", "Set baud to 1200"}, {"PA", "V ON", "HB 1200"}},
+    {0x42, {"Disconnect."}, {"\x03" "D"}},
+    {0x43, {"Start AMTOR mode..."}, {"AL"}},
+    {0x44, {"Channel STATUS:"}, {"CS"}},
+    {0x49, {"CONVERSE mode..."}, {"CONV"}},   // PgUp
+    {0x51, {"COMMAND mode..."}, {"\x03"}},    // PgDn
+};
+static_assert(sizeof key_actions / sizeof key_actions[0] == 12);
+
+// One of the two windows, in screen coordinates, with its text colour.
+struct TermWindow {
+    Integer left, top, right, bottom;
+    const Integer& foreground;
+};
+const TermWindow receive_window{3, 6, 78, 17, TRFG};
+const TermWindow transmit_window{3, 19, 78, 22, TTFG};
+
+// A cursor position within a window, both from 1.
+struct Position {
+    Integer x = 1, y = 1;
+};
+
+// Makes the window the console's, in its colours, with the cursor at P.
+void enter(const TermWindow& w, Position p)
+{
+    pc::window(w.left, w.top, w.right, w.bottom);
+    pc::text_color(w.foreground);
+    pc::text_background(DBG);
+    pc::go_to_xy(p.x, p.y);
+}
+
+Position cursor()
+{
+    return {static_cast<Integer>(pc::where_x()), static_cast<Integer>(pc::where_y())};
+}
+
+void clear(const TermWindow& w)
+{
+    enter(w, {});
+    pc::clear_window();
+}
+
+bool hidden(Char ch)
+{
+    return ch == 0x00 || ch == 0x7F;
+}
+
+void put(Char ch, Integer col, Integer row, Integer attr)
+{
+    SCREENWRITE(STRING86::of(ch), static_cast<Byte>(col), static_cast<Byte>(row), attr);
+}
+
+// The terminal's screen: drawn on entry; on the way out, however it goes,
+// the frame gets its lower edge on row 24 back and the console its work
+// window and colours.
+struct TerminalScreen {
+    TerminalScreen()
+    {
+        WORKWINDOW();
+        pc::clear_window();
+        pc::window(1, 1, 80, 5);
+        CENTERTEXT(" -    Terminal Node Controller Screen    - ", 4);
+        KEYBAR("T");
+        DRAWLINE("H", 2, 79, 18, 0, SBA, light_horizontal);
+        PString<255> label = " ";
+        label += up_arrow;
+        label += " Receive ";
+        label += diamond;
+        label += " Transmit ";
+        label += down_arrow;
+        label += " ";
+        SCREENWRITE(label, 30, 18, PFG);
+        clear(receive_window);
+        clear(transmit_window);
+    }
+
+    ~TerminalScreen()
+    {
+        for (Integer col = 1; col <= 80; ++col) {
+            put(' ', col, 23, 0);
+            put(double_horizontal, col, 24, SBA);
+        }
+        put(double_vertical, 1, 23, SBA);
+        put(double_vertical, 80, 23, SBA);
+        put(double_bottom_left, 1, 24, SBA);
+        put(double_bottom_right, 80, 24, SBA);
+        WORKWINDOW();
+        pc::text_color(DFG);
+        pc::text_background(DBG);
+    }
+
+    TerminalScreen(const TerminalScreen&) = delete;
+    TerminalScreen& operator=(const TerminalScreen&) = delete;
+};
+
+const KeyAction* action_of(Char scan)
+{
+    for (const KeyAction& a : key_actions)
+        if (a.scan == scan) return &a;
+    return nullptr;
+}
+
+}  // namespace
+
+void TNCSEND(STRING86 S)
+{
+    for (int i = 1; i <= S.length(); ++i) {
+        OUTCHAR(S[i], static_cast<Integer>(TCOMBASE));
+        pc::delay_ms(TICD);
+    }
+    OUTCHAR(carriage_return, static_cast<Integer>(TCOMBASE));
+    BEEP(1000);
+}
+
+void TNCTERMINAL()
+{
+    const TerminalScreen screen;
+    Position receive, transmit;
+
+    CATACTIVE();
+    CATSEND(CHECK, 86);
+    HEADERLINE();
+    CATINACTIVE();
+
+    bool ENDFLAG = false;
+    do {
+        enter(receive_window, receive);
+        if (TCHARREADY()) {
+            const Char ch = TINCHAR() & 0x7F;
+            if (!hidden(ch)) pc::write_char(ch);
+            receive = cursor();
+        }
+
+        if (pc::key_pressed()) {
+            enter(transmit_window, transmit);
+            Char KEY = pc::read_key();
+            bool clear_receive = false;
+            if (KEY == 0) {
+                KEY = pc::read_key();
+                pc::go_to_xy(1, pc::where_y());
+                if (KEY == end_key) {
+                    ENDFLAG = true;
+                } else if (KEY == home_key) {
+                    clear_receive = true;
+                } else if (const KeyAction* action = action_of(KEY)) {
+                    for (const char* text : action->lines)
+                        if (text) pc::write_line(text);
+                    for (const char* text : action->texts)
+                        if (text) TNCSEND(text);
+                }
+            } else {
+                OUTCHAR(KEY, static_cast<Integer>(TCOMBASE));
+                if (!hidden(KEY)) pc::write_char(KEY);
+                if (KEY == carriage_return) pc::write("\r\n");
+            }
+            transmit = cursor();
+            if (clear_receive) {
+                clear(receive_window);
+                receive = {};
+            }
+        }
+    } while (!ENDFLAG);
+}

@@ -1,0 +1,274 @@
+// The simulated TNC: its sign-on, the echo, the commands the terminal's keys
+// send, converse mode, the traffic it shows at times of its own, and one
+// run of the tncsim program on a pseudo-terminal.
+#include "sim/tnc.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using sim::TimedByte;
+
+// The pace at which the terminal sends a command line.
+constexpr std::int64_t typing_gap_us = 12'000;
+
+std::string text_of(const std::vector<TimedByte>& bytes)
+{
+    std::string text;
+    for (const TimedByte& b : bytes) text += static_cast<char>(b.value);
+    return text;
+}
+
+constexpr sim::TncSettings quiet_air{.traffic_interval_us = std::nullopt};
+
+// A TNC with the computer side there and its sign-on taken, and someone at
+// the terminal.
+struct AtTheTerminal {
+    explicit AtTheTerminal(sim::TncSettings settings = quiet_air) : tnc(settings)
+    {
+        tnc.set_computer_ready(true, now_us);
+        const std::vector<TimedByte> sign_on = tnc.wake(*tnc.next_wake_us());
+        now_us = sign_on.back().start_us + sim::tnc_byte_time_us;
+    }
+
+    // Types `keys` at the terminal's pace; returns everything the TNC sent.
+    std::string type(const std::string& keys)
+    {
+        std::vector<TimedByte> sent;
+        for (const char c : keys) {
+            now_us += typing_gap_us;
+            for (const TimedByte& b : tnc.hear(static_cast<std::uint8_t>(c), now_us)) sent.push_back(b);
+        }
+        return text_of(sent);
+    }
+
+    // Wakes the TNC whenever it wants until `until_us`; what it said.
+    std::string listen_until(std::int64_t until_us)
+    {
+        std::string said;
+        while (tnc.next_wake_us() && *tnc.next_wake_us() <= until_us) {
+            now_us = *tnc.next_wake_us();
+            said += text_of(tnc.wake(now_us));
+        }
+        now_us = until_us;
+        return said;
+    }
+
+    sim::Tnc tnc;
+    std::int64_t now_us = 1'000'000;
+};
+
+TEST(Tnc, SignsOnWhenTheComputerSideComesAndOnlyThen)
+{
+    sim::Tnc fresh(quiet_air);
+    EXPECT_FALSE(fresh.next_wake_us().has_value()) << "nobody there: nothing to say";
+    fresh.set_computer_ready(true, 2'000'000);
+    ASSERT_EQ(fresh.next_wake_us(), 2'000'000 + sim::sign_on_delay_us);
+    const std::vector<TimedByte> sign_on = fresh.wake(*fresh.next_wake_us());
+    const std::string text = text_of(sign_on);
+    EXPECT_NE(text.find("KOVA simulated multimode TNC"), std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with("\r\nPACKET>")) << text;
+    for (std::size_t i = 1; i < sign_on.size(); ++i)
+        ASSERT_EQ(sign_on[i].start_us - sign_on[i - 1].start_us, sim::tnc_byte_time_us) << "byte " << i;
+    EXPECT_EQ(sim::tnc_byte_time_us, 8333);
+    EXPECT_FALSE(fresh.next_wake_us().has_value());
+
+    fresh.set_computer_ready(false, 3'000'000);
+    fresh.set_computer_ready(true, 4'000'000);
+    EXPECT_EQ(fresh.next_wake_us(), 4'000'000 + sim::sign_on_delay_us) << "signs on again for the next client";
+}
+
+TEST(Tnc, EchoesTypingTakesBackspaceAndDelAndIgnoresLineFeeds)
+{
+    AtTheTerminal t;
+    EXPECT_EQ(t.type("MHx\x7F\b\n"), "MHx\b \b\b \b");
+    EXPECT_EQ(t.type("\r"), "\r\nMONITOR 4\r\nPACKET>") << "M is what was left";
+}
+
+TEST(Tnc, AnswersAreTimedAfterWhatItIsStillSending)
+{
+    AtTheTerminal t;
+    const std::vector<TimedByte> first = t.tnc.hear('H', t.now_us);
+    const std::vector<TimedByte> help = t.tnc.hear('\r', t.now_us + 1);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].start_us, t.now_us + sim::tnc_turnaround_us);
+    ASSERT_FALSE(help.empty());
+    EXPECT_EQ(help.front().start_us, first[0].start_us + sim::tnc_byte_time_us);
+}
+
+struct CommandCase {
+    const char* keys;          // as the terminal sends them
+    const char* answer_has;    // words the answer holds
+    const char* prompt_after;  // "" in converse mode
+    sim::TncState state;       // afterwards, from the built-in parameters
+};
+
+const CommandCase command_cases[] = {
+    {"H\r", "DISP DISPLAY", "PACKET>", {}},
+    {"DISP Z\r", "MONITOR   4", "PACKET>", {}},
+    {"M 6\r", "MONITOR 6", "PACKET>", {.monitor = 6}},
+    {"BA\r", "Baudot RTTY 45 baud, narrow shift", "BAUDOT>", {.mode = sim::TncMode::baudot}},
+    {"RB 45\r", "RBAUD 45", "PACKET>", {}},
+    {"RB 75\r", "RBAUD 75", "PACKET>", {.rtty_baud = 75}},
+    {"WI OFF\r", "WIDESHIFT OFF", "PACKET>", {}},
+    {"WI ON\r", "WIDESHIFT ON", "PACKET>", {.wide_shift = true}},
+    {"MH\r", "No stations heard yet", "PACKET>", {}},
+    {"PA\r", "packet 1200 baud, VHF", "PACKET>", {}},
+    {"V OFF\r", "VHF OFF", "PACKET>", {.vhf = false}},
+    {"V ON\r", "VHF ON", "PACKET>", {}},
+    {"HB 300\r", "HBAUD 300", "PACKET>", {.hf_baud = 300}},
+    {"HB 1200\r", "HBAUD 1200", "PACKET>", {}},
+    {"\x03" "D\r", "not connected", "PACKET>", {}},
+    {"AL\r", "AMTOR", "AMTOR>", {.mode = sim::TncMode::amtor}},
+    {"CS\r", "Link: not connected", "PACKET>", {}},
+    {"CONV\r", "Ctrl-C ends", "", {.converse = true}},
+    {"\x03\r", "", "PACKET>", {}},
+    {"\r", "", "PACKET>", {}},
+    // Spellings and mistakes
+    {"hb 300\r", "HBAUD 300", "PACKET>", {.hf_baud = 300}},
+    {"MONI 0\r", "MONITOR 0", "PACKET>", {.monitor = 0}},
+    {"M 7\r", "?MONITOR takes 0 to 6", "PACKET>", {}},
+    {"V MAYBE\r", "?VHF takes ON or OFF", "PACKET>", {}},
+    {"HB 9600\r", "?HBAUD takes 300 or 1200", "PACKET>", {}},
+    {"XYZZY\r", "?unknown command XYZZY", "PACKET>", {}},
+    {"MHX 1\x03MH\r", "No stations heard yet", "PACKET>", {}},  // Ctrl-C dropped the line typed so far
+};
+
+TEST(Tnc, TheTerminalsCommandLinesGetTheirAnswersAndPrompts)
+{
+    for (const CommandCase& c : command_cases) {
+        SCOPED_TRACE(c.keys);
+        AtTheTerminal t;
+        const std::string answer = t.type(c.keys);
+        EXPECT_NE(answer.find(c.answer_has), std::string::npos) << answer;
+        EXPECT_TRUE(answer.ends_with(std::string("\r\n") + c.prompt_after)) << answer;
+        EXPECT_EQ(t.tnc.state(), c.state);
+        // Every line fits the terminal's 76-column receive window.
+        std::istringstream lines(answer);
+        for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 77u) << line;  // with its CR
+    }
+}
+
+TEST(Tnc, ConverseEchoesLinesOfAnyLengthAndCtrlCGoesBackToCommandMode)
+{
+    AtTheTerminal t;
+    const std::string long_line(300, 'x');
+    EXPECT_EQ(t.type(long_line), std::string(128, 'x')) << "a command line takes 128 characters";
+    t.type("\x03");
+    t.type("CONV\r");
+    EXPECT_EQ(t.type("hello there\r"), "hello there\r\n");
+    EXPECT_EQ(t.type(long_line + "\r"), long_line + "\r\n") << "a paste in converse is echoed whole";
+    EXPECT_EQ(t.type("\x03"), "") << "Ctrl-C alone says nothing";
+    EXPECT_FALSE(t.tnc.state().converse);
+    EXPECT_EQ(t.type("\r"), "\r\nPACKET>");
+}
+
+TEST(Tnc, BytesAtAnyOtherLineSettingsAreNoise)
+{
+    AtTheTerminal t;
+    t.tnc.set_line({9600, 8, 'N', 1});
+    EXPECT_EQ(t.type("H\r"), "");
+    t.tnc.set_line(sim::tnc_line);
+    EXPECT_EQ(t.type("\r"), "\r\nPACKET>") << "the noise left no command behind";
+}
+
+TEST(Tnc, TrafficComesAtTimesOfItsOwnAndShowsAsTheModeAllows)
+{
+    AtTheTerminal t({.traffic_interval_us = 10'000'000});
+    // The first transmission comes one mean interval after the computer
+    // side came, the later ones half to one and a half intervals apart.
+    ASSERT_EQ(t.tnc.next_wake_us(), 1'000'000 + 10'000'000);
+    const std::string frame = t.listen_until(11'000'000);
+    EXPECT_EQ(frame, "\r\nK0DEMO>BEACON: KOVA demo network, all stations here are made up\r\nPACKET>");
+    ASSERT_TRUE(t.tnc.next_wake_us().has_value());
+    EXPECT_GE(*t.tnc.next_wake_us(), 11'000'000 + 5'000'000);
+    EXPECT_LE(*t.tnc.next_wake_us(), 11'000'000 + 15'000'000);
+
+    t.type("M 0\r");
+    EXPECT_EQ(t.listen_until(60'000'000), "") << "monitor off: frames are heard but not shown";
+    const std::string heard = t.type("MH\r");
+    EXPECT_NE(heard.find("K0DEMO"), std::string::npos) << heard;
+    EXPECT_NE(heard.find("W0TEST-2"), std::string::npos) << heard;
+
+    t.type("BA\r");
+    t.type("R");  // a command half typed is offered again after the traffic
+    const std::string rtty = t.listen_until(100'000'000);
+    EXPECT_NE(rtty.find(" DE K0DEMO"), std::string::npos) << rtty;
+    EXPECT_TRUE(rtty.ends_with("\r\nBAUDOT>R")) << rtty;
+
+    t.tnc.set_computer_ready(false, t.now_us);
+    EXPECT_EQ(t.listen_until(200'000'000), "") << "nobody there: nothing sent";
+}
+
+// The program itself, where the build put it.
+TEST(TncSimProgram, SignsOnAndAnswersOnItsPseudoTerminal)
+{
+    const char* program = TNCSIM_PATH;
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    char quiet[] = "--quiet";
+    char* argv[] = {const_cast<char*>(program), quiet, nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(::posix_spawn(&pid, program, &actions, nullptr, argv, environ), 0) << program;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+
+    // Reads until `text` has come, or nothing has for a long while (a guard
+    // against hanging, not a timing check).
+    const auto read_until = [](int fd, const std::string& text) {
+        std::string got;
+        while (got.find(text) == std::string::npos) {
+            pollfd p{fd, POLLIN, 0};
+            char buffer[256];
+            if (::poll(&p, 1, 10'000) <= 0) break;
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0) break;
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+        return got;
+    };
+    std::string path = read_until(out[0], "\n");
+    ::close(out[0]);
+    ASSERT_TRUE(path.ends_with("\n")) << "no pty path printed";
+    path.pop_back();
+
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0) << path;
+    termios line{};
+    ASSERT_EQ(::tcgetattr(fd, &line), 0);
+    ::cfmakeraw(&line);
+    ::cfsetspeed(&line, B1200);
+    line.c_cflag |= CLOCAL | CREAD;
+    ASSERT_EQ(::tcsetattr(fd, TCSANOW, &line), 0);
+
+    EXPECT_NE(read_until(fd, "PACKET>").find("KOVA simulated multimode TNC"), std::string::npos);
+    ASSERT_EQ(::write(fd, "CS\r", 3), 3);
+    EXPECT_NE(read_until(fd, "PACKET>").find("Link: not connected"), std::string::npos);
+    ::close(fd);
+
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+}  // namespace
