@@ -116,9 +116,7 @@ std::uint8_t Machine::read_key()
 {
     last_call_was_failed_key_test_ = false;
     if (!keyboard.key_waiting()) pump(-1, Until::key);
-    const std::uint8_t key = keyboard.take();
-    pass_typed_ahead_keys();
-    return key;
+    return keyboard.take();
 }
 
 Machine::WorkMark Machine::work_mark() const
@@ -208,18 +206,18 @@ void Machine::run_due_events()
 void Machine::read_terminal()
 {
     const TerminalInput input = terminal_->read_input();
+    const bool delivering = !typed_ahead_.empty();
     typed_ahead_.insert(typed_ahead_.end(), input.keys.begin(), input.keys.end());
-    pass_typed_ahead_keys();
+    if (!delivering && !typed_ahead_.empty()) deliver_typed_key();
     if (input.break_requested) pending_termination_signal_ = SIGINT;
     if (input.hung_up) pending_termination_signal_ = SIGHUP;
 }
 
-void Machine::pass_typed_ahead_keys()
+void Machine::deliver_typed_key()
 {
-    while (!typed_ahead_.empty() && !keyboard.full()) {
-        keyboard.type(typed_ahead_.front());
-        typed_ahead_.pop_front();
-    }
+    keyboard.type(typed_ahead_.front());
+    typed_ahead_.pop_front();
+    if (!typed_ahead_.empty()) scheduler.at(now_us() + key_interval_us, [this] { deliver_typed_key(); });
 }
 
 void Machine::check_termination()

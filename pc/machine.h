@@ -150,8 +150,9 @@ private:
     void run_interrupt(int vector);
     void schedule_next_tick();
     void read_terminal();
-    // Keys from the terminal go into the keyboard buffer as it has room.
-    void pass_typed_ahead_keys();
+    // The next key the terminal brought goes into the keyboard buffer (which
+    // refuses it when full), and the one after it a key interval later.
+    void deliver_typed_key();
     void check_termination();
     void bell();
     static void bios_timer_interrupt();
@@ -184,8 +185,12 @@ private:
     std::int64_t ticks_start_us_ = 0;
     std::int64_t tick_index_ = 0;
     ScreenImage image_;
-    // Keys the terminal brought that did not fit into the keyboard buffer:
-    // a paste, or typing ahead of a busy program, is not lost.
+    // Keys the terminal brought at once (a paste, or typing ahead) reach the
+    // keyboard buffer no faster than a keyboard sends them, 30 a second: a
+    // program reading keys takes them all, while keys typed ahead of a busy
+    // program fill the buffer's 15 places and the rest are refused, as on
+    // the PC.
+    static constexpr std::int64_t key_interval_us = 33'333;
     std::deque<KeyPair> typed_ahead_;
     Machine* previous_ = nullptr;
 };

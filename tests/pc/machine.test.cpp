@@ -479,7 +479,7 @@ TEST_F(MachineTest, TheTerminalsBreakOrHangUpEndsThePump)
     }
 }
 
-TEST_F(MachineTest, KeysFromTheTerminalAreReadAndAPasteLongerThanTheBufferIsKept)
+TEST_F(MachineTest, KeysFromTheTerminalComeAtAKeyboardsPaceSoAReaderTakesAWholePaste)
 {
     pc::TerminalInput input;
     input.keys = {{'q', 0x10}, {0, 0x3B}};
@@ -490,11 +490,33 @@ TEST_F(MachineTest, KeysFromTheTerminalAreReadAndAPasteLongerThanTheBufferIsKept
     setup.terminal = std::move(terminal);
     pc::Machine machine(std::move(setup));
     ASSERT_TRUE(keys.stir());
+    const std::int64_t start_us = machine.now_us();
     EXPECT_EQ(machine.read_key(), 'q');
     EXPECT_EQ(machine.read_key(), 0);
     EXPECT_EQ(machine.read_key(), 0x3B);
     for (int i = 0; i < 100; ++i) ASSERT_EQ(machine.read_key(), 'a' + i % 26) << "key " << i;
     EXPECT_FALSE(machine.keyboard.key_waiting());
+    EXPECT_GE(machine.now_us() - start_us, 101 * 33'333);
+}
+
+TEST_F(MachineTest, KeysTypedAheadOfABusyProgramFillTheBufferAndTheRestAreRefused)
+{
+    pc::TerminalInput input;
+    for (int i = 0; i < 20; ++i) input.keys.push_back({'+', 0x0D});
+    input.keys.push_back({0, 0x44});  // F10
+    auto terminal = std::make_unique<PipeTerminal>(input);
+    PipeTerminal& keys = *terminal;
+    pc::MachineSetup setup;
+    setup.terminal = std::move(terminal);
+    pc::Machine machine(std::move(setup));
+    ASSERT_TRUE(keys.stir());
+    machine.delay_ms(4000);  // busy: a CAT operation
+    int waiting = 0;
+    while (machine.keyboard.key_waiting()) {
+        machine.keyboard.take();
+        ++waiting;
+    }
+    EXPECT_EQ(waiting, 15);
 }
 
 }  // namespace
