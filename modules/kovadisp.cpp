@@ -184,6 +184,18 @@ void FREQBOX()
     PUTCELL(DOUBLEBOTTOMRIGHT, 75, 9, SBA);
 }
 
+void LOWEREDGE()
+{
+    for (Integer col = 1; col <= 80; ++col) {
+        PUTCELL(' ', col, 23, 0);
+        PUTCELL(DOUBLEHORIZONTAL, col, 24, SBA);
+    }
+    PUTCELL(DOUBLEVERTICAL, 1, 23, SBA);
+    PUTCELL(DOUBLEVERTICAL, 80, 23, SBA);
+    PUTCELL(DOUBLEBOTTOMLEFT, 1, 24, SBA);
+    PUTCELL(DOUBLEBOTTOMRIGHT, 80, 24, SBA);
+}
+
 void WORKWINDOW()
 {
     pc::window(2, 6, 79, 23);

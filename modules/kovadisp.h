@@ -56,6 +56,9 @@ void DRAWFRAME(Integer X1, Integer X2, Integer Y1, Integer Y2);
 void DRAWLINE(PString<255> KIND, Integer X1, Integer X2, Integer Y1, Integer Y2, Integer ATTR, Char CH);
 void DIVIDER();
 void FREQBOX();
+// The frame's lower edge back on row 24 after the two-row key forms ("T",
+// "V"): row 23 blank, row 24 the double line with its corners.
+void LOWEREDGE();
 // The work area as the console window: columns 2-79, rows 6-23.
 void WORKWINDOW();
 

@@ -10,12 +10,6 @@
 namespace {
 
 constexpr Char carriage_return = 0x0D;
-constexpr Char light_horizontal = 196, double_horizontal = 205, double_vertical = 186;
-constexpr Char double_bottom_left = 200, double_bottom_right = 188;
-constexpr Char up_arrow = 0x18, diamond = 0x04, down_arrow = 0x19;
-
-// Scan codes of the extended keys with an action of their own.
-constexpr Char home_key = 0x47, end_key = 0x4F;
 
 // A function key: the lines it writes in the transmit window and the texts
 // it sends, each by TNCSEND.
@@ -26,18 +20,18 @@ struct KeyAction {
 };
 
 constexpr KeyAction key_actions[] = {
-    {0x3B, {"Help..."}, {"H"}},
-    {0x3C, {"Display TNC parameters..."}, {"DISP Z"}},
-    {0x3D, {"Monitor mode = ALL"}, {"M 6"}},
-    {0x3E, {"Start BAUDOT mode", "RTTY Baud rate = 45", "Wide Shift = OFF"}, {"BA", "RB 45", "WI OFF"}},
-    {0x3F, {"Stations Heard:"}, {"MH"}},
-    {0x40, {"Start PACKET mode", "Set VHF OFF", "Set baud to 300"}, {"PA", "V OFF", "HB 300"}},
-    {0x41, {"Start PACKET mode", "Set VHF ON", "Set baud to 1200"}, {"PA", "V ON", "HB 1200"}},
-    {0x42, {"Disconnect."}, {"\x03" "D"}},
-    {0x43, {"Start AMTOR mode..."}, {"AL"}},
-    {0x44, {"Channel STATUS:"}, {"CS"}},
-    {0x49, {"CONVERSE mode..."}, {"CONV"}},   // PgUp
-    {0x51, {"COMMAND mode..."}, {"\x03"}},    // PgDn
+    {F1KEY, {"Help..."}, {"H"}},
+    {F2KEY, {"Display TNC parameters..."}, {"DISP Z"}},
+    {F3KEY, {"Monitor mode = ALL"}, {"M 6"}},
+    {F4KEY, {"Start BAUDOT mode", "RTTY Baud rate = 45", "Wide Shift = OFF"}, {"BA", "RB 45", "WI OFF"}},
+    {F5KEY, {"Stations Heard:"}, {"MH"}},
+    {F6KEY, {"Start PACKET mode", "Set VHF OFF", "Set baud to 300"}, {"PA", "V OFF", "HB 300"}},
+    {F7KEY, {"Start PACKET mode", "Set VHF ON", "Set baud to 1200"}, {"PA", "V ON", "HB 1200"}},
+    {F8KEY, {"Disconnect."}, {"\x03" "D"}},
+    {F9KEY, {"Start AMTOR mode..."}, {"AL"}},
+    {F10KEY, {"Channel STATUS:"}, {"CS"}},
+    {PGUPKEY, {"CONVERSE mode..."}, {"CONV"}},
+    {PGDNKEY, {"COMMAND mode..."}, {"\x03"}},
 };
 static_assert(sizeof key_actions / sizeof key_actions[0] == 12);
 
@@ -58,8 +52,7 @@ struct Position {
 void enter(const TermWindow& w, Position p)
 {
     pc::window(w.left, w.top, w.right, w.bottom);
-    pc::text_color(w.foreground);
-    pc::text_background(DBG);
+    COLOURS(w.foreground, DBG);
     pc::go_to_xy(p.x, p.y);
 }
 
@@ -79,11 +72,6 @@ bool hidden(Char ch)
     return ch == 0x00 || ch == 0x7F;
 }
 
-void put(Char ch, Integer col, Integer row, Integer attr)
-{
-    SCREENWRITE(STRING86::of(ch), static_cast<Byte>(col), static_cast<Byte>(row), attr);
-}
-
 // The terminal's screen: drawn on entry; on the way out, however it goes,
 // the frame gets its lower edge on row 24 back and the console its work
 // window and colours.
@@ -95,13 +83,13 @@ struct TerminalScreen {
         pc::window(1, 1, 80, 5);
         CENTERTEXT(" -    Terminal Node Controller Screen    - ", 4);
         KEYBAR("T");
-        DRAWLINE("H", 2, 79, 18, 0, SBA, light_horizontal);
+        DRAWLINE("H", 2, 79, 18, 0, SBA, LIGHTHORIZONTAL);
         PString<255> label = " ";
-        label += up_arrow;
+        label += UPARROW;
         label += " Receive ";
-        label += diamond;
+        label += DIAMOND;
         label += " Transmit ";
-        label += down_arrow;
+        label += DOWNARROW;
         label += " ";
         SCREENWRITE(label, 30, 18, PFG);
         clear(receive_window);
@@ -110,17 +98,9 @@ struct TerminalScreen {
 
     ~TerminalScreen()
     {
-        for (Integer col = 1; col <= 80; ++col) {
-            put(' ', col, 23, 0);
-            put(double_horizontal, col, 24, SBA);
-        }
-        put(double_vertical, 1, 23, SBA);
-        put(double_vertical, 80, 23, SBA);
-        put(double_bottom_left, 1, 24, SBA);
-        put(double_bottom_right, 80, 24, SBA);
+        LOWEREDGE();
         WORKWINDOW();
-        pc::text_color(DFG);
-        pc::text_background(DBG);
+        COLOURS(DFG, DBG);
     }
 
     TerminalScreen(const TerminalScreen&) = delete;
@@ -172,9 +152,9 @@ void TNCTERMINAL()
             if (KEY == 0) {
                 KEY = pc::read_key();
                 pc::go_to_xy(1, pc::where_y());
-                if (KEY == end_key) {
+                if (KEY == ENDKEY) {
                     ENDFLAG = true;
-                } else if (KEY == home_key) {
+                } else if (KEY == HOMEKEY) {
                     clear_receive = true;
                 } else if (const KeyAction* action = action_of(KEY)) {
                     for (const char* text : action->lines)
