@@ -113,8 +113,8 @@ void record_not_loaded(Integer RECNO, PString<255> why)
 // Why the record cannot be loaded, or nothing when it can.
 PString<255> refusal(const MEMRECORD& RECORD, Real FREQTUNE, bool MODEOK)
 {
-    if (FREQERRORFLAG && FREQTUNE == 0) return "\"" + RECORD.FREQSTRING + "\" is not a frequency of 8 digits in 10 Hz units";
-    if (FREQERRORFLAG) return number_text(FREQTUNE, 5) + " MHz is outside the bands this radio tunes";
+    if (FREQERRORFLAG && FREQTUNE == 0) return "\"" + RECORD.FREQSTRING + "\" is not a frequency in 10 Hz units";
+    if (FREQERRORFLAG) return number_text(FREQTUNE, 5) + " MHz is outside this radio's bands";
     if (!MODEOK) return "mode letter \"" + PString<1>::of(RECORD.MODE) + "\" is not one of L U C A F K";
     return {};
 }
@@ -159,7 +159,7 @@ void LOADMEMORIES(PString<255> CMDLINESTR, LOADTALLY& TALLY)
     if (!Y767MEMDATAFILE.open(FNSTRING.view())) {
         pc::write_line("Cannot find memory data file.");
         pc::write_line("Memory channels will NOT be loaded.");
-        diagnose("tamber: cannot find " + FNSTRING + " in the current directory (usage: tamber CODE [/2])");
+        diagnose("tamber: cannot find " + FNSTRING + " in this directory (usage: tamber CODE [/2])");
         pc::delay_ms(not_found_pause_ms);
         return;
     }
@@ -235,7 +235,7 @@ void TAMBER()
     pc::write_line();
 
     if (TALLY.GOODECHOES == 0)
-        diagnose("tamber: the radio on " + port_name() + " echoed no command right (is it connected and switched on?); nothing was loaded.");
+        diagnose("tamber: no good echo from the radio on " + port_name() + "; is it connected and switched on?");
     else if (TALLY.BADECHOES > 0)
         diagnose("tamber: bad echo from the radio on " + port_name() + " to " + number_text(TALLY.BADECHOES) + " of " +
                  number_text(TALLY.BADECHOES + TALLY.GOODECHOES) + " commands.");

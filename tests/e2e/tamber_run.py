@@ -79,7 +79,7 @@ def case_loads_memories_from_a_datafile(work):
                           for mhz, n in (("145.03075", 0), (" 7.03075", 1), ("439.25000", 3), ("144.25000", 4)))
         check(out == "\nYaesu FT-767GX memory loader\r\nDataFile: Y767TST.MEM\r\n" + loading
               + "\r" + BLANKS + "\rTamber Finished.\n\r\n", "stdout was %r" % out)
-        check(err == "tamber: memory 3: 439.25000 MHz is outside the bands this radio tunes; not loaded.\n",
+        check(err == "tamber: memory 3: 439.25000 MHz is outside this radio's bands; not loaded.\n",
               "stderr was %r" % err)
         memories = [line for line in state.splitlines() if line.startswith("MEM ")]
         check("MEM 0 14503075 FM 0" in memories, state)
@@ -113,7 +113,7 @@ def case_missing_device_is_explained(work):
     status, out, err = run_tamber(work, "tst", "/dev/kova-no-such-port")
     check(status == 4, "exit status %d" % status)
     check(out.count("Bad echo from radio") == 5 and out.endswith("\rTamber Finished.\n\r\n"), "stdout was %r" % out)
-    check("echoed no command right" in err, "stderr was %r" % err)
+    check("no good echo from the radio on COM1" in err, "stderr was %r" % err)
     check("/dev/kova-no-such-port" in err and "KOVA_COM1" in err, "stderr was %r" % err)
 
 

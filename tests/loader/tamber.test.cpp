@@ -161,7 +161,7 @@ TEST_F(Tamber, AMissingFileIsSaidAndOnlyCatOnAndOffAreSent)
 {
     EXPECT_EQ(run({"wcb"}), NOFILE);
     EXPECT_EQ(pc->standard_output(), start_line + "Cannot find memory data file.\r\nMemory channels will NOT be loaded.\r\n" + end_line);
-    EXPECT_EQ(pc->standard_error(), "tamber: cannot find Y767WCB.MEM in the current directory (usage: tamber CODE [/2])\n");
+    EXPECT_EQ(pc->standard_error(), "tamber: cannot find Y767WCB.MEM in this directory (usage: tamber CODE [/2])\n");
     EXPECT_EQ(pc->commands_sent(), (std::vector<Bytes>{caton, catoff}));
     EXPECT_EQ(elapsed_ms(), 1715 + 1000 + 1715);
 }
@@ -174,7 +174,7 @@ TEST_F(Tamber, ARefusedFrequencyIsShownNotSentAndSaidOnStderrOnALineOfItsOwn)
 
     EXPECT_EQ(pc->standard_output(), start_line + "DataFile: Y76770B.MEM\r\n" + loading("145.03075", 0) + loading("445.00000", 1) +
                                          loading("145.03075", 2) + after_last_record + end_line);
-    const std::string diagnostic = "tamber: memory 1: 445.00000 MHz is outside the bands this radio tunes; not loaded.\n";
+    const std::string diagnostic = "tamber: memory 1: 445.00000 MHz is outside this radio's bands; not loaded.\n";
     EXPECT_EQ(pc->standard_error(), diagnostic);
     // On a terminal showing both, it comes where the blanks and CR have
     // cleared the console's line, and the "Loading" text goes on below it.
@@ -194,12 +194,12 @@ struct RefusedCase {
 };
 
 const RefusedCase refused_cases[] = {
-    {record("14A03075", 'F'), "\"14A03075\" is not a frequency of 8 digits in 10 Hz units", " 0.00000"},
-    {record("1450 075", 'F'), "\"1450 075\" is not a frequency of 8 digits in 10 Hz units", " 0.00000"},
-    {record("        ", 'F'), "\"        \" is not a frequency of 8 digits in 10 Hz units", " 0.00000"},
-    {record("00009999", 'U'), "0.09999 MHz is outside the bands this radio tunes", " 0.09999"},
-    {record("44000000", 'F'), "440.00000 MHz is outside the bands this radio tunes", "440.00000"},
-    {record("45000001", 'F'), "450.00001 MHz is outside the bands this radio tunes", "450.00001"},
+    {record("14A03075", 'F'), "\"14A03075\" is not a frequency in 10 Hz units", " 0.00000"},
+    {record("1450 075", 'F'), "\"1450 075\" is not a frequency in 10 Hz units", " 0.00000"},
+    {record("        ", 'F'), "\"        \" is not a frequency in 10 Hz units", " 0.00000"},
+    {record("00009999", 'U'), "0.09999 MHz is outside this radio's bands", " 0.09999"},
+    {record("44000000", 'F'), "440.00000 MHz is outside this radio's bands", "440.00000"},
+    {record("45000001", 'F'), "450.00001 MHz is outside this radio's bands", "450.00001"},
     // Any other code would go out as instruction 0Ah's parameter and select
     // another function: 30h split, 50h memory to VFO, 60h VFO to memory.
     {record("14503075", '0'), "mode letter \"0\" is not one of L U C A F K", "145.03075"},
@@ -377,7 +377,7 @@ TEST_F(Tamber, WithNoRadioNothingPassesForAnEchoAndTheStatusSaysSo)
                                          bad_echo + bad_echo + after_last_record + bad_echo + end_line);
     EXPECT_EQ(pc->standard_error(),
               "tamber: memory 0: bad echo from the radio; not loaded.\n"
-              "tamber: the radio on COM1 echoed no command right (is it connected and switched on?); nothing was loaded.\n");
+              "tamber: no good echo from the radio on COM1; is it connected and switched on?\n");
     EXPECT_EQ(pc->commands_sent(), (std::vector<Bytes>{caton, select_vfo_a, {0, 0, 0, 0, 0x0A}, select_memory, catoff}));
     for (const auto& block : test::blocks_of(pc->sent())) EXPECT_NE(block, acknowledge);
 }
