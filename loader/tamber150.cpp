@@ -11,7 +11,8 @@
 //         a blank) refuses the code before a port is touched.
 //   /2    exactly: the radio is on port 2; anything else or nothing: port 1.
 //
-// The course: the start line; CAT on; the datafile opened and "DataFile:"
+// The course: the start line; the code checked; the radio port opened; CAT
+// on; the datafile opened and "DataFile:"
 // and its name printed; VFO A selected; the nine header lines skipped; then
 // for memory channel 0 to 9 the next line: one of 26 characters or fewer
 // holds no record and leaves its channel alone; a record shows a "Loading"
@@ -22,7 +23,8 @@
 // letter is none of L U C A F K: as the parameter of instruction 0Ah, any
 // other code would select another function of the radio (30h split, 50h
 // memory to VFO, 60h VFO to memory).  A bad echo on any command of a record
-// ends that record, so its frequency and mode never reach another channel.
+// ends that record: its frequency and mode never reach the channel selected
+// before, and no channel is stored with half a record.
 //
 // stdout carries the console lines; stderr says for each record not loaded
 // why, and at the end what went wrong with the radio.  Each diagnostic line
@@ -35,7 +37,8 @@
 //   3  the datafile was not found (CAT on and off were still sent)
 //   4  the radio echoed some command wrongly or not at all: records may not
 //      be loaded, and the radio may be left under CAT control
-//   1  the radio took every command, but the file held records it refused
+//   1  every command went through, but records of the file were refused
+//      (a frequency outside the bands or not a number, an unknown mode)
 //   0  every record of the file was loaded
 #include "loader/tamber150.h"
 
