@@ -27,15 +27,6 @@
 
 namespace {
 
-struct PortAssignment {
-    Integer port;
-    Word base;
-    Integer vector;
-    Integer irq_mask;
-};
-constexpr PortAssignment port1{1, 0x3F8, 0x0C, 0x10};
-constexpr PortAssignment port2{2, 0x2F8, 0x0B, 0x08};
-
 bool radio_on_port2()
 {
     return pc::param_str(1) == "/2";
@@ -58,11 +49,11 @@ void STARTUP()
     REPEATER = false;
     pc::clear_window();
 
-    const PortAssignment& radio = radio_on_port2() ? port2 : port1;
-    RADIOPORT = radio.port;
-    RCOMBASE = radio.base;
-    RCOMVEC = radio.vector;
-    RIRQM = radio.irq_mask;
+    const PORTASSIGNMENT& radio = radio_on_port2() ? COM2PORT : COM1PORT;
+    RADIOPORT = radio.PORT;
+    RCOMBASE = radio.BASE;
+    RCOMVEC = radio.VECTOR;
+    RIRQM = radio.IRQMASK;
 
     PString<3> zone;
     for (char c : pc::param_str(2).substr(std::min<std::size_t>(1, pc::param_str(2).size())).substr(0, 3))
@@ -91,11 +82,11 @@ void STARTUP()
 
 void SETUPTNC()
 {
-    const PortAssignment& tnc = radio_on_port2() ? port1 : port2;
-    TERMPORT = tnc.port;
-    TCOMBASE = tnc.base;
-    TCOMVEC = tnc.vector;
-    TIRQM = tnc.irq_mask;
+    const PORTASSIGNMENT& tnc = radio_on_port2() ? COM1PORT : COM2PORT;
+    TERMPORT = tnc.PORT;
+    TCOMBASE = tnc.BASE;
+    TCOMVEC = tnc.VECTOR;
+    TIRQM = tnc.IRQMASK;
     SETUPSERIALPORT(TERMRATE, TERMPORT, static_cast<Word>(TCOMVEC), static_cast<Integer>(TCOMBASE), TIRQM, 'T');
 }
 

@@ -1,6 +1,8 @@
-// The serial half of KOVACOMM, shared by both programs.
+// The serial half of KOVACOMM, shared by both programs, with what both
+// programs' transactions share: the echo and the taking of the reply.
 #include "modules/kovacomm.h"
 
+#include "modules/kovautil.h"
 #include "pc/pc.h"
 
 namespace {
@@ -128,4 +130,24 @@ void FLUSHRBUFFER()
 void OUTCHAR(Char CH, Integer COMBASE)
 {
     pc::port_out(port(COMBASE, THR), CH);
+}
+
+STRING5 ECHOTEXT()
+{
+    STRING5 s;
+    for (int i = 1; i <= 5; ++i) s += ECHO[i];
+    return s;
+}
+
+void SETECHO(STRING5 S)
+{
+    for (int i = 1; i <= 5; ++i) ECHO[i] = S[i];
+}
+
+void TAKEREPLY(Integer N)
+{
+    for (Integer position = 1; position <= N; ++position) LIFO[position] = RINCHAR();
+    STRING86 received;
+    for (int i = 1; i <= 86; ++i) received += LIFO[i];
+    UPDATE = FIFO(received);
 }

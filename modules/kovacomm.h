@@ -12,10 +12,14 @@
 // The CAT transaction.  Every action on the radio is one transaction: the
 // 5-byte command is sent, the radio's echo of it is read back and compared,
 // the acknowledge makes the radio carry it out, and the radio's reply (last
-// record byte first) refreshes the status record UPDATE.  Up to three sends;
-// after the third wrong or missing echo a failure screen is shown and the
-// operation in progress is abandoned: CATSEND throws OPERATIONABANDONED,
-// which the main loop, start-up and shutdown catch.
+// record byte first) refreshes the status record UPDATE.  Each program has
+// its own CATSEND and SENDIT under these names and links exactly one: the
+// control program's (modules/kovacomm_cat.cpp) sends up to three times and
+// after the third wrong or missing echo shows a failure screen and abandons
+// the operation in progress: CATSEND throws OPERATIONABANDONED, which the
+// main loop, start-up and shutdown catch.  The loader's
+// (loader/kovacomm_tamber.cpp) sends once, says "Bad echo from radio" and
+// returns with ECHOVALID false.
 #pragma once
 
 #include "modules/kovaglo.h"
@@ -33,22 +37,40 @@ Char TINCHAR();
 void FLUSHRBUFFER();
 void OUTCHAR(Char CH, Integer COMBASE);
 
-// --- The CAT transaction of the control program
+// The standard assignments of the two serial ports: base address,
+// interrupt vector and interrupt controller mask bit.
+struct PORTASSIGNMENT {
+    Integer PORT;
+    Word BASE;
+    Integer VECTOR;
+    Integer IRQMASK;
+};
+constexpr PORTASSIGNMENT COM1PORT{1, 0x3F8, 0x0C, 0x10};
+constexpr PORTASSIGNMENT COM2PORT{2, 0x2F8, 0x0B, 0x08};
+
+// The echo of the last transaction as a text, and setting it from one.
+STRING5 ECHOTEXT();
+void SETECHO(STRING5 S);
+// After the acknowledge's wait: the N reply bytes into LIFO, taken from the
+// ring without testing it (a byte that has not arrived reads as what its
+// slot holds, 0 after a flush), and all 86 of LIFO, reversed, into UPDATE,
+// whose first 86 - N positions so keep what earlier replies brought.
+void TAKEREPLY(Integer N);
+
+// --- The CAT transaction: each program's own
+void CATSEND(STRING5 PARAM, Integer STATUSUPDATESIZE);
+void SENDIT(STRING5 BYTES, Integer SUS);
+
+// --- The rest of the control program's transaction
 
 // Thrown when a CAT transaction has failed and its failure screen has been
 // shown: the operation that issued it is given up.
 struct OPERATIONABANDONED {};
 
-// The echo of the last transaction as a text, and setting it from one.
-STRING5 ECHOTEXT();
-void SETECHO(STRING5 S);
-
 // The CAT indicators in the right panel of the title area (screen positions).
 constexpr Integer INDICATORROW = 4, CATLABELCOL = 65, INSTCOL = 69, ECHOCOL = 74;
 constexpr Integer CLOCKMARKCOL = 71, CLOCKMARKROW = 3;  // blanked as a transaction starts
 
-void CATSEND(STRING5 PARAM, Integer STATUSUPDATESIZE);
-void SENDIT(STRING5 BYTES, Integer SUS);
 void CATACTIVE();
 void CATINACTIVE();
 void HEXDUMP(STRING5 S, Integer COL, Integer ROW);

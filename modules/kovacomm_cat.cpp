@@ -38,18 +38,6 @@ void failure_screen(const STRING86& message, Details details)
 
 }  // namespace
 
-STRING5 ECHOTEXT()
-{
-    STRING5 s;
-    for (int i = 1; i <= 5; ++i) s += ECHO[i];
-    return s;
-}
-
-void SETECHO(STRING5 S)
-{
-    for (int i = 1; i <= 5; ++i) ECHO[i] = S[i];
-}
-
 void SENDIT(STRING5 BYTES, Integer SUS)
 {
     SCREENWRITE(PString<255>("Inst") + STRING86::of(RIGHTPOINTER) + "     ", INSTCOL, INDICATORROW, indicator_attr);
@@ -111,10 +99,7 @@ bool transact(STRING5 PARAM, Integer STATUSUPDATESIZE)
 
     if (!TEST) {
         SENDIT(ACKSTRING, n);
-        for (Integer position = 1; position <= n; ++position) LIFO[position] = RINCHAR();
-        STRING86 received;
-        for (int i = 1; i <= 86; ++i) received += LIFO[i];
-        UPDATE = FIFO(received);
+        TAKEREPLY(n);
     }
     CLOCKFLAG = true;
     return true;

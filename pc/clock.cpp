@@ -1,5 +1,6 @@
 #include "pc/clock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
@@ -24,17 +25,21 @@ std::int64_t RealClock::time_of_day_us() const
 
 int RealClock::wait(std::span<pollfd> fds, std::int64_t deadline_us)
 {
-    int timeout_ms = -1;
+    // To the microsecond: the protocol's waits are many short ones, and a
+    // wait rounded up to the millisecond would add up over a long load.
+    timespec timeout{};
+    timespec* limit = nullptr;
     if (deadline_us >= 0) {
-        const std::int64_t left_us = deadline_us - now_us();
-        // Round up: waking a little late is harmless, waking early spins.
-        timeout_ms = left_us <= 0 ? 0 : static_cast<int>((left_us + 999) / 1000);
+        const std::int64_t left_us = std::max<std::int64_t>(0, deadline_us - now_us());
+        timeout = {static_cast<time_t>(left_us / 1'000'000), static_cast<long>(left_us % 1'000'000) * 1000};
+        limit = &timeout;
     }
     for (;;) {
-        const int n = ::poll(fds.data(), fds.size(), timeout_ms);
+        const int n = ::ppoll(fds.data(), fds.size(), limit, nullptr);
         if (n >= 0 || errno != EINTR) return n < 0 ? 0 : n;
         // A signal: the machine's signal pipe is among fds and is now readable.
-        timeout_ms = 0;
+        timeout = {};
+        limit = &timeout;
     }
 }
 

@@ -5,6 +5,7 @@
 // small).  The plain table follows the same layout, eight codes a line.
 #include "pc/codepage437.h"
 
+#include <algorithm>
 #include <array>
 
 namespace pc {
@@ -45,6 +46,8 @@ constexpr std::array<char32_t, 256> unicode_of_code = {
     U'°',  U'∙',  U'·',  U'√',  U'ⁿ',  U'²',  U'■',  U' ',  // F8h
 };
 static_assert(unicode_of_code.size() == 256);
+// No control character (C0, DEL, C1) and nothing beyond the Basic Multilingual Plane.
+static_assert(std::ranges::all_of(unicode_of_code, [](char32_t c) { return (c >= U' ' && c < 0x7F) || (c >= 0xA0 && c < 0x10000); }));
 
 constexpr PlainGlyph a(char ascii) { return {LineSymbol::none, ascii}; }
 
@@ -99,6 +102,22 @@ static_assert(plain_of_code.size() == 256);
 char32_t cp437_to_unicode(std::uint8_t code)
 {
     return unicode_of_code[code];
+}
+
+void append_cp437_as_utf8(std::string& text, std::uint8_t code)
+{
+    // Every picture lies in the Basic Multilingual Plane: at most 3 bytes.
+    const char32_t c = unicode_of_code[code];
+    if (c < 0x80) {
+        text += static_cast<char>(c);
+    } else if (c < 0x800) {
+        text += static_cast<char>(0xC0 | (c >> 6));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
 }
 
 std::optional<std::uint8_t> unicode_to_cp437(char32_t character)

@@ -16,12 +16,17 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace pc {
 
 // The Unicode character the adapter draws for a code.  Never a control
 // character: 00h and FFh give a space.
 char32_t cp437_to_unicode(std::uint8_t code);
+
+// Appends the picture of a code to a UTF-8 text: 1 to 3 bytes, never a
+// control character.
+void append_cp437_as_utf8(std::string& text, std::uint8_t code);
 
 // The code whose picture is this character, if there is one.  A space gives
 // 20h (not 00h or FFh).

@@ -55,10 +55,12 @@ void Console::write(std::string_view text)
 
 void Console::write_char(std::uint8_t ch)
 {
-    switch (ch) {
-    case 7:
+    if (ch == 7) {
         if (bell_) bell_();
         return;
+    }
+    if (observer_) observer_(ch);
+    switch (ch) {
     case 8:
         if (cursor_x_ > left_) --cursor_x_;
         return;

@@ -11,6 +11,10 @@
 //
 // Colours: a foreground above 15 means its low four bits, blinking; a
 // background uses its low three bits.
+//
+// An output observer, when set, is handed every byte written, BEL apart (a
+// sound, not text), before the console draws it: a line-output program's
+// text reaches the standard output that way (pc/line_output.h).
 #pragma once
 
 #include <cstdint>
@@ -50,6 +54,8 @@ public:
     void write_real(double value, int width, int decimals);
     void write_line(std::string_view text = {});  // text, then CR LF
 
+    void set_output_observer(std::function<void(std::uint8_t)> observer) { observer_ = std::move(observer); }
+
     // Absolute 0-based cursor, for the terminal.
     int cursor_column() const { return cursor_x_; }
     int cursor_row() const { return cursor_y_; }
@@ -60,6 +66,7 @@ private:
 
     VideoMemory& video_;
     std::function<void()> bell_;
+    std::function<void(std::uint8_t)> observer_;
     // Window and cursor, absolute and 0-based.
     int left_ = 0, top_ = 0, right_ = screen_columns - 1, bottom_ = screen_rows - 1;
     int cursor_x_ = 0, cursor_y_ = 0;

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <stdexcept>
 
+#include "pc/codepage437.h"
 #include "pc/termination_signals.h"
 
 namespace pc {
@@ -21,6 +22,7 @@ Machine::Machine(MachineSetup setup)
       speaker(setup.sound, [this] { bell(); }, [this] { return now_us(); }),
       clock_(setup.clock ? std::move(setup.clock) : std::make_unique<VirtualClock>()),
       terminal_(std::move(setup.terminal)),
+      standard_error_(std::move(setup.standard_error)),
       arguments_(std::move(setup.arguments)),
       handle_termination_signals_(setup.handle_termination_signals),
       previous_(current_machine)
@@ -30,6 +32,10 @@ Machine::Machine(MachineSetup setup)
     bios.set_time_of_day_us(clock_->time_of_day_us());
 
     if (!setup.trace_path.empty()) trace_ = std::make_unique<SerialTrace>(setup.trace_path);
+    if (setup.standard_output) {
+        line_output_ = std::make_unique<LineOutput>(std::move(setup.standard_output));
+        console.set_output_observer([this](std::uint8_t code) { line_output_->put(code); });
+    }
 
     ports.attach(Pic8259::command_port, pic_port_count,
                  [this](std::uint16_t offset) { return pic.read(offset); },
@@ -302,10 +308,21 @@ void Machine::halt(int exit_code)
     throw Halt{exit_code, 0};
 }
 
+void Machine::write_error_line(std::string_view text)
+{
+    if (line_output_) line_output_->flush();
+    if (!standard_error_) return;
+    std::string line;
+    for (const char c : text) append_cp437_as_utf8(line, static_cast<std::uint8_t>(c));
+    line += '\n';
+    standard_error_(line);
+}
+
 // ---------------------------------------------------------------- screen and ending
 
 void Machine::refresh()
 {
+    if (line_output_) line_output_->flush();
     if (!terminal_) return;
     // The terminal is asked even when nothing changed: it sends nothing
     // then, but notices a new size at once.
@@ -322,6 +339,7 @@ void Machine::bell()
 
 void Machine::release_devices()
 {
+    if (line_output_) line_output_->flush();
     for (auto& uart : com)
         if (uart) uart->backend().release();
     if (terminal_) terminal_->restore();

@@ -16,6 +16,13 @@
 // line 3 (vector 0Bh).  Running a handler clears the interrupt flag and puts
 // it back afterwards, as the processor's interrupt entry and return do.
 //
+// Output: a full-screen program's console is video memory, shown through the
+// terminal.  A line-output program's console writes also reach the standard
+// output as text (pc/line_output.h); video memory is kept all the same, so
+// the program's direct writes into it go where they always went, unseen.
+// Diagnostic lines go to the standard error device, after any console text
+// already written, so the two read in the order the program wrote them.
+//
 // The program ends by halt(), which throws Halt; so does the pump when a
 // termination signal or the operator's break arrives.  Whoever runs the
 // program catches it, runs the exit procedures and restores the host.
@@ -36,6 +43,7 @@
 #include "pc/exit_procedures.h"
 #include "pc/ioports.h"
 #include "pc/keyboard.h"
+#include "pc/line_output.h"
 #include "pc/pic8259.h"
 #include "pc/scheduler.h"
 #include "pc/serial_trace.h"
@@ -61,6 +69,11 @@ struct MachineSetup {
     std::vector<std::string> arguments;  // the command line, without the program name
     std::array<std::unique_ptr<SerialBackend>, 2> serial;  // COM1, COM2
     std::string trace_path;              // KOVA_TRACE
+    // A line-output program: its console text goes here as well.
+    LineOutput::Writer standard_output;
+    // The standard error device: one diagnostic line at a time, with its
+    // line end.  None: diagnostics go nowhere.
+    LineOutput::Writer standard_error;
     bool handle_termination_signals = false;
 };
 
@@ -107,9 +120,14 @@ public:
 
     [[noreturn]] void halt(int exit_code);
 
+    // A diagnostic line on the standard error device, each code as its code
+    // page 437 picture (so nothing in it can act on a terminal), then LF.
+    void write_error_line(std::string_view text);
+
     // --- The screen
     // Hands the screen to the terminal now, which sends what changed (the
     // pump does this before it sleeps).
+    // Also hands a line-output program's text on.
     void refresh();
     Terminal* terminal() { return terminal_.get(); }
 
@@ -159,6 +177,8 @@ private:
 
     std::unique_ptr<Clock> clock_;
     std::unique_ptr<Terminal> terminal_;
+    std::unique_ptr<LineOutput> line_output_;
+    LineOutput::Writer standard_error_;
     std::vector<std::string> arguments_;
     std::unique_ptr<SerialTrace> trace_;
     bool handle_termination_signals_;

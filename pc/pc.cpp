@@ -34,6 +34,7 @@ void write_char(std::uint8_t ch) { machine().console.write_char(ch); }
 void write_number(long value, int width) { machine().console.write_number(value, width); }
 void write_real(double value, int width, int decimals) { machine().console.write_real(value, width, decimals); }
 void write_line(std::string_view text) { machine().console.write_line(text); }
+void write_error_line(std::string_view text) { machine().write_error_line(text); }
 
 std::uint8_t peek_byte(std::uint16_t segment, std::uint16_t offset) { return machine().peek_byte(segment, offset); }
 void poke_word(std::uint16_t segment, std::uint16_t offset, std::uint16_t word) { machine().poke_word(segment, offset, word); }

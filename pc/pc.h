@@ -43,6 +43,11 @@ void write_number(long value, int width = 0);
 void write_real(double value, int width, int decimals);
 void write_line(std::string_view text = {});
 
+// The standard error device: one diagnostic line for the user, apart from
+// the console's text (a line-output program's console is its standard
+// output) and never on the screen.  Written after the console text before it.
+void write_error_line(std::string_view text);
+
 // Memory: the BIOS data area and text video memory
 std::uint8_t peek_byte(std::uint16_t segment, std::uint16_t offset);
 void poke_word(std::uint16_t segment, std::uint16_t offset, std::uint16_t word);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "pc/host_restore.h"
 #include "pc/host_settings.h"
@@ -30,6 +32,14 @@ std::unique_ptr<SerialBackend> backend_for(const SerialMapping& mapping, int por
     return std::make_unique<NoDevice>();
 }
 
+// Text for a standard stream, handed on at once: a script reading it sees
+// each line when the program has written it.
+void write_text(std::FILE* stream, std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
+}
+
 }  // namespace
 
 int run_program(int argc, char** argv, void (*entry)(), const ProgramTraits& traits)
@@ -49,6 +59,15 @@ int run_program(int argc, char** argv, void (*entry)(), const ProgramTraits& tra
     setup.handle_termination_signals = true;
     for (int i = 1; i < argc; ++i) setup.arguments.emplace_back(argv[i]);
     for (int i = 0; i < 2; ++i) setup.serial[static_cast<std::size_t>(i)] = backend_for(settings->com[static_cast<std::size_t>(i)], i + 1);
+    // A full-screen program's diagnostics wait until the terminal is back:
+    // written meanwhile they would land in the middle of the screen.
+    std::vector<std::string> held_diagnostics;
+    if (traits.full_screen) {
+        setup.standard_error = [&held_diagnostics](std::string_view line) { held_diagnostics.emplace_back(line); };
+    } else {
+        setup.standard_output = [](std::string_view text) { write_text(stdout, text); };
+        setup.standard_error = [](std::string_view line) { write_text(stderr, line); };
+    }
 
     // Before the terminal is taken over: from then on every way out restores it.
     termination_signals::install();
@@ -85,6 +104,7 @@ int run_program(int argc, char** argv, void (*entry)(), const ProgramTraits& tra
     termination_signals::restore_default_actions();
     if (const int late = termination_signals::take(); late != 0 && end.signal == 0) end = Halt{128 + late, late};
 
+    for (const std::string& line : held_diagnostics) write_text(stderr, line);
     for (const std::string& problem : machine.device_problems()) std::fprintf(stderr, "%s: %s\n", traits.name, problem.c_str());
     if (!failure.empty()) std::fprintf(stderr, "%s: internal error: %s\n", traits.name, failure.c_str());
     if (end.signal != 0) {

@@ -15,7 +15,9 @@ namespace pc {
 
 struct ProgramTraits {
     const char* name = "kova";  // for messages
-    bool full_screen = true;    // draw the screen in the terminal (else: line output)
+    // Draw the screen in the terminal; else a line-output program, whose
+    // console text goes to the standard output (pc/line_output.h).
+    bool full_screen = true;
 };
 
 int run_program(int argc, char** argv, void (*entry)(), const ProgramTraits& traits);

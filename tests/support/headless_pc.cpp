@@ -19,6 +19,16 @@ HeadlessPc::HeadlessPc(PcOptions options)
     setup.monochrome = options.monochrome;
     setup.sound = pc::SoundMode::off;
     setup.arguments = options.arguments;
+    if (options.line_output) {
+        setup.standard_output = [this](std::string_view text) {
+            standard_output_ += text;
+            both_outputs_ += text;
+        };
+    }
+    setup.standard_error = [this](std::string_view text) {
+        standard_error_ += text;
+        both_outputs_ += text;
+    };
     const Peer peers[2] = {options.com1, options.com2};
     for (std::size_t i = 0; i < 2; ++i) {
         std::unique_ptr<sim::Peer> peer;
@@ -37,6 +47,7 @@ HeadlessPc::HeadlessPc(PcOptions options)
     for (int port = 1; port <= 2; ++port) {
         machine_->com[static_cast<std::size_t>(port - 1)]->set_observer([this, port](bool outgoing, std::uint8_t byte) {
             wire_.push_back({machine_->now_us(), port, outgoing, byte});
+            if (on_wire_byte) on_wire_byte(wire_.back());
         });
     }
     machine_->on_input_wait = [this] { next_key(); };
@@ -84,6 +95,19 @@ bool HeadlessPc::run_until_keys_run_out(const std::function<void()>& program)
         return false;
     }
     return true;
+}
+
+int HeadlessPc::run_to_exit(const std::function<void()>& program)
+{
+    int status = 0;
+    try {
+        program();
+    } catch (const pc::Halt& halt) {
+        status = halt.exit_code;
+    }
+    machine_->exit_procedures.run_all();
+    machine_->release_devices();
+    return status;
 }
 
 std::uint8_t HeadlessPc::character(int col, int row) const

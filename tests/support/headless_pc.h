@@ -38,6 +38,7 @@ struct PcOptions {
     std::vector<std::string> arguments;
     bool monochrome = false;
     int hours = 12, minutes = 0, seconds = 0;  // local time of day at start
+    bool line_output = false;  // a line-output program: its console text is kept as its standard output
 };
 
 // One byte on a serial line, as a wire log keeps it.
@@ -70,6 +71,17 @@ public:
     // Runs `program` until it ends or waits for a key after the script has
     // run out; returns whether it ended by itself.
     bool run_until_keys_run_out(const std::function<void()>& program);
+    // Runs `program` as the runner does: until it halts (or returns: status
+    // 0), then the exit procedures and the release of the devices.  Returns
+    // the exit status.
+    int run_to_exit(const std::function<void()>& program);
+
+    // What a line-output program wrote on its standard output so far, and
+    // every diagnostic line on the standard error device.
+    const std::string& standard_output() const { return standard_output_; }
+    const std::string& standard_error() const { return standard_error_; }
+    // Both, in the order they were written: what a terminal showing both receives.
+    const std::string& both_outputs() const { return both_outputs_; }
 
     // The screen, in 1-based screen columns and rows.
     std::string text(int col, int row, int length) const;
@@ -102,6 +114,9 @@ public:
     // left out.
     std::vector<int> reply_lengths_asked(int port = 1) const;
     void clear_wire() { wire_.clear(); }
+    // Called for each byte as it goes into the wire log: a test can act on
+    // the line at an exact moment (make the radio misbehave for one command).
+    std::function<void(const WireByte&)> on_wire_byte;
 
 private:
     pc::VirtualClock* clock_ = nullptr;
@@ -113,6 +128,7 @@ private:
 
     sim::Ft767* radio_ = nullptr;
     sim::Tnc* tnc_ = nullptr;
+    std::string standard_output_, standard_error_, both_outputs_;
     std::unique_ptr<pc::Machine> machine_;
     std::deque<std::variant<pc::KeyPair, Pause>> script_;
     std::vector<WireByte> wire_;

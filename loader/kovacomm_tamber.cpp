@@ -1,0 +1,63 @@
+// The loader's CAT transaction: the older, simpler form, one try a command.
+//
+// Wire protocol of one transaction (radio port, 4800 baud, 8N2):
+//   1  to radio    the 5 command bytes          RICD ms after each, then 225 ms
+//   2  from radio  the echo: the same 5 bytes   read after that wait
+//   3  to radio    the acknowledge 00 00 00 00 0B, only after a correct echo,
+//                  at once; RICD ms after each byte, then 15 ms per expected
+//                  reply byte
+//   4  from radio  n status bytes, record position 86 first
+//
+// Nothing is shown while it runs.  A wrong or missing echo prints "Bad echo
+// from radio", flushes the ring and returns with ECHOVALID false; the
+// caller decides what follows.  The ring is not flushed before a command.
+// An echo byte that has not arrived matches nothing: read from an empty
+// ring it would give the slot's old byte, and a silent line would pass
+// for the echo of CAT on, whose five bytes are all zero.
+#include "modules/kovacomm.h"
+#include "pc/pc.h"
+
+namespace {
+
+constexpr Integer echo_wait_bytes = 15;  // 15 x 15 ms for the echo
+const STRING5 echo_preset = "     ";
+
+}  // namespace
+
+void SENDIT(STRING5 BYTES, Integer SUS)
+{
+    for (int i = 1; i <= BYTES.length(); ++i) {
+        OUTCHAR(BYTES[i], static_cast<Integer>(RCOMBASE));
+        pc::delay_ms(RICD);
+    }
+    pc::delay_ms(15 * SUS);
+}
+
+void CATSEND(STRING5 PARAM, Integer STATUSUPDATESIZE)
+{
+    INST = PARAM;
+    SETECHO(echo_preset);
+    ECHOVALID = false;
+    SENDIT(PARAM, echo_wait_bytes);
+    int arrived = 0;
+    if (TEST) {
+        SETECHO(INST);
+        arrived = 5;
+    } else {
+        for (int i = 1; i <= 5; ++i) {
+            if (!RCHARREADY()) break;
+            ECHO[i] = RINCHAR();
+            ++arrived;
+        }
+    }
+    if (arrived == 5 && ECHOTEXT() == INST) {
+        ECHOVALID = true;
+        if (TEST) return;  // test mode: nothing is acknowledged
+        SENDIT(ACKSTRING, STATUSUPDATESIZE);
+        TAKEREPLY(STATUSUPDATESIZE);
+        return;
+    }
+    pc::write_line();
+    pc::write_line("Bad echo from radio");
+    FLUSHRBUFFER();
+}

@@ -1,0 +1,246 @@
+// The command-line memory loader: programs the radio's ten memory channels
+// from a memory datafile, with a few plain lines on the console (the
+// standard output) and no screens.
+//
+// Command line:  tamber CODE [/2]
+//   CODE  the datafile's code: its first three characters, upper-cased, name
+//         "Y767" + CODE + ".MEM" in the current directory (2mr reads
+//         Y7672MR.MEM, abcd reads Y767ABC.MEM, no code reads Y767.MEM).
+//         They may be letters, digits and ! # $ % & ' ( ) - @ ^ _ ` { } ~,
+//         what a DOS file name holds; any other (a path separator, a point,
+//         a blank) refuses the code before a port is touched.
+//   /2    exactly: the radio is on port 2; anything else or nothing: port 1.
+//
+// The course: the start line; the code checked; the radio port opened; CAT
+// on; the datafile opened and "DataFile:"
+// and its name printed; VFO A selected; the nine header lines skipped; then
+// for memory channel 0 to 9 the next line: one of 26 characters or fewer
+// holds no record and leaves its channel alone; a record shows a "Loading"
+// line and, unless refused, goes to the radio as four commands (select the
+// channel, set the frequency, set the mode, VFO to memory); memory operation
+// selected; CAT off; the end line.  A record is refused when the band check
+// refuses its frequency (a field that is not a number included) or its mode
+// letter is none of L U C A F K: as the parameter of instruction 0Ah, any
+// other code would select another function of the radio (30h split, 50h
+// memory to VFO, 60h VFO to memory).  A bad echo on any command of a record
+// ends that record: its frequency and mode never reach the channel selected
+// before, and no channel is stored with half a record.
+//
+// stdout carries the console lines; stderr says for each record not loaded
+// why, and at the end what went wrong with the radio.  Each diagnostic line
+// is written where the console's line is empty, so on a terminal the two
+// never run into each other.  The band check's own alarm writes into video
+// memory, which a line-output program does not show; its pause is kept.
+//
+// Exit status, the first that applies:
+//   2  the code cannot be part of a file name: nothing was sent
+//   3  the datafile was not found (CAT on and off were still sent)
+//   4  the radio echoed some command wrongly or not at all: records may not
+//      be loaded, and the radio may be left under CAT control
+//   1  every command went through, but records of the file were refused
+//      (a frequency outside the bands or not a number, an unknown mode)
+//   0  every record of the file was loaded
+#include "loader/tamber150.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "modules/kovacomm.h"
+#include "modules/kovautil.h"
+#include "pc/pc.h"
+
+namespace {
+
+constexpr int header_lines = 9;
+constexpr Integer memory_channels = 10;
+constexpr int shortest_record = 27;  // a line of 26 characters or fewer holds no record
+constexpr Byte select_instruction = 0x09, vfo_a = 0x00, memory_operation = 0x02;
+constexpr Byte memory_instruction = 0x0A;  // memory channel, mode, VFO to memory
+constexpr int not_found_pause_ms = 1000;
+constexpr int line_blanks = 37;  // what clears the "Loading" line
+
+// The characters a DOS file name holds besides letters and digits.
+constexpr std::string_view name_punctuation = "!#$%&'()-@^_`{}~";
+
+Char upper_case(Char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<Char>(c - 'a' + 'A') : c;
+}
+
+bool in_file_name(Char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || name_punctuation.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+PString<255> number_text(double value, int decimals)
+{
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    return std::string_view(text, static_cast<std::size_t>(result.ptr - text));
+}
+
+PString<255> number_text(int value)
+{
+    char text[16];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string_view(text, static_cast<std::size_t>(result.ptr - text));
+}
+
+PString<255> port_name()
+{
+    return "COM" + number_text(RADIOPORT);
+}
+
+// A diagnostic line on stderr.
+void diagnose(const PString<255>& LINE)
+{
+    pc::write_error_line(LINE.view());
+}
+
+// One transaction, counted: whether the radio echoed the command right.
+bool send(STRING5 PARAM, Integer STATUSUPDATESIZE, LOADTALLY& TALLY)
+{
+    CATSEND(PARAM, STATUSUPDATESIZE);
+    if (ECHOVALID)
+        ++TALLY.GOODECHOES;
+    else
+        ++TALLY.BADECHOES;
+    return ECHOVALID;
+}
+
+void record_not_loaded(Integer RECNO, PString<255> why)
+{
+    diagnose(PString<255>("tamber: memory ") + number_text(RECNO) + ": " + why + "; not loaded.");
+}
+
+// Why the record cannot be loaded, or nothing when it can.
+PString<255> refusal(const MEMRECORD& RECORD, Real FREQTUNE, bool MODEOK)
+{
+    if (FREQERRORFLAG && FREQTUNE == 0) return "\"" + RECORD.FREQSTRING + "\" is not a frequency in 10 Hz units";
+    if (FREQERRORFLAG) return number_text(FREQTUNE, 5) + " MHz is outside this radio's bands";
+    if (!MODEOK) return "mode letter \"" + PString<1>::of(RECORD.MODE) + "\" is not one of L U C A F K";
+    return {};
+}
+
+PString<76> next_line()
+{
+    char line[76];
+    const std::size_t length = Y767MEMDATAFILE.read_line(line, sizeof line);
+    return std::string_view(line, length);
+}
+
+}  // namespace
+
+bool MEMFILENAME(PString<255> CMDLINESTR, PString<12>& FNSTRING)
+{
+    PString<3> SERSTRING;
+    for (int i = 1; i <= CMDLINESTR.length(); ++i) SERSTRING += upper_case(CMDLINESTR[i]);
+    FNSTRING = "Y767" + SERSTRING + ".MEM";
+    for (int i = 1; i <= SERSTRING.length(); ++i)
+        if (!in_file_name(SERSTRING[i])) return false;
+    return true;
+}
+
+void SETUPFT767()
+{
+    const PORTASSIGNMENT& radio = pc::param_str(2) == "/2" ? COM2PORT : COM1PORT;
+    RADIOPORT = radio.PORT;
+    RCOMVEC = radio.VECTOR;
+    RCOMBASE = radio.BASE;
+    RIRQM = radio.IRQMASK;
+    // The band check's alarm writes into video memory.
+    SCREENSEG = pc::peek_byte(0x0040, 0x0049) == 7 ? 0xB000 : 0xB800;
+    REPEATER = false;
+    TNC = false;  // the terminal port is never opened
+    SETUPSERIALPORT(RADIORATE, RADIOPORT, static_cast<Word>(RCOMVEC), static_cast<Integer>(RCOMBASE), RIRQM, 'R');
+}
+
+void LOADMEMORIES(PString<255> CMDLINESTR, LOADTALLY& TALLY)
+{
+    PString<12> FNSTRING;
+    MEMFILENAME(CMDLINESTR, FNSTRING);
+    if (!Y767MEMDATAFILE.open(FNSTRING.view())) {
+        pc::write_line("Cannot find memory data file.");
+        pc::write_line("Memory channels will NOT be loaded.");
+        diagnose("tamber: cannot find " + FNSTRING + " in this directory (usage: tamber CODE [/2])");
+        pc::delay_ms(not_found_pause_ms);
+        return;
+    }
+    TALLY.FILEFOUND = true;
+    pc::write("DataFile: ");
+    pc::write_line(FNSTRING.view());
+    send(BUILDCOMMAND(vfo_a, select_instruction), 5, TALLY);
+    for (int line = 1; line <= header_lines; ++line) next_line();
+
+    for (Integer RECNO = 0; RECNO < memory_channels; ++RECNO) {
+        Y767MEMFILEPARAMS = next_line();
+        if (Y767MEMFILEPARAMS.length() < shortest_record) continue;
+        const MEMRECORD RECORD = CUTMEMRECORD(Y767MEMFILEPARAMS);
+        const Real FREQTUNE = FIELDFREQ(RECORD.FREQSTRING);
+        CHECKFREQ(FREQTUNE);
+        const PString<10> LSDFREQ = MAKELSDMSD(RECORD.FREQSTRING, 8);
+        const PString<10> FREQSET = FREQPARM(LSDFREQ, 8);
+        Byte MODEBYTE = 0;
+        const bool MODEOK = MODEPARAM(RECORD.MODE, MODEBYTE);
+
+        pc::write(MULTSTRING(line_blanks, ' ').view());
+        pc::write_char(13);
+        const PString<255> why = refusal(RECORD, FREQTUNE, MODEOK);
+        if (!why.empty()) record_not_loaded(RECNO, why);
+        pc::write("Loading ");
+        pc::write_real(FREQTUNE, 8, 5);
+        pc::write(" MHz. to memory ");
+        pc::write_number(RECNO);
+        if (!why.empty()) {
+            ++TALLY.REFUSED;
+            continue;
+        }
+        const bool taken = send(BUILDCOMMAND(static_cast<Byte>(RECNO), memory_instruction), 8, TALLY) &&
+                           send(FREQCOMMAND(FREQSET), 5, TALLY) &&
+                           send(BUILDCOMMAND(MODEBYTE, memory_instruction), 8, TALLY) && send(VTOM, 86, TALLY);
+        if (!taken) record_not_loaded(RECNO, "bad echo from the radio");
+    }
+    send(BUILDCOMMAND(memory_operation, select_instruction), 5, TALLY);
+    pc::write_char(13);
+    pc::write(MULTSTRING(line_blanks, ' ').view());
+    Y767MEMDATAFILE.close();
+}
+
+int EXITSTATUS(const LOADTALLY& TALLY)
+{
+    if (!TALLY.FILEFOUND) return NOFILE;
+    if (TALLY.BADECHOES > 0) return RADIOFAILED;
+    if (TALLY.REFUSED > 0) return SOMEREFUSED;
+    return ALLLOADED;
+}
+
+void TAMBER()
+{
+    pc::write_char(10);
+    pc::write_line("Yaesu FT-767GX memory loader");
+    const PString<255> CMDLINESTR = pc::param_str(1);
+    PString<12> FNSTRING;
+    if (!MEMFILENAME(CMDLINESTR, FNSTRING)) {
+        diagnose("tamber: \"" + CMDLINESTR + "\" is not a datafile code: a code is up to three letters or digits");
+        diagnose("usage: tamber CODE [/2]   (2mr reads Y7672MR.MEM in the current directory)");
+        pc::halt(BADCODE);
+    }
+
+    ZEROVARIABLES();
+    SETUPFT767();
+    LOADTALLY TALLY;
+    send(CATON, 86, TALLY);
+    LOADMEMORIES(CMDLINESTR, TALLY);
+    send(CATOFF, 86, TALLY);
+    pc::write_char(13);
+    pc::write("Tamber Finished.");
+    pc::write_char(10);
+    pc::write_line();
+
+    if (TALLY.GOODECHOES == 0)
+        diagnose("tamber: no good echo from the radio on " + port_name() + "; is it connected and switched on?");
+    else if (TALLY.BADECHOES > 0)
+        diagnose("tamber: bad echo from the radio on " + port_name() + " to " + number_text(TALLY.BADECHOES) + " of " +
+                 number_text(TALLY.BADECHOES + TALLY.GOODECHOES) + " commands.");
+    pc::halt(EXITSTATUS(TALLY));
+}

@@ -1,0 +1,431 @@
+// The memory loader end to end on a headless PC with the virtual clock: the
+// simulated radio (or nothing) on the radio port, a datafile in a directory
+// of the test's own, and what the program leaves: its standard output and
+// standard error, the commands on the wire, the radio's memories, its exit
+// status.
+#include "loader/tamber150.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/support/headless_pc.h"
+#include "tests/support/system_state.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const Bytes caton{0, 0, 0, 0, 0}, catoff{0, 0, 0, 1, 0}, select_vfo_a{0, 0, 0, 0, 9}, select_memory{0, 0, 0, 2, 9};
+const Bytes vfo_to_memory{0, 0, 0, 0x60, 0x0A}, acknowledge{0, 0, 0, 0, 0x0B};
+
+const std::string blanks(37, ' ');
+const std::string start_line = "\nYaesu FT-767GX memory loader\r\n";
+const std::string bad_echo = "\r\nBad echo from radio\r\n";
+const std::string after_last_record = "\r" + blanks;
+const std::string end_line = "\rTamber Finished.\n\r\n";
+
+std::string loading(const std::string& mhz, int channel)
+{
+    return blanks + "\rLoading " + mhz + " MHz. to memory " + std::to_string(channel);
+}
+
+// A record line: frequency field, tone, mode letter, shown frequency and a
+// description, 36 characters in all.
+std::string record(const std::string& freq, char mode)
+{
+    return freq + " 00 " + mode + " 145.030   test record";
+}
+
+// Nine header lines, then the given lines, all ended by CR LF.
+std::string datafile(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (int i = 1; i <= 9; ++i) text += "header line " + std::to_string(i) + "\r\n";
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+// The four commands that store a 14503075 F record in channel n.
+std::vector<Bytes> fm_145_03075_into(std::uint8_t n)
+{
+    return {{0, 0, 0, n, 0x0A}, {0x75, 0x30, 0x50, 0x14, 0x08}, {0, 0, 0, 0x14, 0x0A}, vfo_to_memory};
+}
+
+test::PcOptions peers(test::Peer com1, test::Peer com2 = test::Peer::nothing)
+{
+    test::PcOptions options;
+    options.com1 = com1;
+    options.com2 = com2;
+    return options;
+}
+
+std::vector<Bytes> joined(std::initializer_list<std::vector<Bytes>> parts)
+{
+    std::vector<Bytes> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// Each test runs in a directory of its own, which holds its datafiles.
+class Tamber : public test::SystemTest {
+protected:
+    Tamber() : home_(std::filesystem::current_path())
+    {
+        char pattern[] = "/tmp/tamber-test-XXXXXX";
+        directory_ = ::mkdtemp(pattern);
+        std::filesystem::current_path(directory_);
+    }
+    ~Tamber() override
+    {
+        std::filesystem::current_path(home_);
+        std::filesystem::remove_all(directory_);
+    }
+
+    static void write_file(const std::string& name, const std::string& contents)
+    {
+        std::ofstream(name, std::ios::binary) << contents;
+    }
+
+    // Runs the loader with this command line; returns its exit status.
+    int run(const std::vector<std::string>& arguments, test::PcOptions options = {})
+    {
+        options.arguments = arguments;
+        options.line_output = true;
+        pc.emplace(options);
+        if (prepare) prepare(*pc);
+        started_us = pc->machine().now_us();
+        return pc->run_to_exit(TAMBER);
+    }
+    std::int64_t elapsed_ms() { return (pc->machine().now_us() - started_us) / 1000; }
+
+    std::optional<test::HeadlessPc> pc;
+    std::function<void(test::HeadlessPc&)> prepare;  // before the program starts
+    std::int64_t started_us = 0;
+
+private:
+    std::filesystem::path home_;
+    std::filesystem::path directory_;
+};
+
+// ------------------------------------------------------------------ the course of a load
+
+TEST_F(Tamber, AGoodFileLoadsEachRecordWithFourCommandsAndPrintsItsLines)
+{
+    write_file("Y7672MR.MEM", datafile({
+                                  record("14503075", 'F'),
+                                  record("00703075", 'C'),
+                                  "a line of 26 characters...",  // no record: channel 2 is left alone
+                                  record("14503075", 'F'),
+                              }));
+    EXPECT_EQ(run({"2mr"}), ALLLOADED);
+
+    EXPECT_EQ(pc->standard_output(), start_line + "DataFile: Y7672MR.MEM\r\n" + loading("145.03075", 0) + loading(" 7.03075", 1) +
+                                         loading("145.03075", 3) + after_last_record + end_line);
+    EXPECT_EQ(pc->standard_error(), "");
+    EXPECT_EQ(pc->commands_sent(), joined({{caton, select_vfo_a},
+                                           fm_145_03075_into(0),
+                                           {{0, 0, 0, 1, 0x0A}, {0x75, 0x30, 0x70, 0x00, 0x08}, {0, 0, 0, 0x12, 0x0A}, vfo_to_memory},
+                                           fm_145_03075_into(3),
+                                           {select_memory, catoff}}));
+    const auto& memories = pc->radio().state().memories;
+    EXPECT_EQ(memories[0].freq_10hz, 14'503'075u);
+    EXPECT_EQ(memories[0].mode, sim::Mode::fm);
+    EXPECT_EQ(memories[1].freq_10hz, 703'075u);
+    EXPECT_EQ(memories[1].mode, sim::Mode::cw);
+    EXPECT_EQ(memories[2], sim::default_radio_state().memories[2]);
+    EXPECT_EQ(memories[3].freq_10hz, 14'503'075u);
+    EXPECT_EQ(pc->radio().state().operating, sim::Operating::memory);
+    EXPECT_FALSE(pc->radio().state().cat_on);
+}
+
+TEST_F(Tamber, TheRunTakesExactlyItsOwnWaitsOneTryEachAndNoPauseBeforeTheAcknowledge)
+{
+    write_file("Y767PAK.MEM", datafile({record("14503075", 'F'), record("14503075", 'F')}));
+    EXPECT_EQ(run({"pak"}), ALLLOADED);
+    // 5 x 20 ms, 225 ms, 5 x 20 ms and 15 ms per reply byte for each command:
+    // CAT on, VFO A, two records of four commands, memory operation, CAT off.
+    const auto transaction = [](int reply) { return 100 + 225 + 100 + 15 * reply; };
+    const int record_ms = transaction(8) + transaction(5) + transaction(8) + transaction(86);
+    EXPECT_EQ(elapsed_ms(), transaction(86) + transaction(5) + 2 * record_ms + transaction(5) + transaction(86));
+}
+
+TEST_F(Tamber, AMissingFileIsSaidAndOnlyCatOnAndOffAreSent)
+{
+    EXPECT_EQ(run({"wcb"}), NOFILE);
+    EXPECT_EQ(pc->standard_output(), start_line + "Cannot find memory data file.\r\nMemory channels will NOT be loaded.\r\n" + end_line);
+    EXPECT_EQ(pc->standard_error(), "tamber: cannot find Y767WCB.MEM in this directory (usage: tamber CODE [/2])\n");
+    EXPECT_EQ(pc->commands_sent(), (std::vector<Bytes>{caton, catoff}));
+    EXPECT_EQ(elapsed_ms(), 1715 + 1000 + 1715);
+}
+
+TEST_F(Tamber, ARefusedFrequencyIsShownNotSentAndSaidOnStderrOnALineOfItsOwn)
+{
+    // 445 MHz needs 70 cm module B, which the loader's radio lacks.
+    write_file("Y76770B.MEM", datafile({record("14503075", 'F'), record("44500000", 'F'), record("14503075", 'F')}));
+    EXPECT_EQ(run({"70b"}), SOMEREFUSED);
+
+    EXPECT_EQ(pc->standard_output(), start_line + "DataFile: Y76770B.MEM\r\n" + loading("145.03075", 0) + loading("445.00000", 1) +
+                                         loading("145.03075", 2) + after_last_record + end_line);
+    const std::string diagnostic = "tamber: memory 1: 445.00000 MHz is outside this radio's bands; not loaded.\n";
+    EXPECT_EQ(pc->standard_error(), diagnostic);
+    // On a terminal showing both, it comes where the blanks and CR have
+    // cleared the console's line, and the "Loading" text goes on below it.
+    const std::string refused_line = loading("445.00000", 1);
+    EXPECT_EQ(pc->both_outputs(), start_line + "DataFile: Y76770B.MEM\r\n" + loading("145.03075", 0) + blanks + "\r" + diagnostic +
+                                      refused_line.substr(blanks.size() + 1) + loading("145.03075", 2) + after_last_record + end_line);
+    EXPECT_EQ(pc->commands_sent(), joined({{caton, select_vfo_a}, fm_145_03075_into(0), fm_145_03075_into(2), {select_memory, catoff}}));
+    EXPECT_EQ(pc->radio().state().memories[1], sim::default_radio_state().memories[1]);
+}
+
+// ------------------------------------------------------------------ records refused or skipped
+
+struct RefusedCase {
+    std::string line;
+    std::string why;
+    std::string mhz;  // as the "Loading" line shows it
+};
+
+const RefusedCase refused_cases[] = {
+    {record("14A03075", 'F'), "\"14A03075\" is not a frequency in 10 Hz units", " 0.00000"},
+    {record("1450 075", 'F'), "\"1450 075\" is not a frequency in 10 Hz units", " 0.00000"},
+    {record("        ", 'F'), "\"        \" is not a frequency in 10 Hz units", " 0.00000"},
+    {record("00009999", 'U'), "0.09999 MHz is outside this radio's bands", " 0.09999"},
+    {record("44000000", 'F'), "440.00000 MHz is outside this radio's bands", "440.00000"},
+    {record("45000001", 'F'), "450.00001 MHz is outside this radio's bands", "450.00001"},
+    // Any other code would go out as instruction 0Ah's parameter and select
+    // another function: 30h split, 50h memory to VFO, 60h VFO to memory.
+    {record("14503075", '0'), "mode letter \"0\" is not one of L U C A F K", "145.03075"},
+    {record("14503075", 'P'), "mode letter \"P\" is not one of L U C A F K", "145.03075"},
+    {record("14503075", '`'), "mode letter \"`\" is not one of L U C A F K", "145.03075"},
+    {record("14503075", 'f'), "mode letter \"f\" is not one of L U C A F K", "145.03075"},
+    {record("14503075", ' '), "mode letter \" \" is not one of L U C A F K", "145.03075"},
+    {record("14503075", '\x1B'), "mode letter \"←\" is not one of L U C A F K", "145.03075"},
+};
+
+TEST_F(Tamber, ARecordWithABadFrequencyFieldOrModeLetterIsShownAndRefused)
+{
+    for (const RefusedCase& c : refused_cases) {
+        SCOPED_TRACE(c.line);
+        write_file("Y767SKD.MEM", datafile({c.line}));
+        EXPECT_EQ(run({"skd"}), SOMEREFUSED);
+        EXPECT_EQ(pc->standard_output(),
+                  start_line + "DataFile: Y767SKD.MEM\r\n" + loading(c.mhz, 0) + after_last_record + end_line);
+        EXPECT_EQ(pc->standard_error(), "tamber: memory 0: " + c.why + "; not loaded.\n");
+        EXPECT_EQ(pc->commands_sent(), (std::vector<Bytes>{caton, select_vfo_a, select_memory, catoff}));
+    }
+}
+
+// Which channels get a record, for files of every shape: the commands that
+// select a channel tell.
+std::vector<int> channels_loaded(const std::vector<Bytes>& commands)
+{
+    std::vector<int> channels;
+    for (const Bytes& c : commands)
+        if (c[4] == 0x0A && c[3] <= 9) channels.push_back(c[3]);
+    return channels;
+}
+
+struct ShapeCase {
+    const char* what;
+    std::string contents;
+    std::vector<int> channels;
+};
+
+std::vector<ShapeCase> shape_cases()
+{
+    const std::string good = record("14503075", 'F');
+    std::string lf_only;
+    for (int i = 1; i <= 9; ++i) lf_only += "header\n";
+    lf_only += good + "\n" + good + "\n";
+    std::string eleven;
+    for (int i = 0; i < 11; ++i) eleven += good + "\r\n";
+    std::string with_nul_separators = good;
+    with_nul_separators[8] = with_nul_separators[13] = '\0';
+    return {
+        {"fewer than nine header lines", "header\r\n" + good + "\r\n", {}},
+        {"an empty file", "", {}},
+        {"two records and no more lines", datafile({good, good}), {0, 1}},
+        {"a line of 27 characters is a record", datafile({"", "14503075 00 F 145.030   abc"}), {1}},
+        {"eleven records: the last is never read", datafile({}) + eleven, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"LF line ends", lf_only, {0, 1}},
+        {"a line longer than 76 characters is cut and the next is the next record",
+         datafile({good + std::string(200, 'x') + good, good}), {0, 1}},
+        {"Ctrl-Z ends the file", datafile({good, "\x1A" + good, good}), {0}},
+        {"a lone CR ends a line", datafile({}) + good + "\r" + good + "\r", {0, 1}},
+        {"NUL bytes are characters of the line", datafile({with_nul_separators}), {0}},
+    };
+}
+
+TEST_F(Tamber, FilesOfEveryShapeLoadJustTheRecordsTheyHold)
+{
+    for (const ShapeCase& c : shape_cases()) {
+        SCOPED_TRACE(c.what);
+        write_file("Y767AMT.MEM", c.contents);
+        EXPECT_EQ(run({"amt"}), ALLLOADED);
+        EXPECT_EQ(channels_loaded(pc->commands_sent()), c.channels);
+        EXPECT_EQ(pc->standard_error(), "");
+    }
+}
+
+// Whatever a file holds, every command the loader sends is one it means: CAT
+// on, VFO A, per record a channel, a frequency of eight decimal digits the
+// band check accepts, one of the six modes, VFO to memory; memory
+// operation, CAT off.
+void expect_well_formed(const std::vector<Bytes>& commands)
+{
+    ASSERT_GE(commands.size(), 4u);
+    EXPECT_EQ(commands[0], caton);
+    EXPECT_EQ(commands[1], select_vfo_a);
+    EXPECT_EQ(commands[commands.size() - 2], select_memory);
+    EXPECT_EQ(commands.back(), catoff);
+    ASSERT_EQ((commands.size() - 4) % 4, 0u);
+    int last_channel = -1;
+    for (std::size_t i = 2; i + 2 < commands.size(); i += 4) {
+        const Bytes &channel = commands[i], &freq = commands[i + 1], &mode = commands[i + 2];
+        EXPECT_EQ(channel, (Bytes{0, 0, 0, channel[3], 0x0A}));
+        EXPECT_GT(channel[3], last_channel);
+        EXPECT_LE(channel[3], 9);
+        last_channel = channel[3];
+        EXPECT_EQ(freq[4], 0x08);
+        double mhz = 0, scale = 1e-5;
+        for (int k = 0; k < 4; ++k, scale *= 100) {
+            EXPECT_LE(freq[k] >> 4, 9);
+            EXPECT_LE(freq[k] & 0x0F, 9);
+            mhz += ((freq[k] >> 4) * 10 + (freq[k] & 0x0F)) * scale;
+        }
+        EXPECT_GE(mhz, 0.1);
+        EXPECT_LE(mhz, 450.0);
+        EXPECT_EQ(mode, (Bytes{0, 0, 0, mode[3], 0x0A}));
+        EXPECT_GE(mode[3], 0x10);
+        EXPECT_LE(mode[3], 0x15);
+        EXPECT_EQ(commands[i + 3], vfo_to_memory);
+    }
+}
+
+TEST_F(Tamber, BinaryJunkIsReadSafelyAndOnlyGoodRecordsGoOut)
+{
+    std::mt19937 random(767);
+    const std::string good = record("14503075", 'F');
+    for (int file = 0; file < 20; ++file) {
+        // Lines of random bytes of any length, mixed with records that have
+        // random bytes written over them.
+        std::string contents;
+        for (int line = 0; line < 25; ++line) {
+            std::string text = random() % 2 ? good : std::string(random() % 120, '\0');
+            const int damage = text == good ? static_cast<int>(random() % 3) : static_cast<int>(text.size());
+            for (int i = 0; i < damage && !text.empty(); ++i) text[random() % text.size()] = static_cast<char>(random() % 256);
+            contents += text + (random() % 4 ? "\r\n" : "\n");
+        }
+        SCOPED_TRACE(testing::Message() << "file " << file << ": " << testing::PrintToString(contents));
+        write_file("Y767RTY.MEM", contents);
+        const int status = run({"rty"});
+        EXPECT_TRUE(status == ALLLOADED || status == SOMEREFUSED) << status;
+        expect_well_formed(pc->commands_sent());
+    }
+}
+
+// ------------------------------------------------------------------ the radio misbehaving
+
+TEST_F(Tamber, ABadEchoOnAChannelSelectionSkipsTheRestOfThatRecord)
+{
+    write_file("Y767BEA.MEM", datafile({record("14503075", 'F'), record("14503075", 'F'), record("14503075", 'F')}));
+    // The radio echoes channel 1's selection short, once.
+    prepare = [](test::HeadlessPc& p) {
+        p.on_wire_byte = [&p](const test::WireByte&) {
+            const auto sent = p.sent();
+            const bool channel_1_selected = sent.size() >= 5 && Bytes(sent.end() - 5, sent.end()) == Bytes{0, 0, 0, 1, 0x0A};
+            if (channel_1_selected)
+                p.radio().faults().echo_bytes = 3;
+            else
+                p.radio().faults().echo_bytes.reset();
+        };
+    };
+    EXPECT_EQ(run({"bea"}), RADIOFAILED);
+
+    EXPECT_EQ(pc->standard_output(), start_line + "DataFile: Y767BEA.MEM\r\n" + loading("145.03075", 0) + loading("145.03075", 1) +
+                                         bad_echo + loading("145.03075", 2) + after_last_record + end_line);
+    EXPECT_EQ(pc->standard_error(),
+              "tamber: memory 1: bad echo from the radio; not loaded.\n"
+              "tamber: bad echo from the radio on COM1 to 1 of 13 commands.\n");
+    // Sent once, never acknowledged, and nothing more of that record.
+    EXPECT_EQ(test::blocks_of(pc->sent()), joined({{caton, acknowledge, select_vfo_a, acknowledge},
+                                                   {{0, 0, 0, 0, 0x0A}, acknowledge, {0x75, 0x30, 0x50, 0x14, 0x08}, acknowledge,
+                                                    {0, 0, 0, 0x14, 0x0A}, acknowledge, vfo_to_memory, acknowledge},
+                                                   {{0, 0, 0, 1, 0x0A}},
+                                                   {{0, 0, 0, 2, 0x0A}, acknowledge, {0x75, 0x30, 0x50, 0x14, 0x08}, acknowledge,
+                                                    {0, 0, 0, 0x14, 0x0A}, acknowledge, vfo_to_memory, acknowledge},
+                                                   {select_memory, acknowledge, catoff, acknowledge}}));
+    // Channel 0, selected before, keeps what was stored in it; channel 1 is untouched.
+    EXPECT_EQ(pc->radio().state().memories[0].freq_10hz, 14'503'075u);
+    EXPECT_EQ(pc->radio().state().memories[1], sim::default_radio_state().memories[1]);
+}
+
+TEST_F(Tamber, WithNoRadioNothingPassesForAnEchoAndTheStatusSaysSo)
+{
+    write_file("Y767FAX.MEM", datafile({record("14503075", 'F')}));
+    EXPECT_EQ(run({"fax"}, peers(test::Peer::nothing)), RADIOFAILED);
+
+    EXPECT_EQ(pc->standard_output(), start_line + bad_echo + "DataFile: Y767FAX.MEM\r\n" + bad_echo + loading("145.03075", 0) +
+                                         bad_echo + bad_echo + after_last_record + bad_echo + end_line);
+    EXPECT_EQ(pc->standard_error(),
+              "tamber: memory 0: bad echo from the radio; not loaded.\n"
+              "tamber: no good echo from the radio on COM1; is it connected and switched on?\n");
+    EXPECT_EQ(pc->commands_sent(), (std::vector<Bytes>{caton, select_vfo_a, {0, 0, 0, 0, 0x0A}, select_memory, catoff}));
+    for (const auto& block : test::blocks_of(pc->sent())) EXPECT_NE(block, acknowledge);
+}
+
+// ------------------------------------------------------------------ the command line
+
+struct CommandLineCase {
+    std::vector<std::string> arguments;
+    const char* file;
+    int radio_port;
+};
+
+const CommandLineCase command_line_cases[] = {
+    {{"10m", "/2"}, "Y76710M.MEM", 2},
+    {{"10m", "/2x"}, "Y76710M.MEM", 1},
+    {{"2mr"}, "Y7672MR.MEM", 1},
+    {{"abcd"}, "Y767ABC.MEM", 1},  // only three characters count
+    {{}, "Y767.MEM", 1},
+    {{"a-~"}, "Y767A-~.MEM", 1},
+};
+
+TEST_F(Tamber, TheCodeNamesTheFileAndSlashTwoPutsTheRadioOnPort2)
+{
+    for (const CommandLineCase& c : command_line_cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        write_file(c.file, datafile({record("14503075", 'F')}));
+        EXPECT_EQ(run(c.arguments, peers(test::Peer::radio, test::Peer::radio)), ALLLOADED);
+        EXPECT_NE(pc->standard_output().find(std::string("DataFile: ") + c.file + "\r\n"), std::string::npos);
+        EXPECT_EQ(pc->commands_sent(c.radio_port).size(), 8u);
+        EXPECT_TRUE(pc->sent(3 - c.radio_port).empty());
+        std::filesystem::remove(c.file);
+    }
+}
+
+TEST_F(Tamber, ACodeThatCannotBePartOfAFileNameIsRefusedBeforeAnyPortIsTouched)
+{
+    write_file("Y767.MEM", datafile({record("14503075", 'F')}));
+    for (const std::string code : {"../x", "..", "a/b", "/", "a\\b", "a.b", "a b", "*", "?", "a:b", "\xC3\xA9", "\x1B[2"}) {
+        SCOPED_TRACE(testing::PrintToString(code));
+        EXPECT_EQ(run({code}), BADCODE);
+        EXPECT_EQ(pc->standard_output(), start_line);
+        EXPECT_NE(pc->standard_error().find("\" is not a datafile code"), std::string::npos);
+        EXPECT_FALSE(pc->machine().com[0]->activated());
+        EXPECT_FALSE(pc->machine().com[1]->activated());
+    }
+    // Said with the code as typed, where an escape cannot act on the terminal.
+    EXPECT_EQ(pc->standard_error(), "tamber: \"←[2\" is not a datafile code: a code is up to three letters or digits\n"
+                                    "usage: tamber CODE [/2]   (2mr reads Y7672MR.MEM in the current directory)\n");
+}
+
+}  // namespace
