@@ -100,7 +100,8 @@ void file_menu(STRING86 TITLE, STRING86 PROMPT, Integer PROMPTROW)
 }
 
 // The message of a file that is not there, until the operator presses
-// Enter; what is typed meanwhile echoes on the rest of the row.
+// Enter; what is typed meanwhile echoes on the rest of the prompt's row,
+// columns 46 to 79.
 void missing_file(STRING86 WHAT, STRING86 CONSEQUENCE)
 {
     COLOURS(blinking_red);
@@ -108,7 +109,7 @@ void missing_file(STRING86 WHAT, STRING86 CONSEQUENCE)
     WRITEAT(21, 12, CONSEQUENCE);
     WRITEAT(21, 13, "Press return to continue.");
     WARBLE(1000, 800);
-    char typed[80 - 46];
+    char typed[79 - 46 + 1];
     pc::read_line(typed, sizeof typed);
     COLOURS(DFG);
 }
@@ -173,8 +174,8 @@ struct LowerEdgeRestored {
 
 // A scan: the bar steps on and each record is sent as the bar reaches it,
 // until a key is waiting, which is left for the browse loop.  Empty entries
-// pass at once: the keyboard is asked after each record that was not empty,
-// or after a whole round of empty ones.
+// pass at once; when a whole round of them comes back to where it started,
+// the database has nothing to send and the scan only waits for the key.
 void scan(void (*STEP)())
 {
     CATACTIVE();
@@ -184,6 +185,11 @@ void scan(void (*STEP)())
             STEP();
             ++passed;
         } while (empty_record(bar_record()) && passed < 100);
+        if (empty_record(bar_record())) {
+            while (!pc::key_pressed()) {
+            }
+            break;
+        }
         SENDDATRECORD(PAGE, BARPOS);
     } while (!pc::key_pressed());
     CATINACTIVE();

@@ -2,7 +2,8 @@
 // readers: every record well-formed and inside the band limits of the
 // control program's settings (or refused on purpose, as the file's header
 // says), and each file of the menus loaded through its screen into the
-// simulated radio, which then holds what the file says.
+// simulated radio, which then holds what the file says (a line too short to
+// be a record leaves its channel as it was).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -93,16 +94,15 @@ TEST_F(SampleDatafiles, EveryMemoryDatafileHoldsTenWellFormedRecordsInsideTheBan
         SCOPED_TRACE(name);
         const std::vector<std::string> header = header_of(name);
         std::vector<std::string> faults;
+        int records = 0;
         ASSERT_TRUE(Y767MEMDATAFILE.open(name));
         SKIPHEADER(Y767MEMDATAFILE);
         for (int channel = 0; channel <= 9; ++channel) {
             const std::string where = "channel " + std::to_string(channel) + ": ";
             READDATALINE(Y767MEMDATAFILE);
             const int length = Y767MEMFILEPARAMS.length();
-            if (length <= 26) {
-                faults.push_back(where + "no record (26 characters or fewer)");
-                continue;
-            }
+            if (length <= 26) continue;  // no record: the channel is left as it is
+            ++records;
             if (length > 74) faults.push_back(where + "text past column 74, where the description ends");
             const MEMRECORD record = CUTMEMRECORD(Y767MEMFILEPARAMS);
             const std::string fault = fault_of(record.FREQSTRING.view(), record.MODE, record.DISPFREQ.view(), header);
@@ -113,6 +113,7 @@ TEST_F(SampleDatafiles, EveryMemoryDatafileHoldsTenWellFormedRecordsInsideTheBan
             if (!Y767MEMFILEPARAMS.empty()) faults.push_back("a line after the ten records, never read");
         }
         Y767MEMDATAFILE.close();
+        EXPECT_GE(records, 1);
         EXPECT_EQ(faults, std::vector<std::string>{});
     }
 }
@@ -163,6 +164,7 @@ TEST_F(SampleDatafiles, EachFileOfTheMemoryMenuLoadsIntoTheTenChannels)
 {
     for (char letter = 'A'; letter <= 'Q'; ++letter) {
         SCOPED_TRACE(letter);
+        const sim::RadioState before = pc.radio().state();
         pc.type(std::string(1, letter) + "x");
         ASSERT_TRUE(run(CHOOSEMEMFILE));
         const std::string name = trimmed(pc.text(43, 8, 13));
@@ -173,10 +175,14 @@ TEST_F(SampleDatafiles, EachFileOfTheMemoryMenuLoadsIntoTheTenChannels)
         SKIPHEADER(Y767MEMDATAFILE);
         for (std::size_t channel = 0; channel <= 9; ++channel) {
             READDATALINE(Y767MEMDATAFILE);
+            const sim::Channel& stored = pc.radio().state().memories[channel];
+            if (Y767MEMFILEPARAMS.length() <= 26) {
+                EXPECT_EQ(stored, before.memories[channel]) << "channel " << channel;
+                continue;
+            }
             const MEMRECORD record = CUTMEMRECORD(Y767MEMFILEPARAMS);
             Byte mode = 0;
             ASSERT_TRUE(MODEPARAM(record.MODE, mode));
-            const sim::Channel& stored = pc.radio().state().memories[channel];
             EXPECT_EQ(stored.freq_10hz, std::lround(FIELDFREQ(record.FREQSTRING) * 100000)) << "channel " << channel;
             EXPECT_EQ(static_cast<int>(stored.mode), mode - 0x10) << "channel " << channel;
         }
