@@ -12,10 +12,13 @@
 //
 //   kova_bench_operations
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,6 +104,31 @@ private:
     std::deque<pc::KeyPair> keys_;
 };
 
+// A memory datafile of ten channels in a directory of its own, made the
+// current directory, where the program looks for its datafiles.
+class DatafileDirectory {
+public:
+    DatafileDirectory() : path_(std::filesystem::temp_directory_path() / ("kova-bench-" + std::to_string(::getpid())))
+    {
+        std::filesystem::create_directories(path_);
+        old_ = std::filesystem::current_path();
+        std::filesystem::current_path(path_);
+        std::ofstream file("Y767SKD.MEM", std::ios::binary);
+        for (int i = 1; i <= 9; ++i) file << "header line\r\n";
+        for (int n = 0; n < 10; ++n) file << (14'652'000 + 2'000 * n) << " 00 F 146." << 520 + 20 * n << "   2m FM channel\r\n";
+    }
+    ~DatafileDirectory()
+    {
+        std::filesystem::current_path(old_);
+        std::filesystem::remove_all(path_);
+    }
+    DatafileDirectory(const DatafileDirectory&) = delete;
+    DatafileDirectory& operator=(const DatafileDirectory&) = delete;
+
+private:
+    std::filesystem::path path_, old_;
+};
+
 void report(const char* name, double wall_s, double prescribed_s)
 {
     std::printf("  %-34s %7.3f s against %7.3f s prescribed (ratio %.4f)\n", name, wall_s, prescribed_s, wall_s / prescribed_s);
@@ -141,6 +169,16 @@ int main()
     // The step screen selects VFO A once, then one step up.
     report("\"2\" 12.34 kHz, one step up", station.menu_operation_s(),
            on + transaction_s(5) + off + on + transaction_s(5) + off);
+
+    {
+        const DatafileDirectory directory;
+        station.type("7L");
+        station.press(enter);  // for the return prompt, which beeps for 100 ms first
+        double channels_s = 0;
+        for (int n = 0; n < 10; ++n) channels_s += transaction_s(8) + transaction_s(5) + transaction_s(8) + transaction_s(86);
+        report("\"7\" ten memories from a datafile", station.menu_operation_s(),
+               on + transaction_s(5) + channels_s + transaction_s(5) + off + 0.100);
+    }
 
     // A scan of 20 steps: the key that stops it arrives as the 20th step
     // goes out, so the scan ends after that step's pause.

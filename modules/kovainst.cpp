@@ -103,6 +103,8 @@ void MAINMENU()
     case '4': SELECTMEMSCREEN(); break;
     case '5': MODESCREEN(); break;
     case '6': CTCSSSCREEN(); break;
+    case '7': CHOOSEMEMFILE(); break;
+    case '8': CHOOSEVFOFILE(); break;
     case '9':
         REPEATER = true;
         SELECTMEMSCREEN();

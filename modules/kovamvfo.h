@@ -4,7 +4,9 @@
 // band limits and sets it in VFO A, then asks for the mode.  The selection
 // screens switch the radio to VFO A, VFO B or memory operation and select a
 // memory channel; from main menu key "9" the memory selection sets up a
-// repeater split instead, from the internal band plan, and shows it.
+// repeater split instead, from the internal band plan, and shows it.  The
+// datafile screens load the ten memory channels from a memory datafile, or
+// browse a VFO database and put its records into VFO A (and VFO B).
 #pragma once
 
 #include "modules/kovaglo.h"
@@ -18,3 +20,40 @@ void SELECTMEMSCREEN();
 // input, split on; then the offset display until a key.
 void REPEATERSPLIT();
 void REPEATEROFFSETDISPLAY(Real OUTFREQ, Real INFREQ);
+
+// --- Memory datafiles and the VFO database
+// A file menu's choice runs its loader; Esc or End goes back without one.
+void CHOOSEMEMFILE();
+void LOADMEMFILE(PString<12> FNSTRING);
+void CHOOSEVFOFILE();
+void LOADVFOFILE(PString<12> FNSTRING);
+
+// The browser over the 100 entries of MEMARRAY, ten to a page, in the
+// browse window: page PAGE shown with the bar on line BARPOS.
+void SHOWDATPAGE();
+void BARUP();
+void BARDOWN();
+// Record 10P + B into VFO A, and for an offset record its transmit
+// frequency into VFO B with split on.
+void SENDDATRECORD(Integer P, Integer B);
+PString<10> OFFSETFREQSET(Integer P, Integer B);
+
+// The readers of both kinds of datafile: the header skipped, then one line
+// at a time into Y767MEMFILEPARAMS (at most 76 characters, the rest of the
+// line skipped; past the end an empty line).
+constexpr Integer DATAHEADERLINES = 9;
+void SKIPHEADER(pc::TextFile& DATAFILE);
+void READDATALINE(pc::TextFile& DATAFILE);
+// The open VFO database into MEMARRAY: at most 100 records, each filled up
+// or cut to 70 characters, the entries after them empty; DATAFILEREC the
+// number read.  The file is closed.
+void READVFORECORDS();
+// A VFO database entry cut into its fields by column.
+struct DATRECORD {
+    PString<8> FREQSTRING;  // columns 1-8: the frequency, 8 digits in 10 Hz units; blank: an empty record
+    Char MODE = ' ';        // 13: the mode letter
+    PString<7> DISPFREQ;    // 15-21: the frequency as display text
+    Char OFFSET = ' ';      // 23: "+" or "-" for a repeater offset
+    PString<44> DESC;       // 25-68: identifier, description, notes
+};
+DATRECORD CUTDATRECORD(PString<70> ENTRY);

@@ -3,9 +3,7 @@
 #include "control/kova.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 
 #include "modules/kovacomm.h"
@@ -13,6 +11,7 @@
 #include "modules/kovartc.h"
 #include "pc/pc.h"
 #include "tests/support/headless_pc.h"
+#include "tests/support/in_directory.h"
 #include "tests/support/system_state.h"
 
 namespace {
@@ -25,27 +24,6 @@ test::PcOptions with_arguments(std::vector<std::string> arguments)
     options.arguments = std::move(arguments);
     return options;
 }
-
-// A temporary current directory, for the test status file.
-class InDirectory {
-public:
-    InDirectory() : path_(std::filesystem::temp_directory_path() / ("kova-test-" + std::to_string(::getpid())))
-    {
-        std::filesystem::create_directories(path_);
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(path_);
-    }
-    ~InDirectory()
-    {
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(path_);
-    }
-    InDirectory(const InDirectory&) = delete;
-    InDirectory& operator=(const InDirectory&) = delete;
-
-private:
-    std::filesystem::path path_, old_;
-};
 
 class Program : public test::SystemTest {};
 
@@ -171,7 +149,7 @@ TEST_F(Program, FarewellSaysGoodbyeLast)
 
 TEST_F(Program, TestModeRunsFromTheRecordedBlockWithoutRadioTraffic)
 {
-    InDirectory dir;
+    test::InDirectory dir;
     {
         std::ofstream f("update.dum", std::ios::binary);
         std::string line(40, 'x');
@@ -198,7 +176,7 @@ TEST_F(Program, TestModeRunsFromTheRecordedBlockWithoutRadioTraffic)
 
 TEST_F(Program, TestModeLeavesTheRadioPortsDeviceAlone)
 {
-    InDirectory dir;
+    test::InDirectory dir;
     TEST = true;
     test::HeadlessPc pc;
     pc.press_enter();  // no UPDATE.DUM
@@ -211,7 +189,7 @@ TEST_F(Program, TestModeLeavesTheRadioPortsDeviceAlone)
 
 TEST_F(Program, TestModeWithoutTheFileSaysSoAndRunsOnEmpty)
 {
-    InDirectory dir;
+    test::InDirectory dir;
     TEST = true;
     test::HeadlessPc pc;
     pc.press_enter();

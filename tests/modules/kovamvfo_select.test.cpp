@@ -18,34 +18,13 @@ using test::Bytes;
 using test::caton;
 using test::catoff;
 using test::check;
+using test::reply_lengths_asked;
 using test::select_memory;
 using test::select_vfo_a;
 using test::select_vfo_b;
 
 const Bytes splittog{0, 0, 0, 0x30, 0x0A}, mtov{0, 0, 0, 0x50, 0x0A};
 Bytes memory_channel(std::uint8_t n) { return {0, 0, 0, n, 0x0A}; }
-
-// The reply length the program asked for with each acknowledged command
-// but the last: after the acknowledge it waits 20 ms behind its last byte
-// and 15 ms a reply byte before the next command goes out.  -1 where the
-// gap is not such a wait.
-std::vector<int> reply_lengths_asked(const std::vector<test::WireByte>& wire)
-{
-    std::vector<std::int64_t> times;
-    std::vector<std::uint8_t> bytes;
-    for (const test::WireByte& b : wire)
-        if (b.outgoing) {
-            times.push_back(b.time_us);
-            bytes.push_back(b.value);
-        }
-    std::vector<int> lengths;
-    for (std::size_t i = 0; i + 10 <= bytes.size(); i += 5) {
-        if (bytes[i + 4] != 0x0B) continue;  // a command, not its acknowledge
-        const std::int64_t wait_us = times[i + 5] - times[i + 4] - 20'000;
-        lengths.push_back(wait_us % 15'000 == 0 ? static_cast<int>(wait_us / 15'000) : -1);
-    }
-    return lengths;
-}
 
 std::string mhz(std::uint32_t freq_10hz)
 {
