@@ -98,10 +98,11 @@ def check(condition, message):
 def case_menu_and_exit(work):
     pane = Pane(work, kova_script(work, "/1 /pst", "KOVA_COM1=sim:ft767 KOVA_COM2=none KOVA_SOUND=off"))
     try:
-        shown = pane.wait_for("- Main Menu -")
+        pane.wait_for("- Main Menu -")
+        shown = pane.wait_for("UTC")  # the clock draws within a second of the start's CAT traffic
         check("KOVA Transceiver Control Program" in shown, shown)
         check("Version 1.60  for FT-767GX" in shown, shown)
-        check("PST" in shown and "UTC" in shown, shown)
+        check("PST" in shown, shown)
         check("\u2554" in shown and "\u255d" in shown, "the frame is drawn in box characters")
         check("1 HB/GC" in shown and "0 Exit" in shown, shown)
         pane.wait_for("CAT: Inactive")

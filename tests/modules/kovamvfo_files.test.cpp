@@ -24,7 +24,6 @@ using test::Bytes;
 using test::caton;
 using test::catoff;
 using test::check;
-using test::reply_lengths_asked;
 using test::select_memory;
 using test::select_vfo_a;
 using test::select_vfo_b;
@@ -340,7 +339,7 @@ TEST_F(MemoryDatafile, TenRecordsProgramTheTenChannelsAsTheyAreShown)
     expected.push_back(catoff);
     const std::vector<Bytes> sent = pc.commands_sent();
     EXPECT_EQ(sent, expected);
-    EXPECT_EQ(reply_lengths_asked(pc.wire()), lengths);
+    EXPECT_EQ(pc.reply_lengths_asked(), lengths);
     ASSERT_GE(sent.size(), 6u);  // 145.03075 MHz FM into channel 0
     EXPECT_EQ(std::vector<Bytes>(sent.begin() + 2, sent.begin() + 6),
               (std::vector<Bytes>{{0, 0, 0, 0, 0x0A}, {0x75, 0x30, 0x50, 0x14, 0x08}, {0, 0, 0, 0x14, 0x0A}, {0, 0, 0, 0x60, 0x0A}}));
@@ -639,7 +638,7 @@ TEST_F(VfoDatabase, EnterSendsTheRecordUnderTheBarWithItsOffset)
         expected.push_back(check);
         expected.push_back(catoff);
         EXPECT_EQ(pc.commands_sent(), expected);
-        std::vector<int> asked = reply_lengths_asked(pc.wire());
+        std::vector<int> asked = pc.reply_lengths_asked();
         ASSERT_EQ(asked.size(), lengths.size() + 1);
         asked.pop_back();  // the check's wait, and the beep after it
         EXPECT_EQ(asked, lengths);

@@ -18,7 +18,6 @@ using test::Bytes;
 using test::caton;
 using test::catoff;
 using test::check;
-using test::reply_lengths_asked;
 using test::select_memory;
 using test::select_vfo_a;
 using test::select_vfo_b;
@@ -119,7 +118,7 @@ TEST_F(SelectVfoScreen, ALetterInEitherCaseSelectsItsVfoOrMemoryOperation)
         pc.type(c.keys);
         ASSERT_TRUE(run(SELECTVFOSCREEN));
         EXPECT_EQ(pc.commands_sent(), (std::vector<Bytes>{caton, c.command, catoff}));
-        EXPECT_EQ(reply_lengths_asked(pc.wire()), (std::vector<int>{86, 5}));
+        EXPECT_EQ(pc.reply_lengths_asked(), (std::vector<int>{86, 5}));
         EXPECT_TRUE(pc.shows(61, 8, c.shown, 0x02));
         EXPECT_TRUE(pc.shows(5, 25, "Wait please...", 0x0E));
         EXPECT_EQ(radio().operating, c.after);
@@ -206,7 +205,7 @@ TEST_F(SelectMemScreen, ADigitRecallsThatMemoryAndShowsItsFrequency)
         pc.type(c.keys);
         ASSERT_TRUE(run(SELECTMEMSCREEN));
         EXPECT_EQ(pc.commands_sent(), (std::vector<Bytes>{caton, memory_channel(c.channel), select_memory, check, catoff}));
-        EXPECT_EQ(reply_lengths_asked(pc.wire()), (std::vector<int>{86, 8, 5, 86}));
+        EXPECT_EQ(pc.reply_lengths_asked(), (std::vector<int>{86, 8, 5, 86}));
         EXPECT_EQ(pc.text(58, 8, 17), std::string("  ") + c.shown + " MHz. ");
         EXPECT_EQ(SELFREQ, static_cast<Real>(radio().memories[c.channel].freq_10hz));
         EXPECT_EQ(radio().operating, sim::Operating::memory);
@@ -236,7 +235,7 @@ TEST_F(RepeaterSplit, A2mRepeaterGetsVfoAOnItsOutputAndVfoBOnItsInput)
     const Bytes input_146_34{0x00, 0x40, 0x63, 0x14, 0x08};
     EXPECT_EQ(pc.commands_sent(), (std::vector<Bytes>{caton, memory_channel(8), select_vfo_a, splittog, select_vfo_b, mtov,
                                                       input_146_34, select_vfo_a, mtov, check, check, catoff}));
-    const std::vector<int> asked = reply_lengths_asked(pc.wire());
+    const std::vector<int> asked = pc.reply_lengths_asked();
     EXPECT_EQ(std::vector<int>(asked.begin(), asked.begin() + 9), (std::vector<int>{86, 8, 5, 26, 5, 26, 5, 5, 26}));
 
     const sim::Channel output = radio().memories[8];

@@ -5,24 +5,6 @@
 
 namespace test {
 
-std::vector<int> reply_lengths_asked(const std::vector<WireByte>& wire)
-{
-    std::vector<std::int64_t> times;
-    std::vector<std::uint8_t> bytes;
-    for (const WireByte& b : wire)
-        if (b.outgoing) {
-            times.push_back(b.time_us);
-            bytes.push_back(b.value);
-        }
-    std::vector<int> lengths;
-    for (std::size_t i = 0; i + 10 <= bytes.size(); i += 5) {
-        if (bytes[i + 4] != 0x0B) continue;  // a command, not its acknowledge
-        const std::int64_t wait_us = times[i + 5] - times[i + 4] - 20'000;
-        lengths.push_back(wait_us % 15'000 == 0 ? static_cast<int>(wait_us / 15'000) : -1);
-    }
-    return lengths;
-}
-
 ScreenTest::ScreenTest(PcOptions options) : pc(std::move(options))
 {
     RADIOPORT = 1;

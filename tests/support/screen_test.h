@@ -19,12 +19,6 @@ using Bytes = std::vector<std::uint8_t>;
 inline const Bytes caton{0, 0, 0, 0, 0}, catoff{0, 0, 0, 1, 0}, check{0, 0, 0, 0, 1};
 inline const Bytes select_vfo_a{0, 0, 0, 0, 9}, select_vfo_b{0, 0, 0, 1, 9}, select_memory{0, 0, 0, 2, 9};
 
-// The reply length the program asked for with each acknowledged command
-// but the last: after the acknowledge it waits 20 ms behind its last byte
-// and 15 ms a reply byte before the next command goes out.  -1 where the
-// gap is not such a wait.
-std::vector<int> reply_lengths_asked(const std::vector<WireByte>& wire);
-
 class ScreenTest : public SystemTest {
 protected:
     explicit ScreenTest(PcOptions options = {});
