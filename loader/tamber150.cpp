@@ -51,7 +51,6 @@
 
 namespace {
 
-constexpr int header_lines = 9;
 constexpr Integer memory_channels = 10;
 constexpr int shortest_record = 27;  // a line of 26 characters or fewer holds no record
 constexpr Byte select_instruction = 0x09, vfo_a = 0x00, memory_operation = 0x02;
@@ -122,13 +121,6 @@ PString<255> refusal(const MEMRECORD& RECORD, Real FREQTUNE, bool MODEOK)
     return {};
 }
 
-PString<76> next_line()
-{
-    char line[76];
-    const std::size_t length = Y767MEMDATAFILE.read_line(line, sizeof line);
-    return std::string_view(line, length);
-}
-
 }  // namespace
 
 bool MEMFILENAME(PString<255> CMDLINESTR, PString<12>& FNSTRING)
@@ -170,10 +162,10 @@ void LOADMEMORIES(PString<255> CMDLINESTR, LOADTALLY& TALLY)
     pc::write("DataFile: ");
     pc::write_line(FNSTRING.view());
     send(BUILDCOMMAND(vfo_a, select_instruction), 5, TALLY);
-    for (int line = 1; line <= header_lines; ++line) next_line();
+    SKIPHEADER(Y767MEMDATAFILE);
 
     for (Integer RECNO = 0; RECNO < memory_channels; ++RECNO) {
-        Y767MEMFILEPARAMS = next_line();
+        READDATALINE(Y767MEMDATAFILE);
         if (Y767MEMFILEPARAMS.length() < shortest_record) continue;
         const MEMRECORD RECORD = CUTMEMRECORD(Y767MEMFILEPARAMS);
         const Real FREQTUNE = FIELDFREQ(RECORD.FREQSTRING);

@@ -38,12 +38,6 @@ void BARDOWN();
 void SENDDATRECORD(Integer P, Integer B);
 PString<10> OFFSETFREQSET(Integer P, Integer B);
 
-// The readers of both kinds of datafile: the header skipped, then one line
-// at a time into Y767MEMFILEPARAMS (at most 76 characters, the rest of the
-// line skipped; past the end an empty line).
-constexpr Integer DATAHEADERLINES = 9;
-void SKIPHEADER(pc::TextFile& DATAFILE);
-void READDATALINE(pc::TextFile& DATAFILE);
 // The open VFO database into MEMARRAY: at most 100 records, each filled up
 // or cut to 70 characters, the entries after them empty; DATAFILEREC the
 // number read.  The file is closed.

@@ -17,7 +17,6 @@
 // function of the radio).
 #include "modules/kovamvfo.h"
 
-#include <cctype>
 #include <cmath>
 
 #include "modules/kovacomm.h"
@@ -79,7 +78,7 @@ bool file_chosen(Char LAST, Integer& CHOICE)
             continue;
         }
         if (KEY == ESCKEY) return false;
-        const auto letter = static_cast<Char>(std::toupper(KEY));
+        const Char letter = UPCASE(KEY);
         if (letter >= 'A' && letter <= LAST) {
             CHOICE = static_cast<Integer>(letter - 'A');
             return true;
@@ -158,14 +157,7 @@ struct LowerEdgeRestored {
     LowerEdgeRestored() = default;
     ~LowerEdgeRestored()
     {
-        for (Integer col = 1; col <= 80; ++col) {
-            PUTCELL(' ', col, 23, 0);
-            PUTCELL(DOUBLEHORIZONTAL, col, 24, SBA);
-        }
-        PUTCELL(DOUBLEVERTICAL, 1, 23, SBA);
-        PUTCELL(DOUBLEVERTICAL, 80, 23, SBA);
-        PUTCELL(DOUBLEBOTTOMLEFT, 1, 24, SBA);
-        PUTCELL(DOUBLEBOTTOMRIGHT, 80, 24, SBA);
+        LOWEREDGE();
         COLOURS(DFG);
     }
     LowerEdgeRestored(const LowerEdgeRestored&) = delete;
@@ -198,18 +190,6 @@ void scan(void (*STEP)())
 }  // namespace
 
 // ------------------------------------------------------------------ datafile readers
-
-void SKIPHEADER(pc::TextFile& DATAFILE)
-{
-    for (Integer line = 1; line <= DATAHEADERLINES; ++line) READDATALINE(DATAFILE);
-}
-
-void READDATALINE(pc::TextFile& DATAFILE)
-{
-    char line[76];
-    const std::size_t length = DATAFILE.read_line(line, sizeof line);
-    Y767MEMFILEPARAMS = std::string_view(line, length);
-}
 
 void READVFORECORDS()
 {

@@ -137,6 +137,18 @@ Real FIELDFREQ(PString<10> FREQSTRING)
     return static_cast<Real>(whole_value(FREQSTRING)) / 100000.0;
 }
 
+void SKIPHEADER(pc::TextFile& DATAFILE)
+{
+    for (Integer line = 1; line <= DATAHEADERLINES; ++line) READDATALINE(DATAFILE);
+}
+
+void READDATALINE(pc::TextFile& DATAFILE)
+{
+    char line[76];
+    const std::size_t length = DATAFILE.read_line(line, sizeof line);
+    Y767MEMFILEPARAMS = std::string_view(line, length);
+}
+
 // ------------------------------------------------------------------ numbers typed by the operator
 
 PString<255> TRIMBLANKS(PString<255> TEXT)

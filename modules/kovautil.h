@@ -53,6 +53,12 @@ bool FREQFROMTEXT(PString<10>& FREQSTRING, Real& FREQTUNE);
 PString<8> MAKEFREQINT(PString<10>& FREQSTRING);
 
 // --- Datafile records
+// The readers of both kinds of datafile, for both programs: the header
+// skipped, then one line at a time into Y767MEMFILEPARAMS (at most 76
+// characters, the rest of the line skipped; past the end an empty line).
+constexpr Integer DATAHEADERLINES = 9;
+void SKIPHEADER(pc::TextFile& DATAFILE);
+void READDATALINE(pc::TextFile& DATAFILE);
 // A record line of a memory datafile, cut into its fields by column.
 struct MEMRECORD {
     PString<10> FREQSTRING;  // columns 1-8: the frequency, 8 digits in 10 Hz units
