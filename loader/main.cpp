@@ -1,7 +1,28 @@
 #include "loader/tamber150.h"
+#include "modules/kovaglo.h"
 #include "pc/program.h"
+
+namespace {
+
+constexpr const char* usage =
+    "usage: tamber CODE [/2]\n"
+    "       tamber --help | --version\n"
+    "Programs the ten memory channels of a Yaesu FT-767GX from the memory\n"
+    "datafile Y767 + CODE + .MEM in the current directory (tamber 2mr reads\n"
+    "Y7672MR.MEM; the first three characters of CODE count, in any case).\n"
+    "\n"
+    "  /2          the radio is on port 2; otherwise it is on port 1\n"
+    "  --help      show this text\n"
+    "  --version   show the program's version\n"
+    "\n"
+    "Exit status: 0 every record loaded; 1 some records refused, the rest loaded;\n"
+    "2 a code that cannot be part of a file name; 3 no such datafile; 4 a bad\n"
+    "echo, or none, from the radio.\n";
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    return pc::run_program(argc, argv, TAMBER, {.name = "tamber", .full_screen = false});
+    return pc::run_program(argc, argv, TAMBER,
+                           {.name = "tamber", .full_screen = false, .usage = usage, .version = VERSION.view()});
 }

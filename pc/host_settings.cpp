@@ -53,4 +53,18 @@ std::optional<HostSettings> read_host_settings(std::string& error, const Environ
     return settings;
 }
 
+std::string_view host_settings_help()
+{
+    return "Host settings, from the environment:\n"
+           "  KOVA_COM1, KOVA_COM2  what is behind port 1 and port 2: a tty path\n"
+           "                        (/dev/ttyUSB0, /dev/serial/by-id/...), sim:ft767 (the\n"
+           "                        simulated radio), sim:tnc (the simulated TNC) or none;\n"
+           "                        default /dev/ttyS0 and /dev/ttyS1\n"
+           "  KOVA_TRACE            a file that receives every serial byte; default off\n"
+           "  KOVA_SOUND            bell (the terminal bell for the speaker) or off;\n"
+           "                        default bell\n"
+           "  KOVA_VIDEO            colour, or mono for the monochrome adapter's look;\n"
+           "                        default colour\n";
+}
+
 }  // namespace pc

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "pc/speaker.h"
 
@@ -35,5 +36,8 @@ struct HostSettings {
 // value gives an error text naming the setting and what it may hold.
 using EnvironmentLookup = std::function<const char*(const char*)>;
 std::optional<HostSettings> read_host_settings(std::string& error, const EnvironmentLookup& lookup = {});
+
+// The settings above as the programs' --help lists them.
+std::string_view host_settings_help();
 
 }  // namespace pc

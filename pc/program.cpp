@@ -1,9 +1,13 @@
 #include "pc/program.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,10 +44,35 @@ void write_text(std::FILE* stream, std::string_view text)
     std::fflush(stream);
 }
 
+// The text that --help or --version as the only argument asks for; nothing
+// for any other command line.
+std::optional<std::string> help_or_version(int argc, char** argv, const ProgramTraits& traits)
+{
+    if (argc != 2) return std::nullopt;
+    const std::string_view argument = argv[1];
+    const std::string name = traits.name;
+    if (argument == "--help")
+        return std::string(traits.usage) + "\n" + std::string(host_settings_help()) + "\nSee " + name + "(1).\n";
+    if (argument == "--version") {
+        std::string_view version = traits.version;
+        while (!version.empty() && version.back() == ' ') version.remove_suffix(1);
+        return name + " " + std::string(version) + "\n";
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int run_program(int argc, char** argv, void (*entry)(), const ProgramTraits& traits)
 {
+    if (const auto answer = help_or_version(argc, argv, traits)) {
+        if (std::fwrite(answer->data(), 1, answer->size(), stdout) != answer->size() || std::fflush(stdout) != 0) {
+            std::fprintf(stderr, "%s: cannot write to the standard output: %s\n", traits.name, std::strerror(errno));
+            return 1;
+        }
+        return 0;
+    }
+
     std::string error;
     auto settings = read_host_settings(error);
     if (!settings) {

@@ -9,7 +9,13 @@
 // termination signal (any of pc/termination_signals.h, also one that came
 // while the exit procedures ran or after the last wait) is raised again at
 // the very end, so the exit status tells it; a crash is handled by pc::host.
+//
+// --help or --version as the only argument is answered first of all, on the
+// standard output, with nothing read, taken or opened; any other arguments,
+// these among them, are the program's own command line.
 #pragma once
+
+#include <string_view>
 
 namespace pc {
 
@@ -18,6 +24,11 @@ struct ProgramTraits {
     // Draw the screen in the terminal; else a line-output program, whose
     // console text goes to the standard output (pc/line_output.h).
     bool full_screen = true;
+    // For --help: the program's command line and what it does, ending with
+    // a line end; the host settings and the manual page follow it.
+    std::string_view usage = {};
+    // For --version, after the name; trailing blanks are not shown.
+    std::string_view version = {};
 };
 
 int run_program(int argc, char** argv, void (*entry)(), const ProgramTraits& traits);

@@ -26,15 +26,18 @@ constexpr const char* usage_text =
     "A simulated FT-767GX transceiver on a pseudo-terminal. Prints the terminal's\n"
     "path (use it as KOVA_COM1) and runs until SIGINT, SIGTERM or SIGHUP.\n"
     "\n"
-    "  --link PATH          also make PATH a symlink to the terminal (removed at exit)\n"
+    "  --link PATH          also make PATH a link to the terminal (removed at exit)\n"
     "  --state FILE         keep VFOs and memories in FILE (read at start, written\n"
     "                       after each change and at exit)\n"
     "  --log                print each command carried out on stderr\n"
     "  --silent             fault: answer nothing at all\n"
     "  --partial-echo K     fault: echo only the first K bytes (0-5) of each command\n"
-    "  --wrong-echo-once    fault: alter one byte of the echo on a command's first try\n"
+    "  --wrong-echo-once    fault: alter one byte of each command's first echo\n"
     "  --short-reply M      fault: send at most M (0-86) of the status bytes\n"
-    "  --help               show this text\n";
+    "  --help               show this text\n"
+    "  --version            show the program's version\n"
+    "\n"
+    "See ft767sim(1).\n";
 
 struct Options {
     std::string link_path;
@@ -53,7 +56,7 @@ std::optional<std::size_t> count_argument(const char* text, std::size_t max)
 }
 
 // Returns nothing when the command line is wrong (the reason is on stderr).
-std::optional<Options> parse_options(int argc, char** argv, bool& help)
+std::optional<Options> parse_options(int argc, char** argv, bool& help, bool& version)
 {
     Options options;
     for (int i = 1; i < argc; ++i) {
@@ -61,6 +64,8 @@ std::optional<Options> parse_options(int argc, char** argv, bool& help)
         const bool has_value = i + 1 < argc;
         if (arg == "--help") {
             help = true;
+        } else if (arg == "--version") {
+            version = true;
         } else if (arg == "--log") {
             options.log = true;
         } else if (arg == "--silent") {
@@ -185,10 +190,14 @@ int run(const Options& options)
 
 int main(int argc, char** argv)
 {
-    bool help = false;
-    const std::optional<Options> options = parse_options(argc, argv, help);
+    bool help = false, version = false;
+    const std::optional<Options> options = parse_options(argc, argv, help, version);
     if (help) {
         std::fputs(usage_text, stdout);
+        return 0;
+    }
+    if (version) {
+        std::puts("ft767sim Version " KOVA_VERSION);
         return 0;
     }
     if (!options) return 2;

@@ -24,12 +24,15 @@ constexpr const char* usage_text =
     "1200 baud 8N1. Prints the terminal's path (use it as KOVA_COM2) and runs\n"
     "until SIGINT, SIGTERM or SIGHUP.\n"
     "\n"
-    "  --link PATH          also make PATH a symlink to the terminal (removed at exit)\n"
+    "  --link PATH          also make PATH a link to the terminal (removed at exit)\n"
     "  --traffic SECONDS    mean time between transmissions heard on the air\n"
     "                       (default 30)\n"
     "  --quiet              no traffic on the air: the TNC only answers\n"
     "  --log                print each command line carried out on stderr\n"
-    "  --help               show this text\n";
+    "  --help               show this text\n"
+    "  --version            show the program's version\n"
+    "\n"
+    "See tncsim(1).\n";
 
 struct Options {
     std::string link_path;
@@ -47,7 +50,7 @@ std::optional<int> seconds_argument(const char* text)
 }
 
 // Returns nothing when the command line is wrong (the reason is on stderr).
-std::optional<Options> parse_options(int argc, char** argv, bool& help)
+std::optional<Options> parse_options(int argc, char** argv, bool& help, bool& version)
 {
     Options options;
     for (int i = 1; i < argc; ++i) {
@@ -55,6 +58,8 @@ std::optional<Options> parse_options(int argc, char** argv, bool& help)
         const bool has_value = i + 1 < argc;
         if (arg == "--help") {
             help = true;
+        } else if (arg == "--version") {
+            version = true;
         } else if (arg == "--log") {
             options.log = true;
         } else if (arg == "--quiet") {
@@ -80,10 +85,14 @@ std::optional<Options> parse_options(int argc, char** argv, bool& help)
 
 int main(int argc, char** argv)
 {
-    bool help = false;
-    const std::optional<Options> options = parse_options(argc, argv, help);
+    bool help = false, version = false;
+    const std::optional<Options> options = parse_options(argc, argv, help, version);
     if (help) {
         std::fputs(usage_text, stdout);
+        return 0;
+    }
+    if (version) {
+        std::puts("tncsim Version " KOVA_VERSION);
         return 0;
     }
     if (!options) return 2;
