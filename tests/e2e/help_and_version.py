@@ -94,6 +94,12 @@ def case_among_other_arguments_they_are_the_command_line():
         check(unchanged, "%s %s changed the terminal's settings" % (program, " ".join(arguments)))
 
 
+def case_every_host_setting_is_in_the_manual():
+    manual = open(os.path.join(os.environ["KOVA_SOURCE"], "man", "kova.1")).read().replace("\\_", "_")
+    missing = [name for name in host_settings() if name not in manual]
+    check(not missing, "kova(1) does not describe the host settings %s" % missing)
+
+
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 if __name__ == "__main__":

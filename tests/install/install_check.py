@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""The install, the way a user or a packager does it: `cmake --install` of the
+build into a scratch root (DESTDIR), then what landed there: the four
+programs, runnable from there; the sample datafiles, as in data/; the manual
+pages, which groff formats without a warning; and nothing else.  Also that
+the programs configure with the tests off where none of the test tools can
+be found.
+
+    install_check.py CASE      with CMAKE, KOVA_SOURCE, KOVA_BUILD, the
+                               generator and the install directories (as
+                               configured, absolute) in the environment
+"""
+import filecmp
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+LIMIT_S = 240
+PROGRAMS = ("kova", "tamber", "ft767sim", "tncsim")
+MANUALS = ("kova.1", "tamber.1", "ft767sim.1", "tncsim.1")
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def run(command, env=None):
+    done = subprocess.run(command, env=dict(os.environ, **(env or {})), capture_output=True, text=True,
+                          timeout=LIMIT_S)
+    check(done.returncode == 0, "%s failed (%d):\n%s%s" % (" ".join(command), done.returncode, done.stdout,
+                                                          done.stderr))
+    return done
+
+
+def staged(root, directory):
+    return os.path.join(root, os.path.relpath(directory, "/"))
+
+
+def case_installs_the_programs_data_and_manuals(scratch):
+    run([os.environ["CMAKE"], "--install", os.environ["KOVA_BUILD"]], env={"DESTDIR": scratch})
+    bindir = staged(scratch, os.environ["INSTALL_BINDIR"])
+    datadir = staged(scratch, os.environ["INSTALL_DATADIR"])
+    mandir = staged(scratch, os.environ["INSTALL_MANDIR"])
+    samples = sorted(os.listdir(os.path.join(os.environ["KOVA_SOURCE"], "data")))
+
+    expected = sorted([os.path.join(bindir, p) for p in PROGRAMS] + [os.path.join(datadir, f) for f in samples]
+                      + [os.path.join(mandir, m) for m in MANUALS])
+    installed = sorted(os.path.join(d, f) for d, _, files in os.walk(scratch) for f in files)
+    check(installed == expected, "installed:\n  %s\nexpected:\n  %s" % ("\n  ".join(installed), "\n  ".join(expected)))
+
+    for program in PROGRAMS:
+        path = os.path.join(bindir, program)
+        check(os.access(path, os.X_OK), "%s is not executable" % path)
+        version = run([path, "--version"]).stdout
+        check(version.startswith(program + " Version "), "%s --version printed %r" % (path, version))
+    _, mismatch, errors = filecmp.cmpfiles(os.path.join(os.environ["KOVA_SOURCE"], "data"), datadir, samples,
+                                           shallow=False)
+    check(not mismatch and not errors, "sample datafiles differ from data/: %s %s" % (mismatch, errors))
+    for manual in MANUALS:
+        page = os.path.join(mandir, manual)
+        formatted = run(["groff", "-man", "-Tutf8", "-ww", "-z", page])
+        check(formatted.stderr == "", "groff warns about %s:\n%s" % (manual, formatted.stderr))
+
+
+def case_programs_configure_without_the_test_tools(scratch):
+    tools_off = ["-DCMAKE_DISABLE_FIND_PACKAGE_%s=ON" % package for package in ("GTest", "Python3", "benchmark")]
+    run([os.environ["CMAKE"], "-S", os.environ["KOVA_SOURCE"], "-B", scratch, "-G", os.environ["CMAKE_GENERATOR"],
+         "-DKOVA_BUILD_TESTS=OFF"] + tools_off)
+    listed = run([os.environ["CMAKE"], "--build", scratch, "--target", "help"]).stdout
+    # "... kova" (make) or "kova: phony" (ninja)
+    targets = {re.sub(r"^\.\.\. |:.*$", "", line.strip()) for line in listed.splitlines()}
+    check(set(PROGRAMS) <= targets, "the programs are not all targets:\n%s" % listed)
+    check("kova_tests" not in targets, "the tests are configured with KOVA_BUILD_TESTS=OFF:\n%s" % listed)
+
+
+CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
+
+if __name__ == "__main__":
+    scratch = tempfile.mkdtemp(prefix="kova-install-")
+    try:
+        CASES[sys.argv[1]](scratch)
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+    print("ok")
