@@ -215,6 +215,7 @@ void Machine::read_terminal()
     const bool delivering = !typed_ahead_.empty();
     typed_ahead_.insert(typed_ahead_.end(), input.keys.begin(), input.keys.end());
     if (!delivering && !typed_ahead_.empty()) deliver_typed_key();
+    if (input.keys_refused) bell();
     if (input.break_requested) pending_termination_signal_ = SIGINT;
     if (input.hung_up) pending_termination_signal_ = SIGHUP;
 }
