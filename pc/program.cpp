@@ -10,6 +10,7 @@
 #include "pc/host_restore.h"
 #include "pc/host_settings.h"
 #include "pc/machine.h"
+#include "pc/serial_peers.h"
 #include "pc/serial_sim_line.h"
 #include "pc/serial_tty.h"
 #include "pc/terminal_curses.h"
@@ -105,7 +106,14 @@ int run_program(int argc, char** argv, void (*entry)(), const ProgramTraits& tra
     if (const int late = termination_signals::take(); late != 0 && end.signal == 0) end = Halt{128 + late, late};
 
     for (const std::string& line : held_diagnostics) write_text(stderr, line);
-    for (const std::string& problem : machine.device_problems()) std::fprintf(stderr, "%s: %s\n", traits.name, problem.c_str());
+    std::vector<std::string> problems = machine.device_problems();
+    for (std::size_t i = 0; i < machine.com.size(); ++i) {
+        const std::string port = "COM" + std::to_string(i + 1);
+        if (const Uart8250& uart = *machine.com[i]; uart.activated())
+            if (std::string hint = mismatched_port(port, "KOVA_" + port, settings->com[i], uart.line()); !hint.empty())
+                problems.push_back(std::move(hint));
+    }
+    for (const std::string& problem : problems) std::fprintf(stderr, "%s: %s\n", traits.name, problem.c_str());
     if (!failure.empty()) std::fprintf(stderr, "%s: internal error: %s\n", traits.name, failure.c_str());
     if (end.signal != 0) {
         std::fflush(stderr);
