@@ -33,6 +33,19 @@ std::unique_ptr<SerialBackend> backend_for(const SerialMapping& mapping, int por
     return std::make_unique<NoDevice>();
 }
 
+// The run as the trace's header tells it: the program, its arguments (in
+// quotes where a space or nothing would hide them) and the settings in effect.
+std::string trace_heading(const char* name, int argc, char** argv, const HostSettings& settings)
+{
+    std::string heading = name;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const bool quoted = argument.empty() || argument.find(' ') != std::string::npos;
+        heading += " " + (quoted ? "'" + argument + "'" : argument);
+    }
+    return heading + "  " + describe_host_settings(settings);
+}
+
 // Text for a standard stream, handed on at once: a script reading it sees
 // each line when the program has written it.
 void write_text(std::FILE* stream, std::string_view text)
@@ -57,6 +70,7 @@ int run_program(int argc, char** argv, void (*entry)(), const ProgramTraits& tra
     setup.monochrome = settings->monochrome;
     setup.sound = settings->sound;
     setup.trace_path = settings->trace_path;
+    setup.trace_heading = trace_heading(traits.name, argc, argv, *settings);
     setup.handle_termination_signals = true;
     for (int i = 1; i < argc; ++i) setup.arguments.emplace_back(argv[i]);
     for (int i = 0; i < 2; ++i) setup.serial[static_cast<std::size_t>(i)] = backend_for(settings->com[static_cast<std::size_t>(i)], i + 1);
