@@ -23,6 +23,13 @@ std::int64_t RealClock::time_of_day_us() const
     return seconds * 1'000'000 + ts.tv_nsec / 1000;
 }
 
+std::int64_t RealClock::wall_time_us() const
+{
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
+}
+
 int RealClock::wait(std::span<pollfd> fds, std::int64_t deadline_us)
 {
     // To the microsecond: the protocol's waits are many short ones, and a

@@ -4,9 +4,10 @@
 // waiting on it moves its time straight to the deadline, so a transaction that
 // takes 1.7 s on the wire runs in microseconds and always the same way.
 //
-// Both give two readings: a monotonic time in microseconds, which every delay
-// and timer event is measured on, and the local time of day, which the BIOS
-// tick count is derived from.
+// Both give three readings: a monotonic time in microseconds, which every
+// delay and timer event is measured on, the local time of day, which the
+// BIOS tick count is derived from, and the wall-clock time, which the serial
+// trace is stamped with.
 #pragma once
 
 #include <poll.h>
@@ -24,6 +25,8 @@ public:
     virtual std::int64_t now_us() const = 0;
     // Microseconds since local midnight, 0 .. us_per_day - 1.
     virtual std::int64_t time_of_day_us() const = 0;
+    // Microseconds since the Unix epoch.
+    virtual std::int64_t wall_time_us() const = 0;
     // Waits until deadline_us (on now_us) or until one of fds is ready,
     // whichever comes first.  deadline_us < 0 waits for the descriptors only.
     // Returns poll()'s count of ready descriptors (0 on the deadline).
@@ -35,19 +38,24 @@ class RealClock final : public Clock {
 public:
     std::int64_t now_us() const override;
     std::int64_t time_of_day_us() const override;
+    std::int64_t wall_time_us() const override;
     int wait(std::span<pollfd> fds, std::int64_t deadline_us) override;
     bool is_virtual() const override { return false; }
 };
 
 // Time stands still until somebody waits; a wait jumps to its deadline.
 // Descriptors are still looked at (without blocking), so a test may mix
-// virtual time with real pipes.
+// virtual time with real pipes.  Its wall clock starts on 1 January 2000 at
+// midnight UTC.
 class VirtualClock final : public Clock {
 public:
+    static constexpr std::int64_t wall_time_at_start_us = 946'684'800'000'000;
+
     explicit VirtualClock(std::int64_t time_of_day_at_start_us = 0) : day_start_us_(time_of_day_at_start_us) {}
 
     std::int64_t now_us() const override { return now_us_; }
     std::int64_t time_of_day_us() const override { return (day_start_us_ + now_us_) % us_per_day; }
+    std::int64_t wall_time_us() const override { return wall_time_at_start_us + now_us_; }
     int wait(std::span<pollfd> fds, std::int64_t deadline_us) override;
     bool is_virtual() const override { return true; }
 

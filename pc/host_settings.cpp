@@ -5,16 +5,32 @@
 namespace pc {
 namespace {
 
+// The words a setting takes are read in any case; paths are taken as given.
+std::string lower_case(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
 bool read_serial(const char* name, const char* value, const char* default_path, SerialMapping& mapping, std::string& error)
 {
-    const std::string text = value && *value ? value : default_path;
-    if (text == "none") {
+    // Set but empty is a slip (a variable that was meant to hold the path),
+    // not a wish for the default device.
+    if (value && !*value) {
+        error = std::string(name) + " is set but empty: set it to a tty path, sim:ft767, sim:tnc or none, or unset it for " +
+                default_path + ".";
+        return false;
+    }
+    const std::string text = value ? value : default_path;
+    const std::string word = lower_case(text);
+    if (word == "none") {
         mapping = {SerialMapping::Kind::nothing, {}};
-    } else if (text == "sim:ft767") {
+    } else if (word == "sim:ft767") {
         mapping = {SerialMapping::Kind::simulated_radio, {}};
-    } else if (text == "sim:tnc") {
+    } else if (word == "sim:tnc") {
         mapping = {SerialMapping::Kind::simulated_tnc, {}};
-    } else if (text.rfind("sim:", 0) == 0) {
+    } else if (word.rfind("sim:", 0) == 0) {
         error = std::string(name) + "=" + text + ": there is no such simulated device; use sim:ft767, sim:tnc, none or a tty path.";
         return false;
     } else {
@@ -34,9 +50,9 @@ std::optional<HostSettings> read_host_settings(std::string& error, const Environ
     if (const char* trace = get("KOVA_TRACE")) settings.trace_path = trace;
 
     const std::string sound = get("KOVA_SOUND") ? get("KOVA_SOUND") : "";
-    if (sound == "off")
+    if (lower_case(sound) == "off")
         settings.sound = SoundMode::off;
-    else if (sound.empty() || sound == "bell")
+    else if (sound.empty() || lower_case(sound) == "bell")
         settings.sound = SoundMode::bell;
     else {
         error = "KOVA_SOUND=" + sound + ": use off or bell.";
@@ -44,9 +60,9 @@ std::optional<HostSettings> read_host_settings(std::string& error, const Environ
     }
 
     const std::string video = get("KOVA_VIDEO") ? get("KOVA_VIDEO") : "";
-    if (video == "mono")
+    if (lower_case(video) == "mono")
         settings.monochrome = true;
-    else if (!video.empty() && video != "colour" && video != "color") {
+    else if (!video.empty() && lower_case(video) != "colour" && lower_case(video) != "color") {
         error = "KOVA_VIDEO=" + video + ": use mono or colour.";
         return std::nullopt;
     }
@@ -65,6 +81,25 @@ std::string_view host_settings_help()
            "                        default bell\n"
            "  KOVA_VIDEO            colour, or mono for the monochrome adapter's look;\n"
            "                        default colour\n";
+}
+
+std::string setting_value(const SerialMapping& mapping)
+{
+    switch (mapping.kind) {
+    case SerialMapping::Kind::tty: return mapping.path;
+    case SerialMapping::Kind::simulated_radio: return "sim:ft767";
+    case SerialMapping::Kind::simulated_tnc: return "sim:tnc";
+    case SerialMapping::Kind::nothing: break;
+    }
+    return "none";
+}
+
+std::string describe_host_settings(const HostSettings& settings)
+{
+    return "KOVA_COM1=" + setting_value(settings.com[0]) + " KOVA_COM2=" + setting_value(settings.com[1]) +
+           " KOVA_TRACE=" + (settings.trace_path.empty() ? "off" : settings.trace_path) +
+           " KOVA_SOUND=" + (settings.sound == SoundMode::off ? "off" : "bell") +
+           " KOVA_VIDEO=" + (settings.monochrome ? "mono" : "colour");
 }
 
 }  // namespace pc

@@ -3,10 +3,13 @@
 // settings never come from here.
 //
 //   KOVA_COM1, KOVA_COM2  a tty path, sim:ft767, sim:tnc,  /dev/ttyS0, /dev/ttyS1
-//                         none
-//   KOVA_TRACE            a file: every serial byte         off
+//                         none (set but empty: refused)
+//   KOVA_TRACE            a file, appended: every serial    off
+//                         byte and device event
 //   KOVA_SOUND            off or bell                       bell
 //   KOVA_VIDEO            mono (video mode 7) or colour     colour
+//
+// The words (none, sim:..., off, bell, mono, colour) are read in any case.
 #pragma once
 
 #include <array>
@@ -39,5 +42,11 @@ std::optional<HostSettings> read_host_settings(std::string& error, const Environ
 
 // The settings above as the programs' --help lists them.
 std::string_view host_settings_help();
+// What a port's setting holds, as it would be written: a path, sim:ft767,
+// sim:tnc or none.
+std::string setting_value(const SerialMapping& mapping);
+// The settings in effect as one line, "KOVA_COM1=... KOVA_COM2=... ...",
+// for the trace's header.
+std::string describe_host_settings(const HostSettings& settings);
 
 }  // namespace pc

@@ -31,7 +31,8 @@ Machine::Machine(MachineSetup setup)
     bios.video_mode = setup.monochrome ? 7 : 3;
     bios.set_time_of_day_us(clock_->time_of_day_us());
 
-    if (!setup.trace_path.empty()) trace_ = std::make_unique<SerialTrace>(setup.trace_path);
+    if (!setup.trace_path.empty())
+        trace_ = std::make_unique<SerialTrace>(setup.trace_path, setup.trace_heading, clock_->wall_time_us());
     if (setup.standard_output) {
         line_output_ = std::make_unique<LineOutput>(std::move(setup.standard_output));
         console.set_output_observer([this](std::uint8_t code) { line_output_->put(code); });
@@ -59,7 +60,11 @@ Machine::Machine(MachineSetup setup)
         });
         if (trace_) {
             const char* name = names[i];
-            com[i]->set_observer([this, name](bool outgoing, std::uint8_t byte) { trace_->record(now_us(), name, outgoing, byte); });
+            com[i]->set_observer([this, name](bool outgoing, std::uint8_t byte) {
+                trace_->record(clock_->wall_time_us(), name, outgoing, byte);
+            });
+            com[i]->backend().set_event_observer(
+                [this, name](std::string_view event) { trace_->record_event(clock_->wall_time_us(), name, event); });
         }
         Uart8250& uart = *com[i];
         ports.attach(bases[i], Uart8250::register_count,
@@ -215,6 +220,7 @@ void Machine::read_terminal()
     const bool delivering = !typed_ahead_.empty();
     typed_ahead_.insert(typed_ahead_.end(), input.keys.begin(), input.keys.end());
     if (!delivering && !typed_ahead_.empty()) deliver_typed_key();
+    if (input.keys_refused) bell();
     if (input.break_requested) pending_termination_signal_ = SIGINT;
     if (input.hung_up) pending_termination_signal_ = SIGHUP;
 }
@@ -348,7 +354,7 @@ void Machine::release_devices()
 std::vector<std::string> Machine::device_problems() const
 {
     std::vector<std::string> problems;
-    if (trace_ && !trace_->ok()) problems.push_back(trace_->problem());
+    if (trace_ && !trace_->problem().empty()) problems.push_back(trace_->problem());
     for (const auto& uart : com)
         if (auto p = uart->backend().problem(); !p.empty()) problems.push_back(std::move(p));
     return problems;

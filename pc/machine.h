@@ -69,6 +69,7 @@ struct MachineSetup {
     std::vector<std::string> arguments;  // the command line, without the program name
     std::array<std::unique_ptr<SerialBackend>, 2> serial;  // COM1, COM2
     std::string trace_path;              // KOVA_TRACE
+    std::string trace_heading;           // the run, for the trace's header: program, arguments, settings
     // A line-output program: its console text goes here as well.
     LineOutput::Writer standard_output;
     // The standard error device: one diagnostic line at a time, with its

@@ -14,6 +14,7 @@
 #include "pc/host_restore.h"
 #include "pc/host_settings.h"
 #include "pc/machine.h"
+#include "pc/serial_peers.h"
 #include "pc/serial_sim_line.h"
 #include "pc/serial_tty.h"
 #include "pc/terminal_curses.h"
@@ -34,6 +35,19 @@ std::unique_ptr<SerialBackend> backend_for(const SerialMapping& mapping, int por
     case SerialMapping::Kind::nothing: break;
     }
     return std::make_unique<NoDevice>();
+}
+
+// The run as the trace's header tells it: the program, its arguments (in
+// quotes where a space or nothing would hide them) and the settings in effect.
+std::string trace_heading(const char* name, int argc, char** argv, const HostSettings& settings)
+{
+    std::string heading = name;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const bool quoted = argument.empty() || argument.find(' ') != std::string::npos;
+        heading += " " + (quoted ? "'" + argument + "'" : argument);
+    }
+    return heading + "  " + describe_host_settings(settings);
 }
 
 // Text for a standard stream, handed on at once: a script reading it sees
@@ -85,6 +99,7 @@ int run_program(int argc, char** argv, void (*entry)(), const ProgramTraits& tra
     setup.monochrome = settings->monochrome;
     setup.sound = settings->sound;
     setup.trace_path = settings->trace_path;
+    setup.trace_heading = trace_heading(traits.name, argc, argv, *settings);
     setup.handle_termination_signals = true;
     for (int i = 1; i < argc; ++i) setup.arguments.emplace_back(argv[i]);
     for (int i = 0; i < 2; ++i) setup.serial[static_cast<std::size_t>(i)] = backend_for(settings->com[static_cast<std::size_t>(i)], i + 1);
@@ -134,7 +149,14 @@ int run_program(int argc, char** argv, void (*entry)(), const ProgramTraits& tra
     if (const int late = termination_signals::take(); late != 0 && end.signal == 0) end = Halt{128 + late, late};
 
     for (const std::string& line : held_diagnostics) write_text(stderr, line);
-    for (const std::string& problem : machine.device_problems()) std::fprintf(stderr, "%s: %s\n", traits.name, problem.c_str());
+    std::vector<std::string> problems = machine.device_problems();
+    for (std::size_t i = 0; i < machine.com.size(); ++i) {
+        const std::string port = "COM" + std::to_string(i + 1);
+        if (const Uart8250& uart = *machine.com[i]; uart.activated())
+            if (std::string hint = mismatched_port(port, "KOVA_" + port, settings->com[i], uart.line()); !hint.empty())
+                problems.push_back(std::move(hint));
+    }
+    for (const std::string& problem : problems) std::fprintf(stderr, "%s: %s\n", traits.name, problem.c_str());
     if (!failure.empty()) std::fprintf(stderr, "%s: internal error: %s\n", traits.name, failure.c_str());
     if (end.signal != 0) {
         std::fflush(stderr);

@@ -5,10 +5,12 @@
 // the program's entry, and whatever way it ends (its own end, halt(), the
 // operator's break, a termination signal, a run-time failure) runs the exit
 // procedures once, puts the terminal and the serial devices back as they
-// were, and only then says on stderr what went wrong with a device.  A
-// termination signal (any of pc/termination_signals.h, also one that came
-// while the exit procedures ran or after the last wait) is raised again at
-// the very end, so the exit status tells it; a crash is handled by pc::host.
+// were, and only then says on stderr what went wrong with a device, and
+// which port's setting could not answer what the program set the port up
+// for (pc/serial_peers.h).  A termination signal (any of
+// pc/termination_signals.h, also one that came while the exit procedures
+// ran or after the last wait) is raised again at the very end, so the exit
+// status tells it; a crash is handled by pc::host.
 //
 // --help or --version as the only argument is answered first of all, on the
 // standard output, with nothing read, taken or opened; any other arguments,

@@ -5,11 +5,14 @@
 // to send, new line settings, the modem control lines); the backend hands
 // back what arrives through the receive callback, one byte at a time.  A
 // backend that reads a host descriptor names it for the machine's poll().
+// What happens to a host device (opened, refused, gone) goes to the event
+// callback, in a few words, for the trace.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace pc {
 
@@ -31,6 +34,7 @@ struct LineSettings {
 class SerialBackend {
 public:
     using Receiver = std::function<void(std::uint8_t)>;
+    using EventObserver = std::function<void(std::string_view event)>;
 
     virtual ~SerialBackend() = default;
 
@@ -58,15 +62,21 @@ public:
     virtual std::string problem() const { return {}; }
 
     void set_receiver(Receiver receiver) { receive_ = std::move(receiver); }
+    void set_event_observer(EventObserver observer) { observe_event_ = std::move(observer); }
 
 protected:
     void received(std::uint8_t byte) const
     {
         if (receive_) receive_(byte);
     }
+    void event(std::string_view what) const
+    {
+        if (observe_event_) observe_event_(what);
+    }
 
 private:
     Receiver receive_;
+    EventObserver observe_event_;
 };
 
 // Nothing attached: what is sent goes nowhere and nothing ever arrives.

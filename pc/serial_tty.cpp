@@ -5,14 +5,18 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
 #include "pc/host_restore.h"
+#include "pc/reserved_ttys.h"
+#include "pc/serial_peers.h"
 
 namespace pc {
 namespace {
@@ -29,11 +33,33 @@ speed_t speed_for(int baud)
     return B0;
 }
 
-// Who else holds the device open, as "name (pid N)", where /proc tells.
+// The number of a pseudo-terminal's slave side (/dev/pts/N), or -1 for
+// another device: the Unix 98 pty slaves have majors 136 to 143.
+int pty_number(dev_t device)
+{
+    const unsigned major_number = major(device);
+    return major_number >= 136 && major_number <= 143 ? static_cast<int>((major_number - 136) * 256 + minor(device)) : -1;
+}
+
+// Whether the descriptor /proc/PID/fd/FD is the master side of pty `number`.
+bool is_master_of(const std::string& pid, const char* fd, const struct stat& target, int number)
+{
+    if (number < 0 || !S_ISCHR(target.st_mode) || target.st_rdev != makedev(5, 2)) return false;  // ptmx
+    std::ifstream info("/proc/" + pid + "/fdinfo/" + fd);
+    for (std::string line; std::getline(info, line);)
+        if (line.rfind("tty-index:", 0) == 0) return std::atoi(line.c_str() + 10) == number;
+    return false;
+}
+
+// Who else holds the device open, as "name (pid N)", where /proc tells.  A
+// process that holds a pty's master side is the device's far end (a
+// simulated radio on its pty), not a competitor for it, even if it keeps the
+// slave side open too.
 std::string holder_of(const std::string& path)
 {
     struct stat device {};
     if (::stat(path.c_str(), &device) != 0) return {};
+    const int number = pty_number(device.st_rdev);
     DIR* proc = ::opendir("/proc");
     if (!proc) return {};
     std::string holder;
@@ -44,18 +70,20 @@ std::string holder_of(const std::string& path)
         const std::string fd_dir = "/proc/" + pid + "/fd";
         DIR* fds = ::opendir(fd_dir.c_str());
         if (!fds) continue;
+        bool holds = false, far_end = false;
         while (const dirent* fd = ::readdir(fds)) {
             struct stat target {};
             if (fd->d_name[0] == '.' || ::stat((fd_dir + "/" + fd->d_name).c_str(), &target) != 0) continue;
-            if (S_ISCHR(target.st_mode) && target.st_rdev == device.st_rdev) {
-                std::string name;
-                std::getline(std::ifstream("/proc/" + pid + "/comm"), name);
-                holder = (name.empty() ? "a program" : name) + " (pid " + pid + ")";
-                break;
-            }
+            holds = holds || (S_ISCHR(target.st_mode) && target.st_rdev == device.st_rdev);
+            far_end = far_end || is_master_of(pid, fd->d_name, target, number);
         }
         ::closedir(fds);
-        if (!holder.empty()) break;
+        if (holds && !far_end) {
+            std::string name;
+            std::getline(std::ifstream("/proc/" + pid + "/comm"), name);
+            holder = (name.empty() ? "a program" : name) + " (pid " + pid + ")";
+            break;
+        }
     }
     ::closedir(proc);
     return holder;
@@ -71,6 +99,20 @@ SerialTty::SerialTty(std::string path, std::string port_name, std::string settin
 void SerialTty::activate()
 {
     if (fd_ >= 0 || !problem_.empty()) return;
+    // Looked at before opening: opening a terminal may already disturb it.
+    if (struct stat device {}; ::stat(path_.c_str(), &device) == 0 && S_ISCHR(device.st_mode)) {
+        switch (reserved_tty(device.st_rdev)) {
+        case ReservedTty::system_console:
+            refuse(port_name_ + ": " + path_ + " is the system console, not a serial port to use: it was left alone "
+                   "and nothing was sent to it.", true, "refused " + path_ + ": the system console");
+            return;
+        case ReservedTty::own_terminal:
+            refuse(port_name_ + ": " + path_ + " is the terminal this program runs in, not a serial port to use: it "
+                   "was left alone and nothing was sent to it.", true, "refused " + path_ + ": the program's own terminal");
+            return;
+        case ReservedTty::none: break;
+        }
+    }
     const int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         fail_open(errno);
@@ -78,8 +120,7 @@ void SerialTty::activate()
     }
     if (!::isatty(fd)) {
         ::close(fd);
-        problem_ = port_name_ + ": " + path_ + " is not a serial device. Set " + setting_name_ +
-                   " to your radio's serial device (for example /dev/ttyUSB0), or to sim:ft767.";
+        refuse(port_name_ + ": " + path_ + " is not a serial device.", true, "refused " + path_ + ": not a serial device");
         return;
     }
     // The lock first: TIOCEXCL is a mark on the device, not on this
@@ -105,6 +146,7 @@ void SerialTty::activate()
         return;
     }
     fd_ = fd;
+    event("opened " + path_);
     // Linux raises DTR and RTS on open; put them where the program has them.
     apply_modem_control();
     apply_line();
@@ -112,33 +154,46 @@ void SerialTty::activate()
 
 void SerialTty::fail_open(int error)
 {
-    problem_ = port_name_ + ": cannot open " + path_ + ": ";
+    const std::string cannot = port_name_ + ": cannot open " + path_ + ": ";
+    const std::string event_text = "cannot open " + path_ + ": " + std::strerror(error);
     switch (error) {
-    case ENOENT:
-        problem_ += "no such device. Set " + setting_name_ +
-                    " to your radio's serial device (for example /dev/ttyUSB0 or /dev/serial/by-id/...), "
-                    "or to sim:ft767 for the simulated radio.";
-        break;
+    case ENOENT: refuse(cannot + "no such device.", true, event_text); break;
     case EACCES:
     case EPERM:
-        problem_ += "permission denied. Add yourself to the dialout group "
-                    "(sudo usermod -aG dialout $USER, then log in again), or set " + setting_name_ + " to another device.";
+        refuse(cannot + "permission denied. Add yourself to the dialout group "
+                        "(sudo usermod -aG dialout $USER, then log in again), or set " + setting_name_ + " to another device.",
+               false, event_text);
         break;
     case EBUSY: {
         const std::string holder = holder_of(path_);
-        problem_ += "the device is in use by " + (holder.empty() ? std::string("another program") : holder) +
-                    ". Close that program, or set " + setting_name_ + " to another device.";
+        refuse(cannot + "the device is in use by " + (holder.empty() ? std::string("another program") : holder) +
+                   ". Close that program, or set " + setting_name_ + " to another device.",
+               false, event_text);
         break;
     }
-    default:
-        problem_ += std::strerror(error) + std::string(".");
+    default: refuse(cannot + std::strerror(error) + ".", true, event_text);
     }
+}
+
+void SerialTty::refuse(std::string what, bool advise, const std::string& event_text)
+{
+    problem_ = std::move(what);
+    advise_ = advise;
+    event(event_text);
+}
+
+std::string SerialTty::problem() const
+{
+    if (!advise_) return problem_;
+    return problem_ + " Set " + setting_name_ + " to " + what_to_attach(port_use(line_)) + ".";
 }
 
 void SerialTty::gone(int error)
 {
     problem_ = port_name_ + ": " + path_ + " went away while in use (" + std::strerror(error) +
                "); the port was silent from then on.";
+    advise_ = false;
+    event(std::string("went away: ") + std::strerror(error));
     // Give back what can still be given back (on a device truly gone, or a
     // pty whose far end closed, the calls just fail).
     release();

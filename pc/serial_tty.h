@@ -12,10 +12,17 @@
 // termios, MCR's DTR and RTS become the modem lines (a device without modem
 // lines, such as a pty, simply has none).
 //
-// A device that cannot be opened, or that goes away while in use (a USB
-// adapter pulled), behaves like a port with nothing attached; problem() then
-// says what happened and what to do, for the operator after the screen is
-// restored.
+// The system console and the program's own terminal are never taken
+// (pc/reserved_ttys.h): such a device is not even opened, so nothing is sent
+// to it and its settings stay as they are.
+//
+// A device that cannot be opened or is refused, or that goes away while in
+// use (a USB adapter pulled), behaves like a port with nothing attached;
+// problem() then says what happened and what to do, for the operator after
+// the screen is restored.  What to set the port to depends on what the
+// program set the port up for (pc/serial_peers.h), so the advice is worded
+// only when asked for, from the line as the program left it.  The trace
+// hears of the device's opening, refusal and going away.
 #pragma once
 
 #include <termios.h>
@@ -39,12 +46,15 @@ public:
     int poll_fd() const override { return fd_; }
     void on_readable() override;
     void release() override;
-    std::string problem() const override { return problem_; }
+    std::string problem() const override;
 
 private:
     void apply_line();
     void apply_modem_control();
     void fail_open(int error);
+    // Keeps the device out of use: `what` for the operator, `advise` to add
+    // what the setting could hold instead, `event` for the trace.
+    void refuse(std::string what, bool advise, const std::string& event_text);
     void gone(int error);
 
     std::string path_, port_name_, setting_name_;
@@ -54,6 +64,7 @@ private:
     bool dtr_ = false, rts_ = false;
     bool has_modem_lines_ = true;
     std::string problem_;
+    bool advise_ = false;
 };
 
 }  // namespace pc

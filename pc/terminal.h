@@ -46,6 +46,7 @@ struct TerminalInput {
     std::vector<KeyPair> keys;
     bool break_requested = false;  // Ctrl-C typed: the operator's break
     bool hung_up = false;          // the terminal went away
+    bool keys_refused = false;     // keys came that the terminal would not pass on
 };
 
 class Terminal {

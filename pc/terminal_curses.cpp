@@ -174,6 +174,23 @@ const char* terminfo_string(const char* name)
     return value == reinterpret_cast<const char*>(static_cast<std::intptr_t>(-1)) ? nullptr : value;
 }
 
+// A terminfo string as bytes for the terminal: padding ("$<5>") is a delay
+// for tputs, not bytes to send.
+std::string without_padding(const char* capability)
+{
+    std::string bytes;
+    for (const char* at = capability; at && *at; ++at) {
+        if (at[0] == '$' && at[1] == '<') {
+            if (const char* end = std::strchr(at, '>')) {
+                at = end;
+                continue;
+            }
+        }
+        bytes += *at;
+    }
+    return bytes;
+}
+
 // Greedy word wrapping; a newline forces a break, a word wider than the
 // screen is cut.
 std::vector<std::string> wrap_words(const std::string& text, int width)
@@ -285,19 +302,11 @@ std::string terminal_reset_sequence(const TerminalResetStrings& strings)
 {
     std::string sequence;
     for (const char* capability : {strings.leave_alternate_charset, strings.reset_attributes, strings.original_colours,
-                                   strings.show_cursor, strings.leave_alternate_screen, strings.leave_keypad_transmit}) {
-        for (const char* at = capability; at && *at; ++at) {
-            // Padding ("$<5>") is a delay for tputs, not bytes for the terminal.
-            if (at[0] == '$' && at[1] == '<') {
-                if (const char* end = std::strchr(at, '>')) {
-                    at = end;
-                    continue;
-                }
-            }
-            sequence += *at;
-        }
-    }
-    return sequence.empty() ? ansi_reset_sequence : sequence;
+                                   strings.show_cursor, strings.leave_alternate_screen, strings.leave_keypad_transmit})
+        sequence += without_padding(capability);
+    if (sequence.empty()) return ansi_reset_sequence;
+    if (!strings.leave_alternate_screen) sequence += without_padding(strings.clear_screen);
+    return sequence;
 }
 
 class CursesTerminal final : public Terminal {
@@ -338,6 +347,7 @@ private:
     Size size_;
     std::optional<ScreenImage> latest_;  // the last picture given
     std::optional<ScreenImage> shown_;   // what the terminal shows; empty: nothing known
+    std::string clear_on_leaving_;       // where there is no alternate screen: the terminal's clear
     bool hung_up_ = false;
     bool restored_ = false;
 };
@@ -354,7 +364,9 @@ CursesTerminal::CursesTerminal(SCREEN* screen, FILE* input, FILE* output, int tt
         .show_cursor = terminfo_string("cnorm"),
         .leave_alternate_screen = terminfo_string("rmcup"),
         .leave_keypad_transmit = terminfo_string("rmkx"),
+        .clear_screen = terminfo_string("clear"),
     });
+    if (!terminfo_string("rmcup")) clear_on_leaving_ = without_padding(terminfo_string("clear"));
     host::remember_terminal(tty_fd_, saved_, reset.c_str());
     raw();
     noecho();
@@ -395,10 +407,16 @@ TerminalInput CursesTerminal::read_input()
     }
     wint_t code = 0;
     for (int kind = wget_wch(stdscr, &code); kind != ERR; kind = wget_wch(stdscr, &code)) {
-        if (kind == KEY_CODE_YES && code == KEY_RESIZE)
+        if (kind == KEY_CODE_YES && code == KEY_RESIZE) {
             adopt_size(measure());
-        else
-            decode_key(static_cast<int>(code), kind == KEY_CODE_YES, input);
+            continue;
+        }
+        const std::size_t before = input.keys.size();
+        decode_key(static_cast<int>(code), kind == KEY_CODE_YES, input);
+        if (too_small() && input.keys.size() > before) {
+            input.keys.resize(before);
+            input.keys_refused = true;
+        }
     }
     return input;
 }
@@ -415,6 +433,10 @@ void CursesTerminal::restore()
     set_term(screen_);
     endwin();
     delscreen(screen_);
+    if (!clear_on_leaving_.empty() && !hung_up_) {
+        std::fputs(clear_on_leaving_.c_str(), output_);
+        std::fflush(output_);
+    }
     std::fclose(output_);
     std::fclose(input_);
     // endwin puts back what curses found; these are what was there before it.

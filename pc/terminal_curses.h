@@ -21,11 +21,16 @@
 // everything is drawn again.
 //
 // Keys: all pending keys are read without blocking and decoded by keymap.
-// A tty that hung up (POLLHUP) is reported once and never read again.
+// While the message for a too small terminal is up, keys are refused
+// (keys_refused), so nothing happens behind it unseen; the break (Ctrl-C)
+// still comes through.  A tty that hung up (POLLHUP) is reported once and
+// never read again.
 //
 // Restoring: endwin, then the saved settings are put back exactly and the
-// crash restorer's entry is dropped.  Safe to call twice; the destructor
-// does it too.
+// crash restorer's entry is dropped.  A terminal without an alternate
+// screen (TERM=linux, vt100) would keep the last picture after the program:
+// it is cleared, the cursor at the top, as the program's own ending leaves
+// it.  Safe to call twice; the destructor does it too.
 #pragma once
 
 #include "pc/terminal.h"
@@ -78,11 +83,13 @@ struct TerminalResetStrings {
     const char* show_cursor = nullptr;              // cnorm
     const char* leave_alternate_screen = nullptr;   // rmcup
     const char* leave_keypad_transmit = nullptr;    // rmkx: cursor keys send ESC [ A again, not ESC O A
+    const char* clear_screen = nullptr;             // clear: sent only where there is no rmcup
 };
 
 // The bytes that undo the screen modes, for the crash restorer: the strings
-// one after the other with terminfo padding removed.  Without any string,
-// the common ANSI sequence.
+// one after the other with terminfo padding removed, and the screen cleared
+// where there is no alternate screen to leave.  Without any string, the
+// common ANSI sequence.
 std::string terminal_reset_sequence(const TerminalResetStrings& strings);
 
 struct CursesTerminalOpening {

@@ -71,6 +71,14 @@ class Pane:
             time.sleep(0.1)
         raise AssertionError("never saw %r; the screen was:\n%s" % (text, self.screen()))
 
+    def wait_for_bell(self):
+        end = time.monotonic() + LIMIT_S
+        while time.monotonic() < end:
+            if self.tmux("display-message", "-p", "-t", "e2e", "#{window_bell_flag}").strip() == "1":
+                return
+            time.sleep(0.1)
+        raise AssertionError("the terminal's bell never rang")
+
     def close(self):
         subprocess.run(["tmux", "-S", self.socket, "kill-server"], capture_output=True)
 
@@ -326,27 +334,43 @@ def case_closed_window_ends_the_program(work):
 
 
 def case_linux_console_terminal(work):
-    script = kova_script(work, "", "TERM=linux KOVA_COM1=sim:ft767 KOVA_COM2=none KOVA_SOUND=off")
-    pane = Pane(work, script)
-    try:
-        pane.wait_for("- Main Menu -")
-        pane.keys("F10")
-        check(wait_for_file(os.path.join(work, "status")) == "0", "kova did not end cleanly")
-        check(open(os.path.join(work, "before")).read().strip() == wait_for_file(os.path.join(work, "after")),
-              "terminal settings changed")
-    finally:
-        pane.close()
+    """Terminals without an alternate screen: kova works there, and leaves the
+    screen clear behind it rather than its last picture."""
+    for term, exit_key in (("linux", "F10"), ("vt100", "D")):
+        run_work = os.path.join(work, term)
+        os.mkdir(run_work)
+        script = kova_script(run_work, "", "TERM=%s KOVA_COM1=sim:ft767 KOVA_COM2=none KOVA_SOUND=off" % term)
+        pane = Pane(run_work, script)
+        try:
+            pane.wait_for("- Main Menu -")
+            pane.keys(exit_key)
+            check(wait_for_file(os.path.join(run_work, "status")) == "0", "kova did not end cleanly on " + term)
+            check(open(os.path.join(run_work, "before")).read().strip() ==
+                  wait_for_file(os.path.join(run_work, "after")), "terminal settings changed on " + term)
+            shown = pane.screen()
+            check(not shown.strip(), "TERM=%s: the screen was left behind:\n%s" % (term, shown))
+        finally:
+            pane.close()
 
 
 def case_small_terminal_then_resize(work):
-    pane = Pane(work, kova_script(work, "", "KOVA_COM1=sim:ft767 KOVA_COM2=none KOVA_SOUND=off"), width=60, height=20)
+    """Keys typed while the terminal is too small do nothing behind the
+    message: the "+" never reaches the radio."""
+    trace = os.path.join(work, "trace")
+    pane = Pane(work, kova_script(work, "", "KOVA_COM1=sim:ft767 KOVA_COM2=none KOVA_SOUND=bell KOVA_TRACE=" + trace),
+                width=60, height=20)
     try:
         shown = pane.wait_for("80x25")
         check("Main Menu" not in shown, shown)
+        pane.keys("+")
+        pane.wait_for_bell()  # the key was refused
         pane.resize(80, 25)
         pane.wait_for("- Main Menu -")
+        shown = pane.wait_for("CAT: Inactive")
+        check("14.25000" in shown, shown)
         pane.keys("F10")
         check(wait_for_file(os.path.join(work, "status")) == "0", "kova did not end cleanly")
+        check("COM1  out   02" not in open(trace).read(), "the + typed behind the message stepped the radio")
     finally:
         pane.close()
 

@@ -104,7 +104,7 @@ def case_bad_code_fails_before_any_traffic(work):
     check(status == 2, "exit status %d" % status)
     check(out == "\nYaesu FT-767GX memory loader\r\n", "stdout was %r" % out)
     check(err.startswith('tamber: "../x" is not a datafile code'), "stderr was %r" % err)
-    check("COM1" not in open(os.path.join(work, "trace")).read(), "bytes went over the line")
+    check("  COM1  " not in open(os.path.join(work, "trace")).read(), "bytes went over the line")
     check(open(os.path.join(work, "sim.log")).read() == "", "the radio heard a command")
 
 

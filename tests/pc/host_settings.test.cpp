@@ -30,7 +30,7 @@ struct SettingsCase {
 
 const SettingsCase settings_cases[] = {
     {.name = "nothing set: the first two serial ports, bell, colour", .environment = {}},
-    {.name = "empty values are the defaults", .environment = {{"KOVA_COM1", ""}, {"KOVA_SOUND", ""}, {"KOVA_VIDEO", ""}}},
+    {.name = "an empty sound or video is the default", .environment = {{"KOVA_SOUND", ""}, {"KOVA_VIDEO", ""}}},
     {.name = "the simulated radio", .environment = {{"KOVA_COM1", "sim:ft767"}}, .com1 = Kind::simulated_radio, .com1_path = ""},
     {.name = "the simulated TNC, on either port",
      .environment = {{"KOVA_COM1", "sim:tnc"}, {"KOVA_COM2", "sim:tnc"}},
@@ -50,6 +50,18 @@ const SettingsCase settings_cases[] = {
     {.name = "monochrome", .environment = {{"KOVA_VIDEO", "mono"}}, .monochrome = true},
     {.name = "colour", .environment = {{"KOVA_VIDEO", "colour"}}},
     {.name = "color", .environment = {{"KOVA_VIDEO", "color"}}},
+    {.name = "words in any case",
+     .environment = {{"KOVA_COM1", "SIM:FT767"}, {"KOVA_COM2", "None"}, {"KOVA_SOUND", "OFF"}, {"KOVA_VIDEO", "Mono"}},
+     .com1 = Kind::simulated_radio,
+     .com1_path = "",
+     .com2 = Kind::nothing,
+     .com2_path = "",
+     .sound = pc::SoundMode::off,
+     .monochrome = true},
+    {.name = "the bell in capitals", .environment = {{"KOVA_SOUND", "BELL"}, {"KOVA_VIDEO", "COLOUR"}}},
+    {.name = "a path keeps its case", .environment = {{"KOVA_COM1", "/dev/serial/by-id/USB-Serial"}}, .com1_path = "/dev/serial/by-id/USB-Serial"},
+    {.name = "an empty port is a slip, not the default", .environment = {{"KOVA_COM1", ""}}, .error_words = {"KOVA_COM1", "empty", "/dev/ttyS0", "sim:ft767", "none"}},
+    {.name = "an empty COM2 too", .environment = {{"KOVA_COM2", ""}}, .error_words = {"KOVA_COM2", "empty", "/dev/ttyS1"}},
     {.name = "an unknown simulated device", .environment = {{"KOVA_COM1", "sim:bogus"}}, .error_words = {"KOVA_COM1", "sim:bogus", "sim:ft767", "sim:tnc"}},
     {.name = "an unknown simulated device on COM2", .environment = {{"KOVA_COM2", "sim:"}}, .error_words = {"KOVA_COM2", "sim:ft767"}},
     {.name = "an unknown sound", .environment = {{"KOVA_SOUND", "loud"}}, .error_words = {"KOVA_SOUND", "loud", "off", "bell"}},
@@ -81,6 +93,22 @@ TEST(HostSettings, TheEnvironmentMapsThePcOntoTheHost)
         EXPECT_EQ(settings->monochrome, c.monochrome);
         EXPECT_EQ(settings->trace_path, c.trace_path);
     }
+}
+
+TEST(HostSettings, TheSettingsInEffectReadAsOneLine)
+{
+    pc::HostSettings settings;
+    settings.com[0] = {Kind::tty, "/dev/ttyUSB0"};
+    settings.com[1] = {Kind::simulated_tnc, {}};
+    EXPECT_EQ(pc::describe_host_settings(settings),
+              "KOVA_COM1=/dev/ttyUSB0 KOVA_COM2=sim:tnc KOVA_TRACE=off KOVA_SOUND=bell KOVA_VIDEO=colour");
+    settings.com[0] = {Kind::simulated_radio, {}};
+    settings.com[1] = {Kind::nothing, {}};
+    settings.trace_path = "/tmp/kova.trace";
+    settings.sound = pc::SoundMode::off;
+    settings.monochrome = true;
+    EXPECT_EQ(pc::describe_host_settings(settings),
+              "KOVA_COM1=sim:ft767 KOVA_COM2=none KOVA_TRACE=/tmp/kova.trace KOVA_SOUND=off KOVA_VIDEO=mono");
 }
 
 }  // namespace

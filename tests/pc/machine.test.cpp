@@ -410,7 +410,7 @@ TEST_F(MachineTest, AnExitProcedureRegisteredWhileTheyRunRunsToo)
 }
 
 // A terminal whose input is a pipe: a byte written to it makes the machine
-// read the terminal, which reports `input`.
+// read the terminal, which reports `input`.  It counts its bells.
 class PipeTerminal final : public pc::Terminal {
 public:
     explicit PipeTerminal(pc::TerminalInput input) : input_(std::move(input))
@@ -432,10 +432,11 @@ public:
         }
         return input_;
     }
-    void bell() override {}
+    void bell() override { ++bells; }
     void restore() override {}
 
     bool stir() { return ::write(pipe_[1], "!", 1) == 1; }
+    int bells = 0;
 
 private:
     pc::TerminalInput input_;
@@ -517,6 +518,24 @@ TEST_F(MachineTest, KeysTypedAheadOfABusyProgramFillTheBufferAndTheRestAreRefuse
         ++waiting;
     }
     EXPECT_EQ(waiting, 15);
+}
+
+TEST_F(MachineTest, KeysTheTerminalRefusedRingTheBellAndNeverReachTheProgram)
+{
+    pc::TerminalInput input;
+    input.keys_refused = true;  // typed while the terminal was too small to show the screen
+    for (const pc::SoundMode sound : {pc::SoundMode::bell, pc::SoundMode::off}) {
+        auto terminal = std::make_unique<PipeTerminal>(input);
+        PipeTerminal& keys = *terminal;
+        pc::MachineSetup setup;
+        setup.terminal = std::move(terminal);
+        setup.sound = sound;
+        pc::Machine machine(std::move(setup));
+        ASSERT_TRUE(keys.stir());
+        machine.delay_ms(100);
+        EXPECT_FALSE(machine.keyboard.key_waiting());
+        EXPECT_EQ(keys.bells, sound == pc::SoundMode::bell ? 1 : 0);
+    }
 }
 
 }  // namespace

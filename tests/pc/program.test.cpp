@@ -6,6 +6,9 @@
 //
 // Each signal ends a child process that runs a small program on the
 // runner, with COM1 on a pseudo-terminal the test holds.
+//
+// After the run, the runner names a port whose setting could not answer
+// what the program set it up for; the trace's header tells the run.
 #include "pc/program.h"
 
 #include <fcntl.h>
@@ -21,6 +24,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -164,6 +170,71 @@ TEST(Runner, EverySignalThatEndsTheProcessGivesTheDeviceBackAndTellsTheStatus)
     }
     ::close(master);
     ::close(slave);
+}
+
+// Sets a port's line up: divisor, then line control, as the programs do.
+void set_up_port(std::uint16_t base, std::uint8_t divisor, std::uint8_t lcr)
+{
+    pc::Machine& m = pc::Machine::current();
+    m.ports.out(base + 3, 0x80);
+    m.ports.out(base + 0, divisor);
+    m.ports.out(base + 1, 0);
+    m.ports.out(base + 3, lcr);
+}
+
+// The radio's line on COM2 and the TNC's on COM1, as "kova /2" has them,
+// and a byte sent on each.
+void program_with_the_radio_on_com2()
+{
+    set_up_port(pc::Machine::com2_base, 24, 0x07);
+    pc::Machine::current().ports.out(pc::Machine::com2_base, 0x00);
+    set_up_port(pc::Machine::com1_base, 96, 0x03);
+    pc::Machine::current().ports.out(pc::Machine::com1_base, 'A');
+}
+
+std::string file_text(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(Runner, NamesAPortWhoseSettingCouldNotAnswerAndTheTraceHeaderTellsTheRun)
+{
+    const std::filesystem::path work = std::filesystem::temp_directory_path() / ("kova-runner-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(work);
+    const std::string trace = (work / "trace").string(), errors = (work / "errors").string();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setenv("KOVA_COM1", "none", 1);
+        ::setenv("KOVA_COM2", "sim:tnc", 1);
+        ::setenv("KOVA_SOUND", "off", 1);
+        ::setenv("KOVA_TRACE", trace.c_str(), 1);
+        ::unsetenv("KOVA_VIDEO");
+        const int errors_fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(errors_fd, STDERR_FILENO);
+        char name[] = "kova", port2[] = "/2";
+        char* argv[] = {name, port2, nullptr};
+        ::_exit(pc::run_program(2, argv, program_with_the_radio_on_com2, {.name = "kova", .full_screen = false}));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << std::hex << status;
+
+    const std::string said = file_text(errors);
+    EXPECT_NE(said.find("kova: COM2 was set up for the radio's line (4800 8N2), but KOVA_COM2=sim:tnc puts the simulated TNC there"),
+              std::string::npos) << said;
+    EXPECT_NE(said.find("Set KOVA_COM2 to your radio's serial device"), std::string::npos) << said;
+    EXPECT_EQ(said.find("COM1"), std::string::npos) << "no TNC on COM1 is a choice: " << said;
+
+    const std::string traced = file_text(trace);
+    const std::string header = traced.substr(0, traced.find('\n'));
+    EXPECT_EQ(header.rfind("# ", 0), 0u) << header;
+    EXPECT_NE(header.find("  kova /2  KOVA_COM1=none KOVA_COM2=sim:tnc KOVA_TRACE=" + trace + " KOVA_SOUND=off KOVA_VIDEO=colour"),
+              std::string::npos) << header;
+    std::filesystem::remove_all(work);
 }
 
 }  // namespace

@@ -1,14 +1,22 @@
-// The serial trace: every byte on either port, with time, port and direction.
+// The serial trace: every byte on either port and what became of the
+// devices, each with its wall-clock time, under a header for each run,
+// appended run after run; a trace that cannot be written is reported.
 #include "pc/serial_trace.h"
 
-#include <gtest/gtest.h>
+#include <pty.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "pc/machine.h"
+#include "pc/serial_tty.h"
 
 namespace {
 
@@ -20,33 +28,101 @@ std::string read_file(const std::string& path)
     return s.str();
 }
 
-TEST(SerialTrace, RecordsEachByteOfBothPortsForAPerson)
-{
-    const std::string path = (std::filesystem::temp_directory_path() / ("kova-trace-" + std::to_string(::getpid()))).string();
+// Local time is UTC while the test runs, so the virtual clock's times read
+// the same everywhere.
+class LocalTimeIsUtc {
+public:
+    LocalTimeIsUtc()
     {
+        if (const char* tz = std::getenv("TZ")) old_ = tz;
+        ::setenv("TZ", "UTC0", 1);
+        ::tzset();
+    }
+    ~LocalTimeIsUtc()
+    {
+        if (old_)
+            ::setenv("TZ", old_->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+TEST(SerialTrace, TimesAreLocalWallClockToTheMillisecond)
+{
+    LocalTimeIsUtc utc;
+    EXPECT_EQ(pc::trace_time(pc::VirtualClock::wall_time_at_start_us), "2000-01-01 00:00:00.000");
+    EXPECT_EQ(pc::trace_time(1'798'092'723'123'999), "2026-12-24 06:12:03.123");
+}
+
+TEST(SerialTrace, EachRunAppendsItsHeaderThenEveryByteAndWhatBecameOfTheDevices)
+{
+    LocalTimeIsUtc utc;
+    const std::string path = (std::filesystem::temp_directory_path() / ("kova-trace-" + std::to_string(::getpid()))).string();
+    std::filesystem::remove(path);
+    int master = -1, slave = -1;
+    char device[128] = {};
+    ASSERT_EQ(::openpty(&master, &slave, device, nullptr, nullptr), 0);
+    const std::string missing = "/dev/kova-test-no-such-device";
+
+    for (const bool last_run : {false, true}) {
         pc::MachineSetup setup;
         setup.trace_path = path;
+        setup.trace_heading = "kova /pst  KOVA_COM1=" + std::string(device) + " KOVA_COM2=" + missing;
+        setup.serial[0] = std::make_unique<pc::SerialTty>(device, "COM1", "KOVA_COM1");
+        setup.serial[1] = std::make_unique<pc::SerialTty>(missing, "COM2", "KOVA_COM2");
         pc::Machine m(std::move(setup));
         m.delay_ms(1500);
-        m.ports.out(0x3F8, 0x41);       // COM1 sends "A"
+        m.ports.out(0x3F8, 0x41);       // COM1 sends "A": the device is opened first
+        m.ports.out(0x2F9, 0x00);       // COM2 is set up: its device is missing
         m.com[1]->line_received(0x0B);  // COM2 receives 0Bh
-        EXPECT_TRUE(m.device_problems().empty());
+        if (last_run) {
+            ::close(master);  // the device goes away
+            m.delay_ms(250);
+        }
+        EXPECT_EQ(m.device_problems().size(), last_run ? 2u : 1u);
     }
-    EXPECT_EQ(read_file(path),
-              "      time s  port  dir  hex  chr\n"
-              "    1.500000  COM1  out   41    A\n"
-              "    1.500000  COM2  in    0B    .\n");
+    ::close(slave);
+
+    const std::string run = "# 2000-01-01 00:00:00.000  kova /pst  KOVA_COM1=" + std::string(device) +
+                            " KOVA_COM2=" + missing + "\n"
+                            "                   time  port  dir  hex  chr\n"
+                            "2000-01-01 00:00:01.500  COM1  ---  opened " + device + "\n"
+                            "2000-01-01 00:00:01.500  COM1  out   41    A\n"
+                            "2000-01-01 00:00:01.500  COM2  ---  cannot open " + missing + ": No such file or directory\n"
+                            "2000-01-01 00:00:01.500  COM2  in    0B    .\n";
+    EXPECT_EQ(read_file(path), run + run + "2000-01-01 00:00:01.500  COM1  ---  went away: Input/output error\n");
     std::filesystem::remove(path);
 }
 
-TEST(SerialTrace, AFileThatCannotBeWrittenIsReportedAfterTheRun)
+struct UnwritableCase {
+    const char* path;
+    const char* says;
+};
+
+const UnwritableCase unwritable_cases[] = {
+    {"/nonexistent-dir/trace", "nothing was traced"},
+    {"/dev/full", "No space left on device"},  // opens, then every write fails
+};
+
+TEST(SerialTrace, ATraceThatCannotBeWrittenIsReportedAfterTheRun)
 {
-    pc::MachineSetup setup;
-    setup.trace_path = "/nonexistent-dir/trace";
-    pc::Machine m(std::move(setup));
-    m.ports.out(0x3F8, 0x41);
-    ASSERT_EQ(m.device_problems().size(), 1u);
-    EXPECT_NE(m.device_problems()[0].find("/nonexistent-dir/trace"), std::string::npos);
+    for (const UnwritableCase& c : unwritable_cases) {
+        SCOPED_TRACE(c.path);
+        pc::MachineSetup setup;
+        setup.trace_path = c.path;
+        pc::Machine m(std::move(setup));
+        m.ports.out(0x3F8, 0x41);
+        m.ports.out(0x3F8, 0x42);
+        const std::vector<std::string> problems = m.device_problems();
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_NE(problems[0].find("KOVA_TRACE"), std::string::npos) << problems[0];
+        EXPECT_NE(problems[0].find(c.path), std::string::npos) << problems[0];
+        EXPECT_NE(problems[0].find(c.says), std::string::npos) << problems[0];
+    }
 }
 
 }  // namespace

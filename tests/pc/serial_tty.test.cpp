@@ -1,8 +1,8 @@
 // The host tty backend on a real pseudo-terminal: the line settings reach
 // termios, bytes pass both ways untouched, the device's own settings come
 // back on release, a device in use or missing or gone is reported and never
-// crashes, and a burst of bytes reaches the program's interrupt handler one
-// byte at a time.
+// crashes, the program's own terminal is never taken, and a burst of bytes
+// reaches the program's interrupt handler one byte at a time.
 #include "pc/serial_tty.h"
 
 #include <fcntl.h>
@@ -10,11 +10,17 @@
 #include <pty.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -274,6 +280,130 @@ TEST_F(SerialTtyTest, ARefusalLeavesTheHoldersDeviceAsItWas)
     ASSERT_EQ(::ioctl(holder, TIOCGEXCL, &exclusive), 0);
     EXPECT_EQ(exclusive, 0) << "the refused opener made the holder's device exclusive";
     ::close(holder);
+}
+
+// A process of its own that stays until the test ends: `start` runs in it
+// first, then it names itself and tells the test it is ready.
+class Holder {
+public:
+    Holder(const char* name, const std::function<void(int report_fd)>& start)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(stay_) != 0) return;
+        pid = ::fork();
+        if (pid == 0) {
+            ::close(ready[0]);
+            ::close(stay_[1]);
+            start(ready[1]);
+            ::prctl(PR_SET_NAME, name);
+            const ssize_t ready_told = ::write(ready[1], "\n", 1);
+            char end = 0;
+            const ssize_t n = ::read(stay_[0], &end, 1);  // until the test closes its end
+            (void)ready_told;
+            (void)n;
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(stay_[0]);
+        char c = 0;
+        while (::read(ready[0], &c, 1) == 1 && c != '\n') told += c;
+        ::close(ready[0]);
+    }
+    ~Holder()
+    {
+        ::close(stay_[1]);
+        if (pid > 0) ::waitpid(pid, nullptr, 0);
+    }
+    Holder(const Holder&) = delete;
+    Holder& operator=(const Holder&) = delete;
+
+    pid_t pid = -1;
+    std::string told;  // what `start` wrote before the ready line
+
+private:
+    int stay_[2] = {-1, -1};
+};
+
+TEST(SerialTtyHolder, TheProgramHoldingThePtyIsNamedNotThePeerAtItsFarEnd)
+{
+    // A simulator makes the pty and keeps both of its ends open; then a
+    // first program takes the slave side as its port.
+    const Holder peer("kova-test-peer", [](int report_fd) {
+        static int master = -1, slave = -1;
+        char name[128] = {};
+        if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) return;
+        const ssize_t n = ::write(report_fd, name, std::strlen(name));
+        (void)n;
+    });
+    ASSERT_FALSE(peer.told.empty()) << "the peer made no pty";
+    const std::string path = peer.told;
+    const Holder first("kova-test-first", [&path](int) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ::flock(fd, LOCK_EX | LOCK_NB);
+    });
+
+    pc::SerialTty second(path, "COM1", "KOVA_COM1");
+    second.activate();
+    const std::string problem = second.problem();
+    EXPECT_NE(problem.find("in use by kova-test-first (pid " + std::to_string(first.pid) + ")"), std::string::npos)
+        << problem;
+    EXPECT_EQ(problem.find("kova-test-peer"), std::string::npos) << problem;
+}
+
+struct AdviceCase {
+    const char* name;
+    std::optional<pc::LineSettings> line;  // as the program set the port up; none: not set up
+    std::vector<std::string> says;
+    std::vector<std::string> never_says;
+};
+
+const AdviceCase advice_cases[] = {
+    {"the radio's line", pc::LineSettings{24, 0x07}, {"radio's serial device", "sim:ft767"}, {"sim:tnc", "none"}},
+    {"the TNC's line", pc::LineSettings{96, 0x03}, {"TNC's serial device", "sim:tnc", "none"}, {"sim:ft767"}},
+    {"a port not set up", std::nullopt, {"the radio or the TNC", "sim:ft767", "sim:tnc", "none"}, {}},
+};
+
+TEST(SerialTtyAdvice, AMissingDevicesAdviceFitsWhatTheProgramSetThePortUpFor)
+{
+    for (const AdviceCase& c : advice_cases) {
+        SCOPED_TRACE(c.name);
+        pc::SerialTty tty("/dev/kova-test-no-such-device", "COM2", "KOVA_COM2");
+        tty.activate();  // the device is looked for before the line is set
+        if (c.line) tty.set_line(*c.line);
+        const std::string problem = tty.problem();
+        EXPECT_NE(problem.find("Set KOVA_COM2 to"), std::string::npos) << problem;
+        for (const std::string& words : c.says) EXPECT_NE(problem.find(words), std::string::npos) << problem;
+        for (const std::string& words : c.never_says) EXPECT_EQ(problem.find(words), std::string::npos) << problem;
+    }
+}
+
+TEST_F(SerialTtyTest, TheProgramsOwnTerminalIsNeverTakenUnderAnyName)
+{
+    const std::filesystem::path link = std::filesystem::temp_directory_path() / ("kova-test-tty-" + std::to_string(::getpid()));
+    std::filesystem::create_symlink(pty.path, link);
+    const termios original = pty.settings();
+    const int saved_input = ::dup(STDIN_FILENO);
+    ::dup2(pty.slave, STDIN_FILENO);  // the program runs in this terminal
+
+    for (const std::string& path : {pty.path, link.string()}) {
+        SCOPED_TRACE(path);
+        pc::SerialTty tty(path, "COM1", "KOVA_COM1");
+        tty.activate();
+        tty.set_line(radio_line);
+        tty.transmit('x');
+        EXPECT_EQ(tty.poll_fd(), -1);
+        const std::string problem = tty.problem();
+        for (const std::string& words : {path, std::string("terminal this program runs in"), std::string("nothing was sent"),
+                                         std::string("KOVA_COM1"), std::string("sim:ft767")})
+            EXPECT_NE(problem.find(words), std::string::npos) << problem;
+        tty.release();
+    }
+    ::dup2(saved_input, STDIN_FILENO);
+    ::close(saved_input);
+    std::filesystem::remove(link);
+    pollfd sent{pty.master, POLLIN, 0};
+    EXPECT_EQ(::poll(&sent, 1, 0), 0) << "a byte reached the terminal";
+    expect_given_back(pty, original);
 }
 
 struct OpenFailureCase {

@@ -139,6 +139,11 @@ TEST(CursesTerminalMessage, ResetSequenceComesFromTheTerminalWithoutPadding)
               "\033(B\033[m\017\033[39;49m\033[?25h\033[?1049l\033[?1l\033>");
     EXPECT_EQ(pc::terminal_reset_sequence({.reset_attributes = "\033[0m"}), "\033[0m");
     EXPECT_EQ(pc::terminal_reset_sequence({}), "\033[0m\033[?25h\033[?1049l\033[?1l\033>");
+    // The screen is cleared only where there is no alternate screen to leave.
+    EXPECT_EQ(pc::terminal_reset_sequence({.reset_attributes = "\033[0m", .clear_screen = "\033[H\033[J$<50>"}),
+              "\033[0m\033[H\033[J");
+    EXPECT_EQ(pc::terminal_reset_sequence({.leave_alternate_screen = "\033[?1049l", .clear_screen = "\033[H\033[2J"}),
+              "\033[?1049l");
 }
 
 TEST(CursesTerminalOpen, RefusesDescriptorsThatAreNoTerminal)
@@ -437,6 +442,78 @@ TEST(CursesTerminalPty, ASmallTerminalShowsAMessageUntilItGrows)
     EXPECT_TRUE(contains(section(run.screen, "@@presented@@", "@@grown@@"), "╔"));
 }
 
+std::string describe(const std::vector<pc::KeyPair>& keys)
+{
+    std::string text;
+    for (const pc::KeyPair& key : keys) text += "(" + std::to_string(key.ascii) + "," + std::to_string(key.scan) + ")";
+    return text;
+}
+
+TEST(CursesTerminalPty, KeysTypedWhileTheTerminalIsTooSmallAreRefusedButTheBreakComesThrough)
+{
+    ChildSetup setup{"xterm-256color", "C.UTF-8", 60, 20};
+    setup.answer_marker = "@@ready@@";
+    setup.keys_to_type = "+\033OP\003";  // "+", F1, Ctrl-C
+    const PtyRun run = run_in_pty(setup, [](int tty) {
+        pc::CursesTerminalOpening opening = pc::open_curses_terminal(tty, tty);
+        if (!opening.terminal) return "not opened: " + opening.error;
+        pc::Terminal& terminal = *opening.terminal;
+        terminal.present(framed_screen());
+        mark(tty, "@@ready@@");
+        pc::TerminalInput all;
+        while (!all.break_requested) {
+            pollfd fd{terminal.input_fd(), POLLIN, 0};
+            if (::poll(&fd, 1, safety_timeout_ms) != 1) break;
+            const pc::TerminalInput input = terminal.read_input();
+            all.keys.insert(all.keys.end(), input.keys.begin(), input.keys.end());
+            all.keys_refused = all.keys_refused || input.keys_refused;
+            all.break_requested = input.break_requested;
+        }
+        terminal.restore();
+        std::string findings;
+        if (!all.keys.empty()) findings += "keys passed on: " + describe(all.keys) + "; ";
+        if (!all.keys_refused) findings += "no refusal told; ";
+        if (!all.break_requested) findings += "no break; ";
+        return findings;
+    });
+    ASSERT_TRUE(run.in_time);
+    EXPECT_EQ(run.report, "");
+}
+
+struct LeavingCase {
+    const char* term;
+    bool cleared;  // no alternate screen: the last picture is wiped, the cursor at the top
+};
+
+const LeavingCase leaving_cases[] = {
+    {"xterm-256color", false},
+    {"linux", true},
+    {"vt100", true},
+};
+
+TEST(CursesTerminalPty, ATerminalWithoutAnAlternateScreenIsLeftClear)
+{
+    for (const LeavingCase& c : leaving_cases) {
+        SCOPED_TRACE(testing::Message() << "TERM=" << c.term);
+        const PtyRun run = run_in_pty({c.term, "C.UTF-8"}, [](int tty) {
+            pc::CursesTerminalOpening opening = pc::open_curses_terminal(tty, tty);
+            if (!opening.terminal) return "not opened: " + opening.error;
+            opening.terminal->present(framed_screen());
+            mark(tty, "@@shown@@");
+            opening.terminal->restore();
+            mark(tty, "@@restored@@");
+            return std::string();
+        });
+        ASSERT_TRUE(run.in_time);
+        EXPECT_EQ(run.report, "");
+        const std::string leaving = section(run.screen, "@@shown@@", "@@restored@@");
+        const std::string clear = "\033[H\033[J";
+        const bool ends_clear = leaving.size() >= clear.size() && leaving.substr(leaving.size() - clear.size()) == clear;
+        EXPECT_EQ(ends_clear, c.cleared) << testing::PrintToString(leaving);
+        EXPECT_FALSE(contains(leaving, "$<")) << "padding sent as bytes";
+    }
+}
+
 TEST(CursesTerminalPty, AHungUpTerminalIsReportedAndNotReadAgain)
 {
     ChildSetup setup{"xterm-256color", "C.UTF-8"};
@@ -459,13 +536,6 @@ TEST(CursesTerminalPty, AHungUpTerminalIsReportedAndNotReadAgain)
     });
     ASSERT_TRUE(run.in_time);
     EXPECT_EQ(run.report, "");
-}
-
-std::string describe(const std::vector<pc::KeyPair>& keys)
-{
-    std::string text;
-    for (const pc::KeyPair& key : keys) text += "(" + std::to_string(key.ascii) + "," + std::to_string(key.scan) + ")";
-    return text;
 }
 
 TEST(CursesTerminalPty, TypedKeysArriveAsPcPairsAndTheLocaleServesOnlyCharacters)
@@ -521,9 +591,9 @@ const CrashResetCase crash_reset_cases[] = {
     {"xterm-256color",
      {"\033[?1h\033=", "\033[?1049h"},
      {"\033[?1l\033>", "\033[?1049l", "\033[?25h", "\033(B\033[m", "\033[39;49m"},
-     {}},
-    {"linux", {}, {"\033[?25h\033[?0c", "\033[m\017"}, {"\033[?1049l", "\033[?1l"}},
-    {"vt100", {"\033[?1h\033="}, {"\033[?1l\033>", "\033[m\017"}, {"$<", "\033[?1049l"}},
+     {"\033[H\033[2J"}},
+    {"linux", {}, {"\033[?25h\033[?0c", "\033[m\017", "\033[H\033[J"}, {"\033[?1049l", "\033[?1l"}},
+    {"vt100", {"\033[?1h\033="}, {"\033[?1l\033>", "\033[m\017", "\033[H\033[J"}, {"$<", "\033[?1049l"}},
 };
 
 TEST(CursesTerminalPty, ACrashLeavesKeypadTransmitTheAlternateScreenAndTheHiddenCursor)
