@@ -14,11 +14,11 @@ enum class Duplex { none, plus, minus, split, off };
 struct Channel {
     int line = 0;      // its line in the file it came from, for the reports
     int location = 0;  // its number there: a memory channel 0-9, a database record 1-100
-    std::int32_t receive_10hz = 0;
+    std::int64_t receive_10hz = 0;
     char mode = ' ';   // L U C A F K
     int tone = 0;      // the CTCSS tone number 1-42; 0 for none
     Duplex duplex = Duplex::none;
-    std::int32_t transmit_10hz = 0;  // for plus, minus and split
+    std::int64_t transmit_10hz = 0;  // for plus, minus and split
     std::string name, comment;       // in code page 437
 };
 

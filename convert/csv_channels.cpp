@@ -169,14 +169,14 @@ int transmitted_tone(const Row& row, Diagnostics& diagnostics)
 }
 
 // A frequency in MHz as 10 Hz units, rounded (and reported) to them.
-std::optional<std::int32_t> frequency(const std::string& mhz, int line, const std::string& what, Diagnostics& diagnostics)
+std::optional<std::int64_t> frequency(const std::string& mhz, int line, const std::string& what, Diagnostics& diagnostics)
 {
     const std::optional<Decimal> decimal = parse_decimal(mhz, mhz_places);
     if (!decimal) return std::nullopt;
     if (decimal->rounded)
         diagnostics.report(line, what + " " + mhz + " MHz rounded to " + mhz_text(decimal->units) +
                                      " (the radio tunes in 10 Hz steps)");
-    return static_cast<std::int32_t>(decimal->units);
+    return decimal->units;
 }
 
 // Duplex and Offset into the channel: where it transmits.  What cannot be
@@ -195,20 +195,19 @@ void transmit(const Row& row, Channel& channel, Diagnostics& diagnostics)
         diagnostics.report(row.line(), "duplex \"" + duplex + "\" is unknown: converted without an offset");
         return;
     }
-    const std::optional<std::int32_t> offset = frequency(row["Offset"], row.line(), "offset", diagnostics);
+    const std::optional<std::int64_t> offset = frequency(row["Offset"], row.line(), "offset", diagnostics);
     if (!offset) {
         diagnostics.report(row.line(), "offset \"" + row["Offset"] + "\" is not in MHz: converted without an offset");
         return;
     }
     if (*offset == 0) return;
-    const std::int64_t transmit = split ? *offset : duplex == "+" ? channel.receive_10hz + std::int64_t{*offset}
-                                                                   : channel.receive_10hz - std::int64_t{*offset};
+    const std::int64_t transmit = split ? *offset : duplex == "+" ? channel.receive_10hz + *offset : channel.receive_10hz - *offset;
     if (transmit <= 0) {
         diagnostics.report(row.line(), "offset " + duplex + row["Offset"] + " MHz goes below 0: converted without an offset");
         return;
     }
     channel.duplex = split ? Duplex::split : duplex == "+" ? Duplex::plus : Duplex::minus;
-    channel.transmit_10hz = static_cast<std::int32_t>(transmit);
+    channel.transmit_10hz = transmit;
 }
 
 std::string cp437_field(const std::string& utf8, int line, const std::string& column, Diagnostics& diagnostics)
@@ -306,7 +305,7 @@ std::string csv_from_channels(const std::vector<Channel>& channels)
         case Duplex::plus:
         case Duplex::minus:
             duplex = channel.duplex == Duplex::plus ? "+" : "-";
-            offset = tools_mhz(std::abs(std::int64_t{channel.transmit_10hz} - channel.receive_10hz));
+            offset = tools_mhz(std::abs(channel.transmit_10hz - channel.receive_10hz));
             break;
         }
         const bool tone = channel.tone != 0;

@@ -64,27 +64,33 @@ BANDSETTINGS tamber_bands()
     return bands;
 }
 
-PString<10> frequency_field(std::int32_t freq_10hz)
+PString<10> frequency_field(std::int64_t freq_10hz)
 {
-    return ZEROFILLED(freq_10hz, 8);
+    return ZEROFILLED(static_cast<long>(freq_10hz), 8);
 }
 
 // Whether the band check lets the frequency through, as the loaders read
 // it from the record's field.
-bool within(std::int32_t freq_10hz, const BANDSETTINGS& bands)
+bool within(std::int64_t freq_10hz, const BANDSETTINGS& bands)
 {
-    const PString<10> field = frequency_field(freq_10hz);
-    return field.length() == 8 && WITHINBANDS(FIELDFREQ(field), bands);
+    return freq_10hz <= 99999999 && WITHINBANDS(FIELDFREQ(frequency_field(freq_10hz)), bands);
 }
 
-std::string shown_frequency(std::int32_t freq_10hz)
+// kova's repeater offset for a record at that frequency, in 10 Hz units; 0
+// outside its repeater bands.
+std::int64_t kova_offset(std::int64_t receive_10hz)
 {
-    const std::int32_t mhz = freq_10hz / 100000, fraction = freq_10hz % 100000;
-    char text[16];
+    return std::llround(REPEATEROFFSET(static_cast<Real>(receive_10hz)));
+}
+
+std::string shown_frequency(std::int64_t freq_10hz)
+{
+    const long mhz = static_cast<long>(freq_10hz / 100000), fraction = static_cast<long>(freq_10hz % 100000);
+    char text[32];
     if (mhz < 100)
-        std::snprintf(text, sizeof text, "%2d.%04d", mhz, fraction / 10);
+        std::snprintf(text, sizeof text, "%2ld.%04ld", mhz, fraction / 10);
     else
-        std::snprintf(text, sizeof text, "%3d.%03d", mhz, fraction / 100);
+        std::snprintf(text, sizeof text, "%3ld.%03ld", mhz, fraction / 100);
     return text;
 }
 
@@ -135,8 +141,8 @@ std::string memory_record(const Channel& channel)
 char offset_sign(const Channel& channel, Diagnostics& diagnostics)
 {
     if (!transmits_elsewhere(channel)) return ' ';
-    const Real offset = REPEATEROFFSET(channel.receive_10hz);
-    const Real shift = Real(channel.transmit_10hz) - Real(channel.receive_10hz);
+    const std::int64_t offset = kova_offset(channel.receive_10hz);
+    const std::int64_t shift = channel.transmit_10hz - channel.receive_10hz;
     const bool in_bands = within(channel.transmit_10hz, BUILTINBANDS());
     if (offset != 0 && in_bands && shift == offset) return '+';
     if (offset != 0 && in_bands && shift == -offset) return '-';
@@ -144,7 +150,7 @@ char offset_sign(const Channel& channel, Diagnostics& diagnostics)
     const std::string transmit = mhz_text(channel.transmit_10hz);
     const std::string why = !in_bands ? "outside the radio's bands"
                             : offset == 0 ? "but kova has no repeater offset at " + mhz_text(channel.receive_10hz) + " MHz"
-                                          : "but kova's offset here is " + mhz_text(std::llround(offset)) + " MHz";
+                                          : "but kova's offset here is " + mhz_text(offset) + " MHz";
     diagnostics.report(channel.line, "transmits on " + transmit + " MHz, " + why + ": no offset sign, \"tx " + transmit +
                                          "\" in the description");
     return ' ';
@@ -173,10 +179,10 @@ std::string line_list(const std::vector<int>& lines)
 
 // The frequency of a record's field as kova reads it, or none (reported)
 // when kova refuses it.
-std::optional<std::int32_t> frequency_read(const PString<10>& field, int line, Diagnostics& diagnostics)
+std::optional<std::int64_t> frequency_read(const PString<10>& field, int line, Diagnostics& diagnostics)
 {
     const Real mhz = FIELDFREQ(field);
-    if (WITHINBANDS(mhz, BUILTINBANDS())) return static_cast<std::int32_t>(std::lround(mhz * 100000));
+    if (WITHINBANDS(mhz, BUILTINBANDS())) return std::llround(mhz * 100000);
     diagnostics.report(line, "not converted: kova refuses the frequency field \"" + std::string(field.view()) + "\"");
     return std::nullopt;
 }
@@ -218,7 +224,7 @@ std::vector<Channel> memory_channels(pc::TextFile& file, Diagnostics& diagnostic
         const int line = DATAHEADERLINES + 1 + number;
         if (static_cast<std::size_t>(Y767MEMFILEPARAMS.length()) <= longest_non_record) continue;
         const MEMRECORD record = CUTMEMRECORD(Y767MEMFILEPARAMS);
-        const std::optional<std::int32_t> receive = frequency_read(record.FREQSTRING, line, diagnostics);
+        const std::optional<std::int64_t> receive = frequency_read(record.FREQSTRING, line, diagnostics);
         if (!receive || !mode_read(record.MODE, line, diagnostics)) continue;
         channels.push_back({.line = line, .location = number, .receive_10hz = *receive, .mode = static_cast<char>(record.MODE),
                             .tone = tone_read(record.TONE, line, diagnostics), .duplex = Duplex::none, .transmit_10hz = 0,
@@ -232,7 +238,7 @@ std::vector<Channel> memory_channels(pc::TextFile& file, Diagnostics& diagnostic
 void offset_read(Char sign, Channel& channel, Diagnostics& diagnostics)
 {
     if (sign == ' ') return;
-    const Real offset = REPEATEROFFSET(channel.receive_10hz);
+    const std::int64_t offset = kova_offset(channel.receive_10hz);
     if ((sign != '+' && sign != '-') || offset == 0) {
         diagnostics.report(channel.line, std::string("offset sign \"") + static_cast<char>(sign) +
                                              "\" gives no offset here: kova transmits on the receive frequency; "
@@ -240,7 +246,7 @@ void offset_read(Char sign, Channel& channel, Diagnostics& diagnostics)
         return;
     }
     channel.duplex = sign == '+' ? Duplex::plus : Duplex::minus;
-    channel.transmit_10hz = static_cast<std::int32_t>(channel.receive_10hz + (sign == '+' ? offset : -offset));
+    channel.transmit_10hz = channel.receive_10hz + (sign == '+' ? offset : -offset);
 }
 
 std::vector<Channel> database_channels(Diagnostics& diagnostics)
@@ -251,7 +257,7 @@ std::vector<Channel> database_channels(Diagnostics& diagnostics)
         const DATRECORD record = CUTDATRECORD(MEMARRAY[number]);
         if (record.FREQSTRING == "        ") continue;  // an empty record
         const int line = DATAHEADERLINES + number;
-        const std::optional<std::int32_t> receive = frequency_read(record.FREQSTRING, line, diagnostics);
+        const std::optional<std::int64_t> receive = frequency_read(record.FREQSTRING, line, diagnostics);
         if (!receive || !mode_read(record.MODE, line, diagnostics)) continue;
         Channel channel{.line = line, .location = number, .receive_10hz = *receive, .mode = static_cast<char>(record.MODE),
                         .tone = 0, .duplex = Duplex::none, .transmit_10hz = 0, .name = {}, .comment = trimmed(record.DESC.view())};

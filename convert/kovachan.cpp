@@ -148,7 +148,7 @@ std::string write_file(const std::filesystem::path& path, const std::string& tex
     const std::string target = path.string();
     const std::string written = replace ? target + ".kovachan-" + std::to_string(::getpid()) : target;
     const int fd = ::open(written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return errno == EEXIST ? "it is there already (--force replaces it)" : std::strerror(errno);
+    if (fd < 0) return errno == EEXIST && !replace ? "it is there already (--force replaces it)" : std::strerror(errno);
     const bool whole = write_all(fd, text);
     const int write_error = errno;
     if (::close(fd) != 0 || !whole) {
@@ -161,6 +161,11 @@ std::string write_file(const std::filesystem::path& path, const std::string& tex
         return std::strerror(rename_error);
     }
     return {};
+}
+
+void tell(const Diagnostics& diagnostics, std::ostream& err)
+{
+    for (const std::string& text : diagnostics.lines()) err << text << "\n";
 }
 
 }  // namespace
@@ -189,9 +194,6 @@ int run(const std::vector<std::string>& arguments, const std::string& today, std
     }
 
     Diagnostics diagnostics(input.string());
-    const auto tell = [&] {
-        for (const std::string& text : diagnostics.lines()) err << text << "\n";
-    };
     std::string converted;
     std::size_t count = 0;
     if (output_kind != FileKind::csv) {
@@ -201,13 +203,15 @@ int run(const std::vector<std::string>& arguments, const std::string& today, std
             return nothing_converted;
         }
         const std::optional<std::vector<Channel>> channels = channels_from_csv(*text, diagnostics);
-        if (channels) {
-            const DatafileOrigin origin{output.filename().string(), input.filename().string(), today};
-            const Datafile datafile =
-                datafile_from_channels(*channels, datafile_kind(output_kind), line->for_tamber, origin, diagnostics);
-            converted = datafile.text;
-            count = datafile.records;
+        if (!channels) {
+            tell(diagnostics, err);
+            return nothing_converted;
         }
+        const DatafileOrigin origin{output.filename().string(), input.filename().string(), today};
+        const Datafile datafile =
+            datafile_from_channels(*channels, datafile_kind(output_kind), line->for_tamber, origin, diagnostics);
+        converted = datafile.text;
+        count = datafile.records;
     } else {
         const std::filesystem::path directory = input.has_parent_path() ? input.parent_path() : ".";
         const std::optional<std::vector<Channel>> channels =
@@ -219,7 +223,7 @@ int run(const std::vector<std::string>& arguments, const std::string& today, std
         converted = csv_from_channels(*channels);
         count = channels->size();
     }
-    tell();
+    tell(diagnostics, err);
     if (count == 0) {
         err << "kovachan: " << input.string() << " holds no channel to convert: " << output.string() << " is not written\n";
         return nothing_converted;

@@ -146,6 +146,9 @@ const RowCase row_cases[] = {
     {"XDCS", "146.670000", "", "0.000000", "Cross", "88.5", "88.5", "Tone->DTCS", "FM", "", nullptr, nullptr,
      "t.csv:2: not converted: a DCS code (Cross Tone->DTCS); the radio has CTCSS tones only\n",
      "t.csv:2: not converted: a DCS code (Cross Tone->DTCS); the radio has CTCSS tones only\n"},
+    {"HUGE", "1234567.000", "", "0.000000", "", "88.5", "88.5", "", "FM", "", nullptr, nullptr,
+     "t.csv:2: not converted: 1234567.000 MHz is outside the radio's bands\n",
+     "t.csv:2: not converted: 1234567.000 MHz is outside the radio's bands\n"},
     {"NOFREQ", "146,52", "", "0.000000", "", "88.5", "88.5", "", "FM", "", nullptr, nullptr,
      "t.csv:2: not converted: frequency \"146,52\" is not in MHz\n", "t.csv:2: not converted: frequency \"146,52\" is not in MHz\n"},
 };
