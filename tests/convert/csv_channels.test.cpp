@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "convert/csv.h"
 #include "convert/datafiles.h"
+#include "tests/support/file_text.h"
 
 namespace {
 
@@ -21,24 +21,6 @@ using kovachan::Diagnostics;
 constexpr const char* tools_header =
     "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,RxDtcsCode,CrossMode,"
     "Mode,TStep,Skip,Power,Comment,URCALL,RPT1CALL,RPT2CALL,DVCODE\r\n";
-
-std::string joined(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    return text;
-}
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = text.find("\r\n", start);
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
-}
 
 struct Converted {
     std::vector<std::string> records;  // the lines after the header
@@ -51,11 +33,11 @@ Converted convert(const std::string& csv, DatafileKind kind, bool for_tamber = f
     Converted converted;
     const std::optional<std::vector<Channel>> channels = kovachan::channels_from_csv(csv, diagnostics);
     if (channels) {
-        const std::vector<std::string> lines = lines_of(
+        const std::vector<std::string> lines = test::crlf_lines(
             kovachan::datafile_from_channels(*channels, kind, for_tamber, {"T.DAT", "t.csv", "2024-05-06"}, diagnostics).text);
         converted.records.assign(lines.begin() + 9, lines.end());
     }
-    converted.report = joined(diagnostics.lines());
+    converted.report = test::joined_lines(diagnostics.lines());
     return converted;
 }
 
@@ -200,7 +182,7 @@ TEST(ChannelList, WhatIsNoChannelListIsReportedWithTheColumnOrLineAtFault)
         SCOPED_TRACE(c.csv);
         Diagnostics diagnostics("t.csv");
         EXPECT_FALSE(kovachan::channels_from_csv(c.csv, diagnostics));
-        EXPECT_EQ(joined(diagnostics.lines()), c.report);
+        EXPECT_EQ(test::joined_lines(diagnostics.lines()), c.report);
     }
 }
 

@@ -8,10 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,7 +16,7 @@
 #include "convert/decimal.h"
 #include "modules/kovacomm.h"
 #include "modules/kovamvfo.h"
-#include "modules/kovautil.h"
+#include "tests/support/file_text.h"
 #include "tests/support/in_directory.h"
 #include "tests/support/screen_test.h"
 
@@ -28,37 +25,6 @@ namespace {
 using kovachan::Channel;
 using kovachan::DatafileKind;
 using kovachan::Diagnostics;
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = text.find("\r\n", start);
-        lines.push_back(text.substr(start, end - start));
-        start = end == std::string::npos ? text.size() : end + 2;
-    }
-    return lines;
-}
-
-std::string joined(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    return text;
-}
-
-std::string contents_of(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_file(const std::string& name, const std::string& text)
-{
-    std::ofstream(name, std::ios::binary) << text;
-}
 
 // FM channels from 144.400 MHz up, 5 kHz apart.
 std::string simplex_list(int count)
@@ -80,7 +46,7 @@ Written write(const std::string& csv, DatafileKind kind, bool for_tamber = false
     Written written{kovachan::datafile_from_channels(channels.value(), kind, for_tamber,
                                                      {"Y7672MR.MEM", "rpt.csv", "2024-05-06"}, diagnostics),
                     {}};
-    written.report = joined(diagnostics.lines());
+    written.report = test::joined_lines(diagnostics.lines());
     return written;
 }
 
@@ -88,11 +54,11 @@ TEST(Datafiles, NineHeaderLinesSayWhatTheFileIsAndWhereItCameFromThenTenChannelL
 {
     const Written written = write(simplex_list(3), DatafileKind::memory);
     EXPECT_EQ(written.datafile.records, 3u);
-    const std::vector<std::string> lines = lines_of(written.datafile.text);
+    const std::vector<std::string> lines = test::crlf_lines(written.datafile.text);
     ASSERT_EQ(lines.size(), 19u);
-    EXPECT_EQ(written.datafile.text.find('\n'), written.datafile.text.find("\r\n") + 1);
-    EXPECT_EQ(std::count(written.datafile.text.begin(), written.datafile.text.end(), '\n'),
-              std::count(written.datafile.text.begin(), written.datafile.text.end(), '\r'));
+    std::string without_line_ends = written.datafile.text;
+    for (std::size_t end; (end = without_line_ends.find("\r\n")) != std::string::npos;) without_line_ends.erase(end, 2);
+    EXPECT_EQ(without_line_ends.find_first_of("\r\n"), std::string::npos);  // CR LF only
     EXPECT_EQ(lines[0], "Y7672MR.MEM  channels from rpt.csv");
     EXPECT_EQ(lines[5], "Source: the channel list rpt.csv");
     EXPECT_EQ(lines[6], "Converted 2024-05-06 by kovachan: 3 channels.");
@@ -108,12 +74,12 @@ TEST(Datafiles, WhatDoesNotFitIsReportedFromTheFirstChannelLeftOut)
 {
     const Written memory = write(simplex_list(12), DatafileKind::memory);
     EXPECT_EQ(memory.datafile.records, 10u);
-    EXPECT_EQ(lines_of(memory.datafile.text).size(), 19u);
+    EXPECT_EQ(test::crlf_lines(memory.datafile.text).size(), 19u);
     EXPECT_EQ(memory.report, "t.csv:12: not written: a memory datafile holds 10 channels (2 from here on left out)\n");
 
     const Written database = write(simplex_list(103), DatafileKind::vfo_database);
     EXPECT_EQ(database.datafile.records, 100u);
-    EXPECT_EQ(lines_of(database.datafile.text).size(), 109u);
+    EXPECT_EQ(test::crlf_lines(database.datafile.text).size(), 109u);
     EXPECT_EQ(database.report, "t.csv:102: not written: a VFO database holds 100 channels (3 from here on left out)\n");
 }
 
@@ -126,7 +92,7 @@ TEST(Datafiles, ForTamberA70cmChannelIsLeftOutAndTakesNoPlace)
                                "kova loads them.  --for-tamber leaves them out.\n");
     const Written for_tamber = write(csv, DatafileKind::memory, true);
     EXPECT_EQ(for_tamber.datafile.records, 2u);
-    EXPECT_EQ(lines_of(for_tamber.datafile.text)[10], "14700000 00 F 147.000      ");
+    EXPECT_EQ(test::crlf_lines(for_tamber.datafile.text)[10], "14700000 00 F 147.000      ");
     EXPECT_EQ(for_tamber.report, "t.csv:3: not converted: tamber refuses 446.000 MHz (it has no 70 cm module)\n");
 }
 
@@ -151,8 +117,8 @@ class ConvertedDatafiles : public test::ScreenTest {
 protected:
     void SetUp() override
     {
-        write_file("Y7672MR.MEM", write(directory_export, DatafileKind::memory).datafile.text);
-        write_file("Y7672MR.DAT", write(directory_export, DatafileKind::vfo_database).datafile.text);
+        test::write_file("Y7672MR.MEM", write(directory_export, DatafileKind::memory).datafile.text);
+        test::write_file("Y7672MR.DAT", write(directory_export, DatafileKind::vfo_database).datafile.text);
     }
 
     test::InDirectory dir;
@@ -230,7 +196,7 @@ TEST(Datafiles, EverySampleDatafileComesBackUnchangedThroughAChannelList)
         ASSERT_TRUE(channels);
         const std::string back = kovachan::datafile_from_channels(*channels, kind, false, {name, name + ".csv", "2024-05-06"}, diagnostics).text;
 
-        const std::vector<std::string> original = lines_of(contents_of(entry.path())), converted = lines_of(back);
+        const std::vector<std::string> original = test::crlf_lines(test::contents_of(entry.path())), converted = test::crlf_lines(back);
         EXPECT_EQ(std::vector<std::string>(converted.begin() + 9, converted.end()),
                   std::vector<std::string>(original.begin() + 9, original.end()));
         for (const std::string& line : diagnostics.lines()) EXPECT_NE(line.find("note: tamber refuses"), std::string::npos) << line;
@@ -241,7 +207,7 @@ TEST(Datafiles, EverySampleDatafileComesBackUnchangedThroughAChannelList)
 TEST(Datafiles, ChannelListOfAMemoryDatafileHasTheToolsColumnsAndTheTone)
 {
     test::InDirectory dir;
-    write_file("Y767TST.MEM", std::string(9, '\n') + "14694000 15 F 146.940   K0USA, \"Denver\"\r\n"
+    test::write_file("Y767TST.MEM", std::string(9, '\n') + "14694000 15 F 146.940   K0USA, \"Denver\"\r\n"
                                                     "(channel 1 not used)\r\n"
                                                     "00704750 00 C  7.0475   W1AW\r\n");
     Diagnostics diagnostics("Y767TST.MEM");
@@ -259,18 +225,18 @@ TEST(Datafiles, RecordsKovaRefusesAreReportedWithTheirLinesAndLeftOut)
 {
     test::InDirectory dir;
     const std::string header(9, '\n');
-    write_file("Y767BAD.MEM", header + "14694000 00 F 146.940   fine\r\n"
+    test::write_file("Y767BAD.MEM", header + "14694000 00 F 146.940   fine\r\n"
                                        "16255000 00 F 162.550   outside the bands\r\n"
                                        "1469400x 00 F 146.94x   not a number\r\n"
                                        "14694000 00 X 146.940   no such mode letter\r\n"
                                        "14694000 99 F 146.940   no such tone\r\n");
-    write_file("Y767BAD.DAT", header + "14694000    F 146.940 - fine\r\n"
+    test::write_file("Y767BAD.DAT", header + "14694000    F 146.940 - fine\r\n"
                                        "\r\n"
                                        "01419500    U 14.1950 + no offset at 14.195 MHz\r\n"
                                        "14694000    F 146.940 * no such sign\r\n");
     Diagnostics memory("Y767BAD.MEM");
     EXPECT_EQ(kovachan::channels_from_datafile(".", "Y767BAD.MEM", DatafileKind::memory, memory)->size(), 2u);
-    EXPECT_EQ(joined(memory.lines()), "Y767BAD.MEM:11: not converted: kova refuses the frequency field \"16255000\"\n"
+    EXPECT_EQ(test::joined_lines(memory.lines()), "Y767BAD.MEM:11: not converted: kova refuses the frequency field \"16255000\"\n"
                                       "Y767BAD.MEM:12: not converted: kova refuses the frequency field \"1469400x\"\n"
                                       "Y767BAD.MEM:13: not converted: kova refuses the mode letter \"X\"\n"
                                       "Y767BAD.MEM:14: tone \"99\" is none of the 42 tone numbers: left out\n");
@@ -283,7 +249,7 @@ TEST(Datafiles, RecordsKovaRefusesAreReportedWithTheirLinesAndLeftOut)
     EXPECT_EQ((*records)[0].transmit_10hz, 14634000);
     EXPECT_EQ((*records)[1].location, 3);
     EXPECT_EQ((*records)[1].duplex, kovachan::Duplex::none);
-    EXPECT_EQ(joined(database.lines()),
+    EXPECT_EQ(test::joined_lines(database.lines()),
               "Y767BAD.DAT:12: offset sign \"+\" gives no offset here: kova transmits on the receive frequency; converted without an offset\n"
               "Y767BAD.DAT:13: offset sign \"*\" gives no offset here: kova transmits on the receive frequency; converted without an offset\n");
     EXPECT_FALSE(kovachan::channels_from_datafile(".", "Y767NOT.DAT", DatafileKind::vfo_database, database));

@@ -7,11 +7,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/file_text.h"
 #include "tests/support/in_directory.h"
 
 namespace {
@@ -25,19 +25,6 @@ struct Outcome {
     int status;
     std::string out, err;
 };
-
-std::string contents_of(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_file(const std::filesystem::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 class Kovachan : public ::testing::Test {
 protected:
@@ -60,26 +47,26 @@ protected:
 
 TEST_F(Kovachan, AChannelListBecomesADatabaseAndAMemoryDatafileAndBack)
 {
-    write_file("rpt.csv", repeater_list);
+    test::write_file("rpt.csv", repeater_list);
     const Outcome database = run({"rpt.csv", "Y7672MR.DAT"});
     EXPECT_EQ(database.status, kovachan::all_converted);
     EXPECT_EQ(database.out, "Y7672MR.DAT: 2 channels from rpt.csv\n");
     EXPECT_EQ(database.err, "");
-    EXPECT_NE(contents_of("Y7672MR.DAT").find("\r\n14694000    F 146.940 - K0USA T131.8 Denver\r\n"), std::string::npos);
+    EXPECT_NE(test::contents_of("Y7672MR.DAT").find("\r\n14694000    F 146.940 - K0USA T131.8 Denver\r\n"), std::string::npos);
 
     std::filesystem::create_directories("radio");
     EXPECT_EQ(run({"rpt.csv", "radio/Y7672MR.MEM"}).status, kovachan::all_converted);
-    EXPECT_NE(contents_of("radio/Y7672MR.MEM").find("\r\n14694000 15 F 146.940   K0USA tx 146.340 Denver\r\n"), std::string::npos);
+    EXPECT_NE(test::contents_of("radio/Y7672MR.MEM").find("\r\n14694000 15 F 146.940   K0USA tx 146.340 Denver\r\n"), std::string::npos);
 
     const Outcome back = run({"radio/y7672mr.mem", "back.csv"});
     EXPECT_EQ(back.status, kovachan::all_converted);
     EXPECT_EQ(back.out, "back.csv: 2 channels from radio/y7672mr.mem\n");
-    EXPECT_NE(contents_of("back.csv").find("\r\n0,,146.940000,,0.000000,Tone,131.8,"), std::string::npos);
+    EXPECT_NE(test::contents_of("back.csv").find("\r\n0,,146.940000,,0.000000,Tone,131.8,"), std::string::npos);
 }
 
 TEST_F(Kovachan, WhatWasReportedShowsInTheExitStatus)
 {
-    write_file("rpt.csv", repeater_list + "2,DCS,146.670000,-,0.600000,DTCS,88.5,88.5,FM,\r\n");
+    test::write_file("rpt.csv", repeater_list + "2,DCS,146.670000,-,0.600000,DTCS,88.5,88.5,FM,\r\n");
     const Outcome converted = run({"rpt.csv", "Y7672MR.DAT"});
     EXPECT_EQ(converted.status, kovachan::some_reported);
     EXPECT_EQ(converted.err, "rpt.csv:4: not converted: a DCS code (DTCS); the radio has CTCSS tones only\n");
@@ -88,7 +75,7 @@ TEST_F(Kovachan, WhatWasReportedShowsInTheExitStatus)
 
 TEST_F(Kovachan, AWrongCommandLineDoesNothing)
 {
-    write_file("rpt.csv", repeater_list);
+    test::write_file("rpt.csv", repeater_list);
     const std::vector<std::vector<std::string>> wrong = {
         {}, {"rpt.csv"}, {"rpt.csv", "a.DAT", "b.DAT"}, {"--fast", "rpt.csv", "a.DAT"}, {"rpt.csv", "a.csv"},
         {"rpt.csv", "a.txt"}, {"Y7672MR.MEM", "a.DAT"}, {"--for-tamber", "rpt.csv", "a.DAT"},
@@ -107,10 +94,10 @@ TEST_F(Kovachan, AWrongCommandLineDoesNothing)
 
 TEST_F(Kovachan, NothingToConvertWritesNothing)
 {
-    write_file("empty.csv", "Location,Name,Frequency,Mode\r\n");
-    write_file("wrong.csv", "Name,Freq,Mode\r\nx,146.52,FM\r\n");
-    write_file("noaa.csv", "Frequency,Mode\r\n162.550,FM\r\n");
-    write_file("Y767NONE.MEM", std::string(9, '\n') + "(channel 0 not used)\r\n");
+    test::write_file("empty.csv", "Location,Name,Frequency,Mode\r\n");
+    test::write_file("wrong.csv", "Name,Freq,Mode\r\nx,146.52,FM\r\n");
+    test::write_file("noaa.csv", "Frequency,Mode\r\n162.550,FM\r\n");
+    test::write_file("Y767NONE.MEM", std::string(9, '\n') + "(channel 0 not used)\r\n");
     const struct {
         std::vector<std::string> arguments;
         const char* said;
@@ -134,15 +121,15 @@ TEST_F(Kovachan, NothingToConvertWritesNothing)
 
 TEST_F(Kovachan, AnExistingFileIsReplacedOnlyWithForce)
 {
-    write_file("rpt.csv", repeater_list);
-    write_file("Y7672MR.DAT", "the operator's own database\r\n");
+    test::write_file("rpt.csv", repeater_list);
+    test::write_file("Y7672MR.DAT", "the operator's own database\r\n");
     const Outcome refused = run({"rpt.csv", "Y7672MR.DAT"});
     EXPECT_EQ(refused.status, kovachan::output_refused);
     EXPECT_EQ(refused.err, "kovachan: Y7672MR.DAT is there already (--force replaces it)\n");
-    EXPECT_EQ(contents_of("Y7672MR.DAT"), "the operator's own database\r\n");
+    EXPECT_EQ(test::contents_of("Y7672MR.DAT"), "the operator's own database\r\n");
 
     EXPECT_EQ(run({"--force", "rpt.csv", "Y7672MR.DAT"}).status, kovachan::all_converted);
-    EXPECT_EQ(contents_of("Y7672MR.DAT").substr(0, 34), "Y7672MR.DAT  channels from rpt.csv");
+    EXPECT_EQ(test::contents_of("Y7672MR.DAT").substr(0, 34), "Y7672MR.DAT  channels from rpt.csv");
     EXPECT_EQ(files(), (std::vector<std::string>{"Y7672MR.DAT", "rpt.csv"}));
 
     const Outcome unwritable = run({"rpt.csv", "no/such/dir/Y7672MR.DAT"});
