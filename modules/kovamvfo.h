@@ -37,6 +37,10 @@ void BARDOWN();
 // frequency into VFO B with split on.
 void SENDDATRECORD(Integer P, Integer B);
 PString<10> OFFSETFREQSET(Integer P, Integer B);
+// The repeater offset of an offset record that receives on RECEIVE, both in
+// units of 10 Hz: that of its band (10 m, 6 m, 2 m, 70 cm, bounds
+// included), or 0 outside them, where VFO B gets the receive frequency.
+Real REPEATEROFFSET(Real RECEIVE);
 
 // The open VFO database into MEMARRAY: at most 100 records, each filled up
 // or cut to 70 characters, the entries after them empty; DATAFILEREC the

@@ -480,15 +480,19 @@ void SENDDATRECORD(Integer P, Integer B)
     BEEP(4000);
 }
 
+Real REPEATEROFFSET(Real RECEIVE)
+{
+    for (const OffsetBand& band : offset_bands)
+        if (RECEIVE >= band.lowest && RECEIVE <= band.highest) return band.offset;
+    return 0;
+}
+
 PString<10> OFFSETFREQSET(Integer P, Integer B)
 {
     const DATRECORD record = CUTDATRECORD(MEMARRAY[10 * P + B]);
     const Real RECEIVE = std::round(FIELDFREQ(record.FREQSTRING) * 100000.0);
     Real F = RECEIVE;
-    for (const OffsetBand& band : offset_bands) {
-        if (RECEIVE < band.lowest || RECEIVE > band.highest) continue;
-        if (record.OFFSET == '-') F = RECEIVE - band.offset;
-        if (record.OFFSET == '+') F = RECEIVE + band.offset;
-    }
+    if (record.OFFSET == '-') F = RECEIVE - REPEATEROFFSET(RECEIVE);
+    if (record.OFFSET == '+') F = RECEIVE + REPEATEROFFSET(RECEIVE);
     return FREQPARM(MAKELSDMSD(MAKEFREQINT(F), 8), 8);
 }

@@ -205,20 +205,33 @@ PString<8> ALIGNEDDIGITS(PString<255>& TEXT, Integer WHOLEPLACES, Integer LENGTH
 
 // ------------------------------------------------------------------ band limits
 
-void CHECKFREQ(Real FREQTUNE)
+BANDSETTINGS BUILTINBANDS()
+{
+    return {MARS, MODULE6, MODULE2, MODULE70A, MODULE70B};
+}
+
+// The ranges refused do not overlap, except the two 70 cm ones, which name
+// the same refusal: a frequency fails one test at most.
+bool WITHINBANDS(Real FREQTUNE, const BANDSETTINGS& SETTINGS)
 {
     const Real F = FREQTUNE;
-    FREQERRORFLAG = false;
-    if (F < 0.1) FREQENTRYERROR();
-    if (F > 29.99999 && F < 50.0) FREQENTRYERROR();
-    if (!MARS) {
-        if (F > 50.0 && F < 53.99999 && !MODULE6) FREQENTRYERROR();
-        if (F > 54.0 && F < 144.0) FREQENTRYERROR();
-        if (F > 144.0 && F < 147.9999 && !MODULE2) FREQENTRYERROR();
-        if (F > 148.0 && F < 439.99999 && !MODULE70A) FREQENTRYERROR();
-        if (!FREQERRORFLAG && F > 148.0 && F < 449.99999 && !MODULE70B) FREQENTRYERROR();
+    if (F < 0.1) return false;
+    if (F > 29.99999 && F < 50.0) return false;
+    if (!SETTINGS.MARS) {
+        if (F > 50.0 && F < 53.99999 && !SETTINGS.MODULE6) return false;
+        if (F > 54.0 && F < 144.0) return false;
+        if (F > 144.0 && F < 147.9999 && !SETTINGS.MODULE2) return false;
+        if (F > 148.0 && F < 439.99999 && !SETTINGS.MODULE70A) return false;
+        if (F > 148.0 && F < 449.99999 && !SETTINGS.MODULE70B) return false;
     }
-    if (F > 450.0) FREQENTRYERROR();
+    if (F > 450.0) return false;
+    return true;
+}
+
+void CHECKFREQ(Real FREQTUNE)
+{
+    FREQERRORFLAG = false;
+    if (!WITHINBANDS(FREQTUNE, BUILTINBANDS())) FREQENTRYERROR();
 }
 
 void FREQENTRYERROR()

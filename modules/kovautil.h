@@ -96,6 +96,18 @@ PString<255> DROPLEADINGZEROS(PString<255> TEXT);
 PString<8> ALIGNEDDIGITS(PString<255>& TEXT, Integer WHOLEPLACES, Integer LENGTH);
 
 // --- Band limits
+// What the band check lets through: the MARS modification and the band
+// modules as the built-in settings declare them.
+struct BANDSETTINGS {
+    bool MARS, MODULE6, MODULE2, MODULE70A, MODULE70B;
+};
+// The running program's own built-in settings.
+BANDSETTINGS BUILTINBANDS();
+// Whether the radio tunes FREQTUNE (MHz) with SETTINGS: the band check
+// without its alarm, for a caller that tells of a refusal its own way.
+bool WITHINBANDS(Real FREQTUNE, const BANDSETTINGS& SETTINGS);
+// FREQERRORFLAG set, with the alarm, when the program's own settings refuse
+// FREQTUNE; cleared when they accept it.
 void CHECKFREQ(Real FREQTUNE);
 void FREQENTRYERROR();
 void BANDPLAN();
@@ -119,10 +131,6 @@ Char UPCASE(Char KEY);
 // ignored.
 Char GETCHOICE(STRING86 KEYS);
 void WAITKEY();
-// One line from the keyboard with echo at the cursor, ended by Enter: the
-// first MAXLENGTH characters are taken, and what is typed past them is
-// neither echoed nor kept.
-PString<255> READLINE(Integer MAXLENGTH);
 // One line from the keyboard with echo at the cursor, ended by Enter: the
 // first MAXLENGTH characters are taken, and what is typed past them is
 // neither echoed nor kept.

@@ -27,18 +27,19 @@ std::string find_entry(const std::string& directory, const std::string& name)
 
 }  // namespace
 
-bool TextFile::open(std::string_view name)
+bool TextFile::open(std::string_view name, const std::string& directory)
 {
     close();
     const std::string wanted(name);
     if (wanted.empty() || wanted.find('/') != std::string::npos || wanted == "." || wanted == "..") return false;
-    const std::string entry = find_entry(".", wanted);
+    const std::string entry = find_entry(directory, wanted);
     if (entry.empty()) return false;
+    const std::string path = directory + "/" + entry;
     // Only a plain file: a directory of that name would fail on reading, and
     // opening a FIFO would block until somebody writes to it.
     struct stat status {};
-    if (::stat(entry.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-    std::ifstream in(entry, std::ios::binary);
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     try {
         contents_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

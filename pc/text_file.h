@@ -2,8 +2,8 @@
 // read them.
 //
 // Names match case-insensitively, as on DOS: "update.dum" opens UPDATE.DUM
-// or Update.Dum.  Only plain names in the current directory are opened; a
-// name with a directory separator is refused.  Lines end with CR LF, LF or
+// or Update.Dum.  Only plain names are opened, in the current directory or
+// one the caller names; a name with a directory separator is refused.  Lines end with CR LF, LF or
 // a lone CR; a Ctrl-Z (1Ah) byte ends the file.  A line is read into a text
 // of a given maximum and the rest of the line is skipped; past the end of
 // the file a read gives an empty line.
@@ -18,7 +18,7 @@ namespace pc {
 class TextFile {
 public:
     // Whether the file could be opened for reading.
-    bool open(std::string_view name);
+    bool open(std::string_view name, const std::string& directory = ".");
     void close();
     bool is_open() const { return open_; }
 

@@ -19,7 +19,7 @@ import sys
 import tempfile
 
 LIMIT_S = 240
-PROGRAMS = ("kova", "tamber", "ft767sim", "tncsim")
+PROGRAMS = ("kova", "tamber", "ft767sim", "tncsim", "kovachan")
 MANUALS = ("kova.1", "tamber.1", "ft767sim.1", "tncsim.1")
 
 

@@ -327,6 +327,7 @@ TEST_P(BandCheck, AcceptsOrRefusesWithOneAlarmAtMost)
     MODULE70A = c.fitted.module70a;
     MODULE70B = c.fitted.module70b;
     const std::int64_t start = pc.machine().now_us();
+    EXPECT_EQ(WITHINBANDS(c.mhz, BUILTINBANDS()), c.accepted);
     CHECKFREQ(c.mhz);
     EXPECT_EQ(FREQERRORFLAG, !c.accepted);
     int warbles = 0;

@@ -1,6 +1,6 @@
-// Text files in the current directory, read as DOS programs read them: the
-// three line ends, cut lines, Ctrl-Z, names without regard to case, and what
-// cannot be opened.  Each test runs in a fresh temporary directory.
+// Text files in the current directory or one named, read as DOS programs
+// read them: the three line ends, cut lines, Ctrl-Z, names without regard to
+// case, and what cannot be opened.  Each test runs in a fresh temporary directory.
 #include "pc/text_file.h"
 
 #include <sys/stat.h>
@@ -157,6 +157,20 @@ TEST_F(TextFileTest, WhatIsNotAPlainFileHereIsNotOpened)
         char line[8];
         EXPECT_EQ(file.read_line(line, sizeof line), 0u);
     }
+}
+
+TEST_F(TextFileTest, ANameIsLookedForInTheDirectoryGivenAndOnlyThere)
+{
+    std::filesystem::create_directory("SUB");
+    write_file("SUB/Inside.Txt", "inside\n");
+    write_file("HERE.TXT", "here\n");
+
+    pc::TextFile file;
+    ASSERT_TRUE(file.open("INSIDE.TXT", "SUB"));
+    EXPECT_EQ(read_lines(file, 80).front(), "inside");
+    EXPECT_FALSE(file.open("HERE.TXT", "SUB"));
+    EXPECT_FALSE(file.open("../HERE.TXT", "SUB"));
+    EXPECT_FALSE(file.open("INSIDE.TXT", "MISSING"));
 }
 
 TEST_F(TextFileTest, AFailedOpenClosesTheFileOpenBefore)

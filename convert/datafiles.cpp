@@ -1,0 +1,330 @@
+#include "convert/datafiles.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "convert/cp437_text.h"
+#include "convert/decimal.h"
+#include "convert/tones.h"
+#include "modules/kovamvfo.h"
+#include "modules/kovautil.h"
+
+namespace kovachan {
+namespace {
+
+struct Layout {
+    const char* what;           // for the reports
+    std::size_t capacity;       // records
+    std::size_t description;    // characters
+    const char* columns[4];     // header lines 2-5: what the columns hold
+    const char* legend;         // header line 8: what the descriptions hold
+    const char* headings;       // header line 9
+};
+
+constexpr Layout memory_layout{
+    "a memory datafile",
+    10,
+    50,
+    {"Memory datafile: lines 10-19 program memory channels 0 to 9, one a line.",
+     "Columns: 1-8 frequency in 10 Hz units (8 digits), 10-11 CTCSS tone number,",
+     "13 mode (L=LSB U=USB C=CW A=AM F=FM K=FSK), 15-21 frequency as shown (MHz),",
+     "25-74 identifier, description, offset, notes. Tone 00 = none (shown only)."},
+    "Descriptions: name, tx = transmit frequency, RX only = no transmit, notes.",
+    "FREQ10HZ TN M MHZ       DESCRIPTION",
+};
+constexpr Layout database_layout{
+    "a VFO database",
+    100,
+    44,
+    {"VFO database: one record a line from line 10 on, at most 100 records.",
+     "Columns: 1-8 frequency in 10 Hz units (8 digits), 13 mode (L U C A F K),",
+     "15-21 frequency as shown (MHz), 23 repeater offset sign (+, - or blank),",
+     "25-68 identifier, description, notes (44 characters shown)."},
+    "Descriptions: name, T = CTCSS tone, tx = transmit frequency, RX only, notes.",
+    "FREQ10HZ     M MHZ     O DESCRIPTION",
+};
+
+const Layout& layout_of(DatafileKind kind)
+{
+    return kind == DatafileKind::memory ? memory_layout : database_layout;
+}
+
+// A line of a memory datafile up to this long is no record: its channel is
+// left alone.
+constexpr std::size_t longest_non_record = 26;
+// What the readers take of a line.
+constexpr std::size_t line_read = 76;
+constexpr const char* line_end = "\r\n";
+
+// tamber's band check: its built-in values have no 70 cm module B.
+BANDSETTINGS tamber_bands()
+{
+    BANDSETTINGS bands = BUILTINBANDS();
+    bands.MODULE70B = false;
+    return bands;
+}
+
+PString<10> frequency_field(std::int64_t freq_10hz)
+{
+    return ZEROFILLED(static_cast<long>(freq_10hz), 8);
+}
+
+// Whether the band check lets the frequency through, as the loaders read
+// it from the record's field.
+bool within(std::int64_t freq_10hz, const BANDSETTINGS& bands)
+{
+    return freq_10hz <= 99999999 && WITHINBANDS(FIELDFREQ(frequency_field(freq_10hz)), bands);
+}
+
+// kova's repeater offset for a record at that frequency, in 10 Hz units; 0
+// outside its repeater bands.
+std::int64_t kova_offset(std::int64_t receive_10hz)
+{
+    return std::llround(REPEATEROFFSET(static_cast<Real>(receive_10hz)));
+}
+
+std::string shown_frequency(std::int64_t freq_10hz)
+{
+    const long mhz = static_cast<long>(freq_10hz / 100000), fraction = static_cast<long>(freq_10hz % 100000);
+    char text[32];
+    if (mhz < 100)
+        std::snprintf(text, sizeof text, "%2ld.%04ld", mhz, fraction / 10);
+    else
+        std::snprintf(text, sizeof text, "%3ld.%03ld", mhz, fraction / 100);
+    return text;
+}
+
+std::string without_trailing_blanks(std::string text)
+{
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+bool transmits_elsewhere(const Channel& channel)
+{
+    return channel.duplex == Duplex::plus || channel.duplex == Duplex::minus || channel.duplex == Duplex::split;
+}
+
+// The name, the notes of what the record's columns cannot hold, and the
+// comment, cut to the description's width.
+std::string description(const Channel& channel, bool tone_note, bool transmit_note, std::size_t width)
+{
+    std::string text;
+    const auto add = [&](const std::string& part) {
+        if (part.empty()) return;
+        if (!text.empty()) text += ' ';
+        text += part;
+    };
+    add(channel.name);
+    if (tone_note && channel.tone != 0) add("T" + tone_text(channel.tone));
+    if (transmit_note) add("tx " + mhz_text(channel.transmit_10hz));
+    if (channel.duplex == Duplex::off) add("RX only");
+    add(channel.comment);
+    return without_trailing_blanks(text.substr(0, width));
+}
+
+std::string memory_record(const Channel& channel)
+{
+    char tone[3];
+    std::snprintf(tone, sizeof tone, "%02d", channel.tone);
+    std::string line = std::string(frequency_field(channel.receive_10hz).view()) + ' ' + tone + ' ' + channel.mode + ' ' +
+                       shown_frequency(channel.receive_10hz) + "   " +
+                       description(channel, false, transmits_elsewhere(channel), memory_layout.description);
+    // A record with a short description would be taken for no record.
+    if (line.size() <= longest_non_record) line.resize(longest_non_record + 1, ' ');
+    return line;
+}
+
+// The record's offset sign: kova's offset of the band when it is the
+// channel's, and the transmit frequency lies in the bands too; blank (and
+// reported) otherwise.
+char offset_sign(const Channel& channel, Diagnostics& diagnostics)
+{
+    if (!transmits_elsewhere(channel)) return ' ';
+    const std::int64_t offset = kova_offset(channel.receive_10hz);
+    const std::int64_t shift = channel.transmit_10hz - channel.receive_10hz;
+    const bool in_bands = within(channel.transmit_10hz, BUILTINBANDS());
+    if (offset != 0 && in_bands && shift == offset) return '+';
+    if (offset != 0 && in_bands && shift == -offset) return '-';
+
+    const std::string transmit = mhz_text(channel.transmit_10hz);
+    const std::string why = !in_bands ? "outside the radio's bands"
+                            : offset == 0 ? "but kova has no repeater offset at " + mhz_text(channel.receive_10hz) + " MHz"
+                                          : "but kova's offset here is " + mhz_text(offset) + " MHz";
+    diagnostics.report(channel.line, "transmits on " + transmit + " MHz, " + why + ": no offset sign, \"tx " + transmit +
+                                         "\" in the description");
+    return ' ';
+}
+
+std::string database_record(const Channel& channel, Diagnostics& diagnostics)
+{
+    const char sign = offset_sign(channel, diagnostics);
+    return without_trailing_blanks(std::string(frequency_field(channel.receive_10hz).view()) + "    " + channel.mode + ' ' +
+                                   shown_frequency(channel.receive_10hz) + ' ' + sign + ' ' +
+                                   description(channel, true, transmits_elsewhere(channel) && sign == ' ',
+                                               database_layout.description));
+}
+
+std::string header_line(const std::string& text)
+{
+    return to_cp437(text).bytes.substr(0, line_read) + line_end;
+}
+
+std::string line_list(const std::vector<int>& lines)
+{
+    std::string text;
+    for (const int line : lines) text += (text.empty() ? "" : ", ") + std::to_string(line);
+    return text;
+}
+
+// The frequency of a record's field as kova reads it, or none (reported)
+// when kova refuses it.
+std::optional<std::int64_t> frequency_read(const PString<10>& field, int line, Diagnostics& diagnostics)
+{
+    const Real mhz = FIELDFREQ(field);
+    if (WITHINBANDS(mhz, BUILTINBANDS())) return std::llround(mhz * 100000);
+    diagnostics.report(line, "not converted: kova refuses the frequency field \"" + std::string(field.view()) + "\"");
+    return std::nullopt;
+}
+
+bool mode_read(Char letter, int line, Diagnostics& diagnostics)
+{
+    Byte param = 0;
+    if (MODEPARAM(letter, param)) return true;
+    diagnostics.report(line, std::string("not converted: kova refuses the mode letter \"") + static_cast<char>(letter) + "\"");
+    return false;
+}
+
+std::string trimmed(std::string_view text)
+{
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+// The tone column of a memory record: "00" (or blank) for none.
+int tone_read(const PString<2>& column, int line, Diagnostics& diagnostics)
+{
+    const std::string text(column.view());
+    if (text == "00" || trimmed(text).empty()) return 0;
+    if (text.size() == 2 && text[0] >= '0' && text[0] <= '4' && text[1] >= '0' && text[1] <= '9') {
+        const int tone = (text[0] - '0') * 10 + (text[1] - '0');
+        if (tone <= 42) return tone;
+    }
+    diagnostics.report(line, "tone \"" + text + "\" is none of the 42 tone numbers: left out");
+    return 0;
+}
+
+std::vector<Channel> memory_channels(pc::TextFile& file, Diagnostics& diagnostics)
+{
+    std::vector<Channel> channels;
+    SKIPHEADER(file);
+    for (int number = 0; number < static_cast<int>(memory_layout.capacity); ++number) {
+        READDATALINE(file);
+        const int line = DATAHEADERLINES + 1 + number;
+        if (static_cast<std::size_t>(Y767MEMFILEPARAMS.length()) <= longest_non_record) continue;
+        const MEMRECORD record = CUTMEMRECORD(Y767MEMFILEPARAMS);
+        const std::optional<std::int64_t> receive = frequency_read(record.FREQSTRING, line, diagnostics);
+        if (!receive || !mode_read(record.MODE, line, diagnostics)) continue;
+        channels.push_back({.line = line, .location = number, .receive_10hz = *receive, .mode = static_cast<char>(record.MODE),
+                            .tone = tone_read(record.TONE, line, diagnostics), .duplex = Duplex::none, .transmit_10hz = 0,
+                            .name = {}, .comment = trimmed(record.DESC.view())});
+    }
+    file.close();
+    return channels;
+}
+
+// The offset of a database record, by kova's offset of its band.
+void offset_read(Char sign, Channel& channel, Diagnostics& diagnostics)
+{
+    if (sign == ' ') return;
+    const std::int64_t offset = kova_offset(channel.receive_10hz);
+    if ((sign != '+' && sign != '-') || offset == 0) {
+        diagnostics.report(channel.line, std::string("offset sign \"") + static_cast<char>(sign) +
+                                             "\" gives no offset here: kova transmits on the receive frequency; "
+                                             "converted without an offset");
+        return;
+    }
+    channel.duplex = sign == '+' ? Duplex::plus : Duplex::minus;
+    channel.transmit_10hz = channel.receive_10hz + (sign == '+' ? offset : -offset);
+}
+
+std::vector<Channel> database_channels(Diagnostics& diagnostics)
+{
+    READVFORECORDS();
+    std::vector<Channel> channels;
+    for (Integer number = 1; number <= DATAFILEREC; ++number) {
+        const DATRECORD record = CUTDATRECORD(MEMARRAY[number]);
+        if (record.FREQSTRING == "        ") continue;  // an empty record
+        const int line = DATAHEADERLINES + number;
+        const std::optional<std::int64_t> receive = frequency_read(record.FREQSTRING, line, diagnostics);
+        if (!receive || !mode_read(record.MODE, line, diagnostics)) continue;
+        Channel channel{.line = line, .location = number, .receive_10hz = *receive, .mode = static_cast<char>(record.MODE),
+                        .tone = 0, .duplex = Duplex::none, .transmit_10hz = 0, .name = {}, .comment = trimmed(record.DESC.view())};
+        offset_read(record.OFFSET, channel, diagnostics);
+        channels.push_back(channel);
+    }
+    return channels;
+}
+
+}  // namespace
+
+Datafile datafile_from_channels(const std::vector<Channel>& channels, DatafileKind kind, bool for_tamber,
+                                const DatafileOrigin& origin, Diagnostics& diagnostics)
+{
+    const Layout& layout = layout_of(kind);
+    const bool memory = kind == DatafileKind::memory;
+    std::vector<std::string> records;
+    std::vector<int> tamber_refuses, not_written;
+    for (const Channel& channel : channels) {
+        if (!within(channel.receive_10hz, BUILTINBANDS())) {
+            diagnostics.report(channel.line, "not converted: " + mhz_text(channel.receive_10hz) + " MHz is outside the radio's bands");
+            continue;
+        }
+        const bool tamber_refuses_it = memory && !within(channel.receive_10hz, tamber_bands());
+        if (tamber_refuses_it && for_tamber) {
+            diagnostics.report(channel.line, "not converted: tamber refuses " + mhz_text(channel.receive_10hz) +
+                                                 " MHz (it has no 70 cm module)");
+            continue;
+        }
+        if (records.size() == layout.capacity) {
+            not_written.push_back(channel.line);
+            continue;
+        }
+        if (tamber_refuses_it) tamber_refuses.push_back(channel.line);
+        records.push_back(memory ? memory_record(channel) : database_record(channel, diagnostics));
+    }
+    if (!not_written.empty())
+        diagnostics.report(not_written.front(), "not written: " + std::string(layout.what) + " holds " +
+                                                     std::to_string(layout.capacity) + " channels (" +
+                                                     std::to_string(not_written.size()) + " from here on left out)");
+    if (!tamber_refuses.empty())
+        diagnostics.note("tamber refuses the 70 cm channels of lines " + line_list(tamber_refuses) +
+                         " (it has no 70 cm module); kova loads them.  --for-tamber leaves them out.");
+
+    std::string text = header_line(origin.file_name + "  channels from " + origin.source_name);
+    for (const char* line : layout.columns) text += header_line(line);
+    text += header_line("Source: the channel list " + origin.source_name);
+    text += header_line("Converted " + origin.date + " by kovachan: " + std::to_string(records.size()) + " channels.");
+    text += header_line(layout.legend);
+    text += header_line(layout.headings);
+    for (const std::string& record : records) text += record + line_end;
+    if (memory)
+        for (std::size_t number = records.size(); number < layout.capacity; ++number)
+            text += "(channel " + std::to_string(number) + " not used)" + line_end;
+    return {text, records.size()};
+}
+
+std::optional<std::vector<Channel>> channels_from_datafile(const std::string& directory, const std::string& name,
+                                                           DatafileKind kind, Diagnostics& diagnostics)
+{
+    if (kind == DatafileKind::memory) {
+        pc::TextFile file;
+        if (!file.open(name, directory)) return std::nullopt;
+        return memory_channels(file, diagnostics);
+    }
+    if (!Y767VFODATAFILE.open(name, directory)) return std::nullopt;
+    return database_channels(diagnostics);
+}
+
+}  // namespace kovachan

@@ -1,0 +1,246 @@
+#include "convert/kovachan.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "convert/csv_channels.h"
+#include "convert/datafiles.h"
+#include "convert/diagnostics.h"
+
+namespace kovachan {
+namespace {
+
+constexpr const char* usage = "usage: kovachan [--force] [--for-tamber] INPUT OUTPUT (kovachan --help tells more)";
+
+constexpr const char* help =
+    "Usage: kovachan [--force] [--for-tamber] INPUT OUTPUT\n"
+    "\n"
+    "Converts a channel list (CSV, as radio programming tools and repeater\n"
+    "directories export it) into a memory datafile (.MEM, the first ten\n"
+    "channels) or a VFO database (.DAT, up to 100 records), or either datafile\n"
+    "back into a CSV.  The names' endings give the direction.\n"
+    "\n"
+    "  --force       replace OUTPUT if it is there already\n"
+    "  --for-tamber  a .MEM without the 70 cm channels, which tamber refuses\n"
+    "                (it has no 70 cm module); kova loads them\n"
+    "  --help        this text\n"
+    "  --version     the converter's version\n"
+    "\n"
+    "Channels the radio cannot hold (a frequency outside its bands, a digital\n"
+    "mode, a DCS code) are reported on stderr with their line and left out;\n"
+    "so is whatever else does not reach OUTPUT as it was.\n"
+    "\n"
+    "kova and tamber read their datafiles by the names their menus give\n"
+    "(Y7672MR.MEM ... for key 7 and tamber, Y7672MR.DAT ... for key 8).\n"
+    "\n"
+    "Exit status: 0 all converted; 1 written, with reports on stderr; 2 wrong\n"
+    "command line; 3 nothing to convert, nothing written; 4 OUTPUT is there\n"
+    "already or cannot be written.\n";
+
+enum class FileKind { csv, memory, vfo_database, other };
+
+FileKind kind_of(const std::filesystem::path& path)
+{
+    std::string extension = path.extension().string();
+    for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (extension == ".CSV") return FileKind::csv;
+    if (extension == ".MEM") return FileKind::memory;
+    if (extension == ".DAT") return FileKind::vfo_database;
+    return FileKind::other;
+}
+
+DatafileKind datafile_kind(FileKind kind)
+{
+    return kind == FileKind::memory ? DatafileKind::memory : DatafileKind::vfo_database;
+}
+
+struct CommandLine {
+    bool help = false, version = false, force = false, for_tamber = false;
+    std::vector<std::filesystem::path> files;
+};
+
+// The command line, or what is wrong with it.
+std::optional<CommandLine> parse(const std::vector<std::string>& arguments, std::string& fault)
+{
+    CommandLine line;
+    bool options = true;
+    for (const std::string& argument : arguments) {
+        if (options && argument == "--") {
+            options = false;
+        } else if (options && (argument == "--help" || argument == "-h")) {
+            line.help = true;
+        } else if (options && argument == "--version") {
+            line.version = true;
+        } else if (options && argument == "--force") {
+            line.force = true;
+        } else if (options && argument == "--for-tamber") {
+            line.for_tamber = true;
+        } else if (options && argument.size() > 1 && argument[0] == '-') {
+            fault = "unknown option " + argument;
+            return std::nullopt;
+        } else {
+            line.files.emplace_back(argument);
+        }
+    }
+    if (line.help || line.version) return line;
+    if (line.files.size() != 2) {
+        fault = "an INPUT and an OUTPUT file, please";
+        return std::nullopt;
+    }
+    const FileKind input = kind_of(line.files[0]), output = kind_of(line.files[1]);
+    const bool datafile_in = input == FileKind::memory || input == FileKind::vfo_database;
+    const bool datafile_out = output == FileKind::memory || output == FileKind::vfo_database;
+    if (!(input == FileKind::csv && datafile_out) && !(datafile_in && output == FileKind::csv)) {
+        fault = "converts a .csv into a .MEM or .DAT, or a .MEM or .DAT into a .csv";
+        return std::nullopt;
+    }
+    if (line.for_tamber && output != FileKind::memory) {
+        fault = "--for-tamber is for a .MEM: tamber reads no other file";
+        return std::nullopt;
+    }
+    return line;
+}
+
+std::optional<std::string> read_whole(const std::filesystem::path& path, std::string& fault)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        fault = std::filesystem::exists(path, error) ? "not a plain file" : "no such file";
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        fault = std::strerror(errno);
+        return std::nullopt;
+    }
+    try {
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        // The stream buffer reports a read error by throwing, not through the stream's state.
+        fault = "read error";
+        return std::nullopt;
+    }
+}
+
+bool write_all(int fd, const std::string& text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A new file of that name with the text, whole or not at all; why not, or
+// empty when it was written.  Without `replace` an existing file is left
+// alone; with it, the text goes into a file beside it first, which then
+// takes its place at once.
+std::string write_file(const std::filesystem::path& path, const std::string& text, bool replace)
+{
+    const std::string target = path.string();
+    const std::string written = replace ? target + ".kovachan-" + std::to_string(::getpid()) : target;
+    const int fd = ::open(written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return errno == EEXIST && !replace ? "it is there already (--force replaces it)" : std::strerror(errno);
+    const bool whole = write_all(fd, text);
+    const int write_error = errno;
+    if (::close(fd) != 0 || !whole) {
+        ::unlink(written.c_str());
+        return std::strerror(whole ? errno : write_error);
+    }
+    if (replace && std::rename(written.c_str(), target.c_str()) != 0) {
+        const int rename_error = errno;
+        ::unlink(written.c_str());
+        return std::strerror(rename_error);
+    }
+    return {};
+}
+
+void tell(const Diagnostics& diagnostics, std::ostream& err)
+{
+    for (const std::string& text : diagnostics.lines()) err << text << "\n";
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& arguments, const std::string& today, std::ostream& out, std::ostream& err)
+{
+    std::string fault;
+    const std::optional<CommandLine> line = parse(arguments, fault);
+    if (!line) {
+        err << "kovachan: " << fault << "\n" << usage << "\n";
+        return usage_error;
+    }
+    if (line->help) {
+        out << help;
+        return all_converted;
+    }
+    if (line->version) {
+        out << "kovachan Version " << KOVA_VERSION << "\n";
+        return all_converted;
+    }
+    const std::filesystem::path& input = line->files[0];
+    const std::filesystem::path& output = line->files[1];
+    const FileKind output_kind = kind_of(output);
+
+    // Told before the work rather than after it; the writing itself still
+    // never replaces a file that came meanwhile.
+    if (std::error_code error; !line->force && std::filesystem::exists(std::filesystem::symlink_status(output, error))) {
+        err << "kovachan: " << output.string() << " is there already (--force replaces it)\n";
+        return output_refused;
+    }
+
+    Diagnostics diagnostics(input.string());
+    std::string converted;
+    std::size_t count = 0;
+    if (output_kind != FileKind::csv) {
+        const std::optional<std::string> text = read_whole(input, fault);
+        if (!text) {
+            err << "kovachan: cannot read " << input.string() << ": " << fault << "\n";
+            return nothing_converted;
+        }
+        const std::optional<std::vector<Channel>> channels = channels_from_csv(*text, diagnostics);
+        if (!channels) {
+            tell(diagnostics, err);
+            return nothing_converted;
+        }
+        const DatafileOrigin origin{output.filename().string(), input.filename().string(), today};
+        const Datafile datafile =
+            datafile_from_channels(*channels, datafile_kind(output_kind), line->for_tamber, origin, diagnostics);
+        converted = datafile.text;
+        count = datafile.records;
+    } else {
+        const std::filesystem::path directory = input.has_parent_path() ? input.parent_path() : ".";
+        const std::optional<std::vector<Channel>> channels =
+            channels_from_datafile(directory.string(), input.filename().string(), datafile_kind(kind_of(input)), diagnostics);
+        if (!channels) {
+            err << "kovachan: cannot read " << input.string() << ": no such plain file\n";
+            return nothing_converted;
+        }
+        converted = csv_from_channels(*channels);
+        count = channels->size();
+    }
+    tell(diagnostics, err);
+    if (count == 0) {
+        err << "kovachan: " << input.string() << " holds no channel to convert: " << output.string() << " is not written\n";
+        return nothing_converted;
+    }
+    if (const std::string why = write_file(output, converted, line->force); !why.empty()) {
+        err << "kovachan: " << output.string() << " is not written: " << why << "\n";
+        return output_refused;
+    }
+    out << output.string() << ": " << count << " channels from " << input.string() << "\n";
+    return diagnostics.anything_reported() ? some_reported : all_converted;
+}
+
+}  // namespace kovachan

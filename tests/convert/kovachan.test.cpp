@@ -1,0 +1,140 @@
+// kovachan's command line, run in a directory of its own: both directions,
+// the exit status a script reads, what is written and what is never
+// replaced.
+#include "convert/kovachan.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/file_text.h"
+#include "tests/support/in_directory.h"
+
+namespace {
+
+const std::string repeater_list =
+    "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,Mode,Comment\r\n"
+    "0,K0USA,146.940000,-,0.600000,Tone,131.8,88.5,FM,Denver\r\n"
+    "1,Simplex,146.520000,,0.000000,,88.5,88.5,FM,\r\n";
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+class Kovachan : public ::testing::Test {
+protected:
+    Outcome run(const std::vector<std::string>& arguments)
+    {
+        std::ostringstream out, err;
+        const int status = kovachan::run(arguments, "2024-05-06", out, err);
+        return {status, out.str(), err.str()};
+    }
+    std::vector<std::string> files() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(".")) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    test::InDirectory dir;
+};
+
+TEST_F(Kovachan, AChannelListBecomesADatabaseAndAMemoryDatafileAndBack)
+{
+    test::write_file("rpt.csv", repeater_list);
+    const Outcome database = run({"rpt.csv", "Y7672MR.DAT"});
+    EXPECT_EQ(database.status, kovachan::all_converted);
+    EXPECT_EQ(database.out, "Y7672MR.DAT: 2 channels from rpt.csv\n");
+    EXPECT_EQ(database.err, "");
+    EXPECT_NE(test::contents_of("Y7672MR.DAT").find("\r\n14694000    F 146.940 - K0USA T131.8 Denver\r\n"), std::string::npos);
+
+    std::filesystem::create_directories("radio");
+    EXPECT_EQ(run({"rpt.csv", "radio/Y7672MR.MEM"}).status, kovachan::all_converted);
+    EXPECT_NE(test::contents_of("radio/Y7672MR.MEM").find("\r\n14694000 15 F 146.940   K0USA tx 146.340 Denver\r\n"), std::string::npos);
+
+    const Outcome back = run({"radio/y7672mr.mem", "back.csv"});
+    EXPECT_EQ(back.status, kovachan::all_converted);
+    EXPECT_EQ(back.out, "back.csv: 2 channels from radio/y7672mr.mem\n");
+    EXPECT_NE(test::contents_of("back.csv").find("\r\n0,,146.940000,,0.000000,Tone,131.8,"), std::string::npos);
+}
+
+TEST_F(Kovachan, WhatWasReportedShowsInTheExitStatus)
+{
+    test::write_file("rpt.csv", repeater_list + "2,DCS,146.670000,-,0.600000,DTCS,88.5,88.5,FM,\r\n");
+    const Outcome converted = run({"rpt.csv", "Y7672MR.DAT"});
+    EXPECT_EQ(converted.status, kovachan::some_reported);
+    EXPECT_EQ(converted.err, "rpt.csv:4: not converted: a DCS code (DTCS); the radio has CTCSS tones only\n");
+    EXPECT_EQ(converted.out, "Y7672MR.DAT: 2 channels from rpt.csv\n");
+}
+
+TEST_F(Kovachan, AWrongCommandLineDoesNothing)
+{
+    test::write_file("rpt.csv", repeater_list);
+    const std::vector<std::vector<std::string>> wrong = {
+        {}, {"rpt.csv"}, {"rpt.csv", "a.DAT", "b.DAT"}, {"--fast", "rpt.csv", "a.DAT"}, {"rpt.csv", "a.csv"},
+        {"rpt.csv", "a.txt"}, {"Y7672MR.MEM", "a.DAT"}, {"--for-tamber", "rpt.csv", "a.DAT"},
+    };
+    for (const std::vector<std::string>& arguments : wrong) {
+        SCOPED_TRACE(testing::PrintToString(arguments));
+        const Outcome wrong_run = run(arguments);
+        EXPECT_EQ(wrong_run.status, kovachan::usage_error);
+        EXPECT_NE(wrong_run.err.find("usage: kovachan"), std::string::npos);
+    }
+    EXPECT_EQ(files(), std::vector<std::string>{"rpt.csv"});
+    const Outcome help = run({"--help"});
+    EXPECT_EQ(help.status, kovachan::all_converted);
+    EXPECT_NE(help.out.find("Exit status"), std::string::npos);
+}
+
+TEST_F(Kovachan, NothingToConvertWritesNothing)
+{
+    test::write_file("empty.csv", "Location,Name,Frequency,Mode\r\n");
+    test::write_file("wrong.csv", "Name,Freq,Mode\r\nx,146.52,FM\r\n");
+    test::write_file("noaa.csv", "Frequency,Mode\r\n162.550,FM\r\n");
+    test::write_file("Y767NONE.MEM", std::string(9, '\n') + "(channel 0 not used)\r\n");
+    const struct {
+        std::vector<std::string> arguments;
+        const char* said;
+    } cases[] = {
+        {{"missing.csv", "out.DAT"}, "kovachan: cannot read missing.csv: no such file\n"},
+        {{"missing.MEM", "out.csv"}, "kovachan: cannot read missing.MEM: no such plain file\n"},
+        {{"empty.csv", "out.DAT"}, "kovachan: empty.csv holds no channel to convert: out.DAT is not written\n"},
+        {{"wrong.csv", "out.DAT"}, "wrong.csv:1: the header row has no Frequency column: this is no channel list\n"},
+        {{"noaa.csv", "out.MEM"}, "noaa.csv:2: not converted: 162.550 MHz is outside the radio's bands\n"},
+        {{"Y767NONE.MEM", "out.csv"}, "kovachan: Y767NONE.MEM holds no channel to convert: out.csv is not written\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        const Outcome nothing = run(c.arguments);
+        EXPECT_EQ(nothing.status, kovachan::nothing_converted);
+        EXPECT_EQ(nothing.err.substr(0, std::string(c.said).size()), c.said);
+        EXPECT_EQ(nothing.out, "");
+    }
+    EXPECT_EQ(files(), (std::vector<std::string>{"Y767NONE.MEM", "empty.csv", "noaa.csv", "wrong.csv"}));
+}
+
+TEST_F(Kovachan, AnExistingFileIsReplacedOnlyWithForce)
+{
+    test::write_file("rpt.csv", repeater_list);
+    test::write_file("Y7672MR.DAT", "the operator's own database\r\n");
+    const Outcome refused = run({"rpt.csv", "Y7672MR.DAT"});
+    EXPECT_EQ(refused.status, kovachan::output_refused);
+    EXPECT_EQ(refused.err, "kovachan: Y7672MR.DAT is there already (--force replaces it)\n");
+    EXPECT_EQ(test::contents_of("Y7672MR.DAT"), "the operator's own database\r\n");
+
+    EXPECT_EQ(run({"--force", "rpt.csv", "Y7672MR.DAT"}).status, kovachan::all_converted);
+    EXPECT_EQ(test::contents_of("Y7672MR.DAT").substr(0, 34), "Y7672MR.DAT  channels from rpt.csv");
+    EXPECT_EQ(files(), (std::vector<std::string>{"Y7672MR.DAT", "rpt.csv"}));
+
+    const Outcome unwritable = run({"rpt.csv", "no/such/dir/Y7672MR.DAT"});
+    EXPECT_EQ(unwritable.status, kovachan::output_refused);
+    EXPECT_EQ(unwritable.err, "kovachan: no/such/dir/Y7672MR.DAT is not written: No such file or directory\n");
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+#!/usr/bin/env python3
+"""kovachan end to end, the way an operator uses it: a repeater directory's
+export converted by the real program, then the datafile it wrote browsed
+with key 8 in kova, or loaded by tamber, each on ft767sim; the exit
+statuses, the reports and what the radio holds afterwards.
+
+    kovachan_run.py CASE      with KOVACHAN, KOVA, TAMBER, FT767SIM and TNCSIM
+                              naming the binaries
+
+The radio and kova in their pseudo-terminals are run as kova's and tamber's
+own end-to-end tests run them.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import kova_pty  # noqa: E402
+import tamber_run  # noqa: E402
+
+KOVACHAN = os.environ["KOVACHAN"]
+LIMIT_S = 120
+check = kova_pty.check
+
+# A directory's export: a byte-order mark, CR LF, quoted fields, and rows the
+# radio cannot hold (a weather channel, a DCS repeater).
+EXPORT = (
+    "\ufeffLocation,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,RxDtcsCode,"
+    "CrossMode,Mode,TStep,Skip,Power,Comment,URCALL,RPT1CALL,RPT2CALL,DVCODE\r\n"
+    "0,K0USA,146.940000,-,0.600000,Tone,131.8,88.5,023,NN,023,Tone->Tone,FM,5.00,,4.0W,\"Denver, CO\",,,,\r\n"
+    "1,Simplex,146.520000,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,,4.0W,National calling,,,,\r\n"
+    "2,WX,162.400000,off,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,,4.0W,,,,,\r\n"
+    "3,W0WYV,147.390000,+,0.600000,Tone,131.8,88.5,023,NN,023,Tone->Tone,FM,5.00,,4.0W,,,,,\r\n"
+    "4,DCS,146.670000,-,0.600000,DTCS,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,,4.0W,,,,,\r\n"
+    "5,KW1RKY,442.325000,+,5.000000,Tone,100.0,88.5,023,NN,023,Tone->Tone,FM,5.00,,4.0W,,,,,\r\n"
+)
+REPORTS = [
+    "export.csv:4: not converted: 162.400 MHz is outside the radio's bands",
+    "export.csv:6: not converted: a DCS code (DTCS); the radio has CTCSS tones only",
+]
+
+
+def run_kovachan(work, *arguments):
+    with open(os.path.join(work, "export.csv"), "w", encoding="utf-8", newline="") as f:
+        f.write(EXPORT)
+    done = subprocess.run([KOVACHAN, *arguments], cwd=work, capture_output=True, text=True, timeout=LIMIT_S)
+    return done.returncode, done.stdout, done.stderr.splitlines()
+
+
+def case_repeater_list_browsed_with_key_8(work):
+    status, out, err = run_kovachan(work, "export.csv", "Y7672MR.DAT")
+    check(status == 1, "exit status %d (channels reported are 1)" % status)
+    check(out == "Y7672MR.DAT: 4 channels from export.csv\n", "stdout was %r" % out)
+    check(err == REPORTS, "stderr was %r" % err)
+
+    def steps(pane):
+        pane.keys("8")
+        pane.wait_for("Choose a VFO Datafile:")
+        pane.keys("A")
+        shown = pane.wait_for("Using Datafile Y7672MR.DAT")
+        for line in ("  1   146.940   -   FM   K0USA T131.8 Denver, CO", "  2   146.520       FM   Simplex National calling",
+                     "  3   147.390   +   FM   W0WYV T131.8", "  4   442.325   +   FM   KW1RKY T100.0"):
+            check(line in shown, "no %r on the screen:\n%s" % (line, shown))
+        pane.keys("Down", "Down", "Down", "Enter")  # record 4: the 70 cm repeater
+        pane.wait_for("Offset operation")
+        pane.wait_for("Freq:442.32500")
+        pane.keys("End")
+        pane.wait_for("- Main Menu -")
+        pane.wait_for("CAT: Inactive")
+
+    saved = kova_pty.on_simulator(work, steps)
+    for line in ("VFO A 44232500 FM", "VFO B 44732500 FM", "SPLIT ON"):
+        check(line in saved, "the simulator has no %r:\n%s" % (line, saved))
+
+
+def case_memory_datafile_for_tamber_loads_with_no_refusal(work):
+    status, out, err = run_kovachan(work, "--for-tamber", "export.csv", "Y767RPT.MEM")
+    check(status == 1, "exit status %d" % status)
+    check(err == REPORTS + ["export.csv:7: not converted: tamber refuses 442.325 MHz (it has no 70 cm module)"],
+          "stderr was %r" % err)
+    sim = tamber_run.Simulator(work)
+    try:
+        status, out, err = tamber_run.run_tamber(work, "rpt", sim.pty)
+    finally:
+        state = sim.stop()
+    check(status == 0, "tamber's exit status %d; stderr %r" % (status, err))
+    check(err == "", "tamber said %r" % err)
+    memories = [line for line in state.splitlines() if line.startswith("MEM ")]
+    for line in ("MEM 0 14694000 FM", "MEM 1 14652000 FM", "MEM 2 14739000 FM"):
+        check(any(m.startswith(line) for m in memories), "the simulator has no %r:\n%s" % (line, state))
+
+
+CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
+
+if __name__ == "__main__":
+    if shutil.which("tmux") is None:
+        print("tmux is not installed")
+        sys.exit(1)
+    work = tempfile.mkdtemp(prefix="kovachan-e2e-")
+    try:
+        CASES[sys.argv[1]](work)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print("ok")
