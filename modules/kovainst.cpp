@@ -116,7 +116,7 @@ void MAINMENU()
     case F2KEY: function_key_sequence({{ACLR, 26}}); break;
     case F3KEY: function_key_sequence({{select_vfo_a, 5}, {BANDDN, 5}}); break;
     case F4KEY: function_key_sequence({{select_vfo_a, 5}, {BANDUP, 5}}); break;
-    case F5KEY: function_key_sequence({{select_vfo_a, 5}, {SPLITTOG, 26}}); break;
+    case F5KEY: SPLITTOGGLE(); break;
     case F6KEY: function_key_sequence({{CLARTOG, 26}}); break;
     case F7KEY: function_key_sequence({{MTOV, 26}, {select_vfo_a, 5}}); break;
     case F8KEY: function_key_sequence({{VTOM, 86}, {select_memory, 5}}); break;
@@ -124,6 +124,11 @@ void MAINMENU()
     case F10KEY: QUITFLAG = true; break;
     default: break;  // the screens behind the other keys are not part of this program yet
     }
+}
+
+void SPLITTOGGLE()
+{
+    function_key_sequence({{BUILDCOMMAND(0x00, 0x09), 5}, {SPLITTOG, 26}});
 }
 
 // ------------------------------------------------------------------ status update screen

@@ -18,6 +18,12 @@ void MAINMENU();
 // frequency screen).
 void BANDMODESCREEN();
 void MODESCREEN();
+// The set-mode command with PARAM (10h plus the mode code) inside its own
+// CAT on and off.
+void SETMODE(Byte PARAM);
+// Function key F5: VFO A selected and the split toggled, inside one CAT on
+// and off, with the busy prompt showing.
+void SPLITTOGGLE();
 
 // The programmed tuning step: single steps, and scans in the direction
 // DOWNFLAG says until a key is waiting.
@@ -25,6 +31,9 @@ void STEPSCREEN();
 void STEPSCAN(PString<2> STEPSET);
 
 void CTCSSSCREEN();
+// The tone TONE (Hz, one decimal) set with the Q byte (01h: high Q), inside
+// its own CAT on and off.
+void SETTONE(Real TONE, Byte Q);
 void STATUSSCREEN(STRING5 COMMAND);
 void STATUSPAGE(STRING86 S);
 void TITLEPANEL();

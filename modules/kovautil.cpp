@@ -205,20 +205,26 @@ PString<8> ALIGNEDDIGITS(PString<255>& TEXT, Integer WHOLEPLACES, Integer LENGTH
 
 // ------------------------------------------------------------------ band limits
 
-void CHECKFREQ(Real FREQTUNE)
+bool FREQINBANDS(Real FREQTUNE)
 {
     const Real F = FREQTUNE;
-    FREQERRORFLAG = false;
-    if (F < 0.1) FREQENTRYERROR();
-    if (F > 29.99999 && F < 50.0) FREQENTRYERROR();
+    if (F < 0.1) return false;
+    if (F > 29.99999 && F < 50.0) return false;
     if (!MARS) {
-        if (F > 50.0 && F < 53.99999 && !MODULE6) FREQENTRYERROR();
-        if (F > 54.0 && F < 144.0) FREQENTRYERROR();
-        if (F > 144.0 && F < 147.9999 && !MODULE2) FREQENTRYERROR();
-        if (F > 148.0 && F < 439.99999 && !MODULE70A) FREQENTRYERROR();
-        if (!FREQERRORFLAG && F > 148.0 && F < 449.99999 && !MODULE70B) FREQENTRYERROR();
+        if (F > 50.0 && F < 53.99999 && !MODULE6) return false;
+        if (F > 54.0 && F < 144.0) return false;
+        if (F > 144.0 && F < 147.9999 && !MODULE2) return false;
+        if (F > 148.0 && F < 439.99999 && !MODULE70A) return false;
+        if (F > 148.0 && F < 449.99999 && !MODULE70B) return false;
     }
-    if (F > 450.0) FREQENTRYERROR();
+    return F <= 450.0;
+}
+
+// The refusals are disjoint ranges, so at most one alarm is shown.
+void CHECKFREQ(Real FREQTUNE)
+{
+    FREQERRORFLAG = false;
+    if (!FREQINBANDS(FREQTUNE)) FREQENTRYERROR();
 }
 
 void FREQENTRYERROR()

@@ -96,6 +96,10 @@ PString<255> DROPLEADINGZEROS(PString<255> TEXT);
 PString<8> ALIGNEDDIGITS(PString<255>& TEXT, Integer WHOLEPLACES, Integer LENGTH);
 
 // --- Band limits
+// Whether the radio can tune FREQTUNE (MHz) with the fitted band modules.
+bool FREQINBANDS(Real FREQTUNE);
+// The band check of the screens: FREQERRORFLAG set, and the alarm blinking
+// in the value box, when FREQINBANDS refuses it.
 void CHECKFREQ(Real FREQTUNE);
 void FREQENTRYERROR();
 void BANDPLAN();
