@@ -21,6 +21,7 @@
 #include "modules/kovadisp.h"
 #include "modules/kovaglo.h"
 #include "modules/kovainst.h"
+#include "modules/kovarig.h"
 #include "modules/kovartc.h"
 #include "modules/kovautil.h"
 #include "pc/pc.h"
@@ -128,6 +129,7 @@ void KOVA()
     QUITFLAG = false;
     STARTUP();
     SETUPTNC();
+    RIGSTART();
     do {
         try {
             MAINMENU();
@@ -135,5 +137,6 @@ void KOVA()
             // The failure screen has been shown: back to the menu.
         }
     } while (!QUITFLAG);
+    RIGSTOP();
     SHUTDOWN();
 }

@@ -3,5 +3,5 @@
 
 int main(int argc, char** argv)
 {
-    return pc::run_program(argc, argv, KOVA, {.name = "kova", .full_screen = true});
+    return pc::run_program(argc, argv, KOVA, {.name = "kova", .full_screen = true, .rig_bridge = true});
 }

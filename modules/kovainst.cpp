@@ -3,6 +3,7 @@
 #include "modules/kovacomm.h"
 #include "modules/kovadisp.h"
 #include "modules/kovamvfo.h"
+#include "modules/kovarig.h"
 #include "modules/kovaterm.h"
 #include "modules/kovautil.h"
 #include "pc/pc.h"
@@ -88,8 +89,13 @@ void MAINMENU()
     KEYBAR("F");
     draw_menu();
 
+    // Between keys, the changes the bridge's clients asked for, one a call.
     Char KEY = 0;
     do {
+        if (!RIGKEYWAIT()) {
+            RIGCARRYOUT();
+            return;
+        }
         GETKEY(KEY);
     } while (KEY < 32 || KEY > 68);
 

@@ -18,6 +18,8 @@ struct ProgramTraits {
     // Draw the screen in the terminal; else a line-output program, whose
     // console text goes to the standard output (pc/line_output.h).
     bool full_screen = true;
+    // Has the rig-control bridge: KOVA_RIGCTLD opens its network listener.
+    bool rig_bridge = false;
 };
 
 int run_program(int argc, char** argv, void (*entry)(), const ProgramTraits& traits);
