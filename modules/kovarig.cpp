@@ -472,7 +472,8 @@ RIGACTION RIGCOMMAND(const PString<RIGLINELENGTH>& LINE, RIGREQUEST& REQUEST, RI
     }
 
     const Command* command = find_command(word);
-    PString<80> header = command ? command->name : "";
+    // The command's long name, or the word as it came when it names none.
+    PString<80> header = command ? std::string_view(command->name) : word;
     header += ":";
     for (std::size_t i = 0; i < arguments.count; ++i) {
         header += " ";
