@@ -52,8 +52,10 @@ constexpr Integer RIGOK = 0, RIGEINVAL = -1, RIGENIMPL = -4, RIGETIMEOUT = -5, R
 
 // The listener's interrupt: line 5 of the interrupt controller.
 constexpr Integer NETVECTOR = 0x0D, NETIRQM = 0x20;
-// How long a change waits for the main menu: 5 s of timer ticks.
-constexpr std::uint32_t RIGWAITTICKS = 91;
+// How long a change waits for the main menu: 8 s of timer ticks.  The state
+// dump tells the client library to wait 15 s for a reply, room for the
+// longest change (a memory channel, 6.3 s) after the longest wait.
+constexpr std::uint32_t RIGWAITTICKS = 146;
 
 // A reply being put together, sent as one piece.
 struct RIGREPLY {

@@ -186,7 +186,7 @@ TEST_F(Bridge, AChangeThatWaitsTooLongIsGivenUpWithTheTimeoutCode)
     test::NetClient client(pc.bridge_port());
     const Arrivals& replies = watch(client);
     pc.type("7");
-    pc.pause_ms(9000);
+    pc.pause_ms(12000);
     pc.press(esc);
     const std::int64_t sent_ms = now_ms() + 500;
     send_at_ms(client, 500, "F 7074000\nf\n");
@@ -194,8 +194,8 @@ TEST_F(Bridge, AChangeThatWaitsTooLongIsGivenUpWithTheTimeoutCode)
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0].second, "RPRT -5\n14250000\n");  // and its next line answered
     const std::int64_t waited_ms = replies[0].first / 1000 - sent_ms;
-    EXPECT_GE(waited_ms, 4950);
-    EXPECT_LE(waited_ms, 5060);
+    EXPECT_GE(waited_ms, 7990);
+    EXPECT_LE(waited_ms, 8080);
 
     pc.pause_ms(50);
     EXPECT_FALSE(run(MAINMENU));  // nothing left to carry out
