@@ -4,9 +4,10 @@
 // from the command line, find text video memory, start the clock, draw the
 // title panel, open the radio port and initialise the radio (CAT on,
 // clarifier clear, CAT off), or in test mode load the recorded status block;
-// then open the TNC port.  The main menu runs until its exit key.  Shutdown
-// takes everything down in a fixed order: the timer vector, CAT off, the
-// serial ports, the screen.
+// then open the TNC port, and start the rig-control bridge when its listener
+// is there.  The main menu runs until its exit key.  Shutdown takes
+// everything down in a fixed order: the bridge, the timer vector, CAT off,
+// the serial ports, the screen.
 //
 // Command line:  kova [/2] [/zone]
 //   "/2" exactly: the radio is on port 2 and the TNC on port 1; anything

@@ -3,6 +3,9 @@
 // The main menu is the hub: it draws the list of operations, reads one key
 // and runs the screen or the short CAT sequence for it, then returns; the
 // main loop calls it again, so it is drawn afresh after every operation.
+// With the rig-control bridge listening (modules/kovarig.h), a change that
+// a network client asked for takes the place of a key: the menu carries it
+// out instead and returns.
 // The band mode and operating mode screens each send one command for one
 // key; the tuning-step screen steps and scans with a typed step size; the
 // CTCSS screen sets a tone from its table.  The status update screen shows
