@@ -185,6 +185,13 @@ Integer get_powerstat(const Arguments&, Records& r)
     return RIGOK;
 }
 
+// Nothing locks the mode: the client library asks before it sets one.
+Integer get_lock_mode(const Arguments&, Records& r)
+{
+    r.value("Locked", "0");
+    return RIGOK;
+}
+
 Integer set_vfo_opt(const Arguments& a, Records&)
 {
     if (a[0] == "0") return RIGOK;
@@ -221,8 +228,11 @@ void range_list(Records& r)
 
 // What the client library reads on connecting: the ranges, the 10 Hz
 // tuning step, each mode's filter width, no functions, levels or
-// parameters, then the settings: frequency and mode can be read for either
-// VFO from the record, so the library need not switch VFOs to read them.
+// parameters, then the settings.  The frequency is called targetable: else
+// the library, on connecting, switches the radio to VFO B and back to read
+// VFO B's frequency, two CAT sequences of 4 s for every client that starts.
+// So the library asks for another VFO's frequency with the plain commands
+// of the current one (see README).
 Integer dump_state(const Arguments&, Records& r)
 {
     r.line("1");
@@ -235,7 +245,7 @@ Integer dump_state(const Arguments&, Records& r)
     for (const char* filter : {"0xc 2400", "0x2 600", "0x10 2400", "0x1 6000", "0x20 12000"}) r.line(filter);
     r.line("0 0");
     for (const char* none : {"0", "0", "0", "0", "", "", "0x0", "0x0", "0x0", "0x0", "0x0", "0x0"}) r.line(none);
-    for (const char* setting : {"vfo_ops=0x0", "ptt_type=0x1", "targetable_vfo=0x3", "has_set_vfo=1", "has_get_vfo=1", "has_set_freq=1",
+    for (const char* setting : {"vfo_ops=0x0", "ptt_type=0x1", "targetable_vfo=0x1", "has_set_vfo=1", "has_get_vfo=1", "has_set_freq=1",
                                 "has_get_freq=1", "has_set_conf=0", "has_get_conf=0", "has_power2mW=0", "has_mW2power=0",
                                 "timeout=15000", "rig_model=2", "done"})
         r.line(setting);
@@ -371,6 +381,7 @@ constexpr Command commands[] = {
     {0, "get_powerstat", Kind::query, 0, 0, get_powerstat, nullptr},
     {0, "dump_state", Kind::query, 0, 0, dump_state, nullptr},
     {'1', "dump_caps", Kind::query, 0, 0, dump_caps, nullptr},
+    {0, "get_lock_mode", Kind::query, 0, 0, get_lock_mode, nullptr},
     {0, "set_vfo_opt", Kind::setting, 1, 1, set_vfo_opt, nullptr},
     {'F', "set_freq", Kind::change, 1, 1, nullptr, set_freq},
     {'M', "set_mode", Kind::change, 1, 2, nullptr, set_mode},

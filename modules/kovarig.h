@@ -15,7 +15,8 @@
 //   f  frequency (Hz)        m  mode and passband      v  VFO (VFOA VFOB MEM)
 //   s  split and TX VFO      i  TX frequency           t  PTT (0 or 1)
 //   e  memory channel        c  CTCSS tone (0.1 Hz)    \chk_vfo  0
-//   \dump_state  \get_powerstat  \dump_caps  \set_vfo_opt 0  M ?  q (quit)
+//   \dump_state  \get_powerstat  \get_lock_mode  \dump_caps  \set_vfo_opt 0
+//   q (quit)
 // Changes are checked at once (a frequency outside the bands, a mode,
 // VFO, channel or tone the radio does not have: RPRT -1 and no traffic),
 // then wait for the main menu, which carries them out between keys with the

@@ -76,6 +76,7 @@ TEST_F(Protocol, QueriesAnswerFromTheStatusRecord)
         {"c", 0, 29, "670\n"},   // tone number 34, 67.0 Hz high Q
         {"\\chk_vfo", 0, 0, "0\n"},
         {"\\get_powerstat", 0, 0, "1\n"},
+        {"\\get_lock_mode", 0, 0, "0\n"},
         {"\\set_vfo_opt 0", 0, 0, "RPRT 0\n"},
         {"\\set_vfo_opt 1", 0, 0, "RPRT -11\n"},
         // Extended replies: records on lines of their own, or ended by the prefix.
@@ -115,7 +116,7 @@ TEST_F(Protocol, TheStateDumpListsTheFittedBandsAndEndsWithItsSettings)
     EXPECT_EQ(dump.rfind("1\n2\n2\n" + hf + six, 0), 0u) << dump;
     EXPECT_NE(dump.find(seventy), std::string::npos);
     EXPECT_EQ(dump.find("148000000.000000 440000000"), std::string::npos);  // module 70A is not fitted
-    EXPECT_NE(dump.find("\ntargetable_vfo=0x3\n"), std::string::npos);
+    EXPECT_NE(dump.find("\ntargetable_vfo=0x1\n"), std::string::npos);
     EXPECT_EQ(dump.substr(dump.size() - 5), "done\n");
 
     MODULE6 = false;
