@@ -228,11 +228,11 @@ void range_list(Records& r)
 
 // What the client library reads on connecting: the ranges, the 10 Hz
 // tuning step, each mode's filter width, no functions, levels or
-// parameters, then the settings.  The frequency is called targetable: else
-// the library, on connecting, switches the radio to VFO B and back to read
-// VFO B's frequency, two CAT sequences of 4 s for every client that starts.
-// So the library asks for another VFO's frequency with the plain commands
-// of the current one (see README).
+// parameters, then the settings.  Frequency and mode are called targetable:
+// else the library, on connecting, switches the radio to the other VFO and
+// back to read its frequency and mode, two CAT sequences of 4 s for every
+// client that starts.  So the library asks for another VFO's frequency or
+// mode with the plain commands of the current one (see README).
 Integer dump_state(const Arguments&, Records& r)
 {
     r.line("1");
@@ -245,7 +245,7 @@ Integer dump_state(const Arguments&, Records& r)
     for (const char* filter : {"0xc 2400", "0x2 600", "0x10 2400", "0x1 6000", "0x20 12000"}) r.line(filter);
     r.line("0 0");
     for (const char* none : {"0", "0", "0", "0", "", "", "0x0", "0x0", "0x0", "0x0", "0x0", "0x0"}) r.line(none);
-    for (const char* setting : {"vfo_ops=0x0", "ptt_type=0x1", "targetable_vfo=0x1", "has_set_vfo=1", "has_get_vfo=1", "has_set_freq=1",
+    for (const char* setting : {"vfo_ops=0x0", "ptt_type=0x1", "targetable_vfo=0x3", "has_set_vfo=1", "has_get_vfo=1", "has_set_freq=1",
                                 "has_get_freq=1", "has_set_conf=0", "has_get_conf=0", "has_power2mW=0", "has_mW2power=0",
                                 "timeout=15000", "rig_model=2", "done"})
         r.line(setting);

@@ -61,7 +61,8 @@ def with_bridge(work, steps):
 
 def case_rigctl_reads_and_sets_at_the_menu(work):
     def steps(pane, port):
-        check(rigctl(port, "f")[0] == ["14250000"], "f: %r" % (rigctl(port, "f"),))
+        answer, printed = rigctl(port, "f")
+        check(answer == ["14250000"], "f: %s" % printed)
         answer, errors = rigctl(port, "m", "v", "s", "t", "e")
         check(answer == ["USB", "2400", "VFOA", "0", "VFOA", "0", "0"], "m v s t e: %r %s" % (answer, errors))
         answer, errors = rigctl(port, "F", "7074000")
@@ -75,6 +76,25 @@ def case_rigctl_reads_and_sets_at_the_menu(work):
 
     saved = with_bridge(work, steps)
     check("VFO A 707400 USB" in saved, "the simulator's VFO A is not 7.07400 MHz USB:\n" + saved)
+
+
+def case_rigctl_changes_each_setting(work):
+    """Each change as the library sends it: the library itself holds some
+    back until the server has answered its own questions."""
+    def steps(pane, port):
+        for command, query, answer in ((["M", "LSB", "2400"], ["m"], ["LSB", "2400"]),
+                                       (["V", "VFOB"], ["v", "f"], ["VFOB", "7050000"]),
+                                       (["S", "1", "VFOB"], ["s", "v"], ["1", "VFOB", "VFOA"]),
+                                       (["C", "885"], ["c"], ["885"]),
+                                       (["E", "3"], ["v", "e"], ["MEM", "3"])):
+            done, printed = rigctl(port, *command)
+            check(done == [], "%s: %s" % (" ".join(command), printed))
+            shown = rigctl(port, *query)[0]
+            check(shown == answer, "%s after %s: %r" % (query, command, shown))
+
+    saved = with_bridge(work, steps)
+    for line in ("VFO A 1425000 LSB 58", "SPLIT ON", "OPERATING MEM", "SELECTED 3"):
+        check(line in saved, "the simulator's state has no %r:\n%s" % (line, saved))
 
 
 def case_rigctl_waits_while_a_screen_is_open(work):

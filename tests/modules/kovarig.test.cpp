@@ -116,7 +116,7 @@ TEST_F(Protocol, TheStateDumpListsTheFittedBandsAndEndsWithItsSettings)
     EXPECT_EQ(dump.rfind("1\n2\n2\n" + hf + six, 0), 0u) << dump;
     EXPECT_NE(dump.find(seventy), std::string::npos);
     EXPECT_EQ(dump.find("148000000.000000 440000000"), std::string::npos);  // module 70A is not fitted
-    EXPECT_NE(dump.find("\ntargetable_vfo=0x1\n"), std::string::npos);
+    EXPECT_NE(dump.find("\ntargetable_vfo=0x3\n"), std::string::npos);
     EXPECT_EQ(dump.substr(dump.size() - 5), "done\n");
 
     MODULE6 = false;
