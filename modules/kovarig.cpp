@@ -9,8 +9,10 @@
 // (no transaction has succeeded) answer RPRT -6.
 #include "modules/kovarig.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 
 #include "modules/kovadisp.h"
 #include "modules/kovautil.h"
