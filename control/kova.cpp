@@ -4,9 +4,10 @@
 // from the command line, find text video memory, start the clock, draw the
 // title panel, open the radio port and initialise the radio (CAT on,
 // clarifier clear, CAT off), or in test mode load the recorded status block;
-// then open the TNC port.  The main menu runs until its exit key.  Shutdown
-// takes everything down in a fixed order: the timer vector, CAT off, the
-// serial ports, the screen.
+// then open the TNC port, and start the rig-control bridge when its listener
+// is there.  The main menu runs until its exit key.  Shutdown takes
+// everything down in a fixed order: the bridge, the timer vector, CAT off,
+// the serial ports, the screen.
 //
 // Command line:  kova [/2] [/zone]
 //   "/2" exactly: the radio is on port 2 and the TNC on port 1; anything
@@ -21,6 +22,7 @@
 #include "modules/kovadisp.h"
 #include "modules/kovaglo.h"
 #include "modules/kovainst.h"
+#include "modules/kovarig.h"
 #include "modules/kovartc.h"
 #include "modules/kovautil.h"
 #include "pc/pc.h"
@@ -128,6 +130,7 @@ void KOVA()
     QUITFLAG = false;
     STARTUP();
     SETUPTNC();
+    RIGSTART();
     do {
         try {
             MAINMENU();
@@ -135,5 +138,6 @@ void KOVA()
             // The failure screen has been shown: back to the menu.
         }
     } while (!QUITFLAG);
+    RIGSTOP();
     SHUTDOWN();
 }

@@ -27,5 +27,5 @@ constexpr const char* usage =
 int main(int argc, char** argv)
 {
     return pc::run_program(argc, argv, KOVA,
-                           {.name = "kova", .full_screen = true, .usage = usage, .version = VERSION.view()});
+                           {.name = "kova", .full_screen = true, .rig_bridge = true, .usage = usage, .version = VERSION.view()});
 }

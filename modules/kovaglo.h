@@ -162,6 +162,33 @@ extern bool RPORTOPEN, TPORTOPEN;
 // operation abandoned meanwhile switches CAT off before it is given up.
 extern bool CATLINKON;
 
+// The rig-control bridge (modules/kovarig.h): whether it is listening, the
+// vectors it hooked, and each network client's place.
+// A change a client asked for, which the main menu carries out.
+struct RIGREQUEST {
+    Char KIND = 0;        // 0: none; 'F' frequency, 'M' mode, 'V' VFO, 'S' split, 'E' memory, 'C' tone
+    Byte PARAM = 0;       // the mode's or the VFO's parameter, the memory channel, split on (1), the Q byte
+    PString<10> FREQSET;  // 'F': the four bytes of the set-frequency command
+    Real TONE = 0;        // 'C': the tone in Hz
+    Char SEPARATOR = 0;   // an extended reply's record separator; 0: the default replies
+    PString<80> HEADER;   // an extended reply's first record, the command as received
+};
+constexpr Integer RIGMAXPLACES = 8;
+constexpr Integer RIGLINELENGTH = 100;
+struct RIGPLACE {
+    std::uint32_t CONNECTION = 0;  // the connection this state belongs to; 0: none
+    PString<RIGLINELENGTH> LINE;   // the line being received
+    bool OVERLONG = false;         // the line ran past RIGLINELENGTH: the rest of it is skipped
+    RIGREQUEST REQUEST;            // the change waiting for the main menu, or being carried out
+    bool RUNNING = false;          // the main menu is carrying it out
+    std::uint32_t DEADLINE = 0;    // the BIOS tick count at which it stops waiting
+    Word ORDER = 0;                // the order in which the waiting changes came
+};
+extern bool RIGBRIDGE;
+extern FARPOINTER OLDNETVEC, OLDRIGTICKVEC;
+extern Word RIGORDER;
+extern RangedArray<RIGPLACE, 1, RIGMAXPLACES> RIGPLACES;
+
 // Clears every variable of the block: numbers 0, flags false, texts empty,
 // files closed.
 void ZEROVARIABLES();

@@ -3,6 +3,7 @@
 #include "modules/kovacomm.h"
 #include "modules/kovadisp.h"
 #include "modules/kovamvfo.h"
+#include "modules/kovarig.h"
 #include "modules/kovaterm.h"
 #include "modules/kovautil.h"
 #include "pc/pc.h"
@@ -88,8 +89,13 @@ void MAINMENU()
     KEYBAR("F");
     draw_menu();
 
+    // Between keys, the changes the bridge's clients asked for, one a call.
     Char KEY = 0;
     do {
+        if (!RIGKEYWAIT()) {
+            RIGCARRYOUT();
+            return;
+        }
         GETKEY(KEY);
     } while (KEY < 32 || KEY > 68);
 
@@ -116,7 +122,7 @@ void MAINMENU()
     case F2KEY: function_key_sequence({{ACLR, 26}}); break;
     case F3KEY: function_key_sequence({{select_vfo_a, 5}, {BANDDN, 5}}); break;
     case F4KEY: function_key_sequence({{select_vfo_a, 5}, {BANDUP, 5}}); break;
-    case F5KEY: function_key_sequence({{select_vfo_a, 5}, {SPLITTOG, 26}}); break;
+    case F5KEY: SPLITTOGGLE(); break;
     case F6KEY: function_key_sequence({{CLARTOG, 26}}); break;
     case F7KEY: function_key_sequence({{MTOV, 26}, {select_vfo_a, 5}}); break;
     case F8KEY: function_key_sequence({{VTOM, 86}, {select_memory, 5}}); break;
@@ -124,6 +130,11 @@ void MAINMENU()
     case F10KEY: QUITFLAG = true; break;
     default: break;  // the screens behind the other keys are not part of this program yet
     }
+}
+
+void SPLITTOGGLE()
+{
+    function_key_sequence({{BUILDCOMMAND(0x00, 0x09), 5}, {SPLITTOG, 26}});
 }
 
 // ------------------------------------------------------------------ status update screen

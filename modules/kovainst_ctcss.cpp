@@ -76,8 +76,26 @@ void refuse(const STRING86& MESSAGE)
     pc::delay_ms(closing_pause_ms);
 }
 
-void show_conversion(const PString<4>& TONEDIGITS, const PString<10>& REVERSED, const PString<10>& TONESET)
+// The stages of a tone's conversion: its four digits in tenths of a hertz,
+// the digit pairs reversed, and the two packed-BCD bytes sent.
+struct ToneDigits {
+    PString<4> TONEDIGITS;
+    PString<10> REVERSED;
+    PString<10> TONESET;
+};
+
+ToneDigits tone_digits(Real TONE)
 {
+    ToneDigits d;
+    d.TONEDIGITS = ZEROFILLED(tenths_of_hz(TONE), 4);
+    d.REVERSED = MAKELSDMSD(d.TONEDIGITS, 4);
+    d.TONESET = FREQPARM(d.REVERSED, 4);
+    return d;
+}
+
+void show_conversion(Real TONE)
+{
+    const auto [TONEDIGITS, REVERSED, TONESET] = tone_digits(TONE);
     WRITEAT(57, 19, TONEDIGITS + "  Normal BCD");
     WRITEAT(57, 20, REVERSED + "  Inverted BCD");
     WRITEAT(58, 21, STRING86::of(TONESET[1]));
@@ -139,18 +157,20 @@ void CTCSSSCREEN()
     GOTOSCREEN(64, 8);
     pc::write_real(TONE, 3, 1);
 
-    const PString<4> TONEDIGITS = ZEROFILLED(tenths_of_hz(TONE), 4);
-    const PString<10> REVERSED = MAKELSDMSD(TONEDIGITS, 4);
-    const PString<10> TONESET = FREQPARM(REVERSED, 4);
+    SETTONE(TONE, Q);
+    if (!SETSEL) show_conversion(TONE);
+    pc::delay_ms(closing_pause_ms);
+}
+
+void SETTONE(Real TONE, Byte Q)
+{
     STRING5 command;
     command += NUL;
     command += Q;
-    command += TONESET;
+    command += tone_digits(TONE).TONESET;
     command += tone_instruction;
 
     CATACTIVE();
     CATSEND(command, tone_reply);
     CATINACTIVE();
-    if (!SETSEL) show_conversion(TONEDIGITS, REVERSED, TONESET);
-    pc::delay_ms(closing_pause_ms);
 }

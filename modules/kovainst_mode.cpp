@@ -105,7 +105,12 @@ void MODESCREEN()
 
     KEYBAR("W");
     COLOURS(DFG);
+    SETMODE(choice.param);
+}
+
+void SETMODE(Byte PARAM)
+{
     CATACTIVE();
-    CATSEND(BUILDCOMMAND(choice.param, setting_instruction), mode_reply);
+    CATSEND(BUILDCOMMAND(PARAM, setting_instruction), mode_reply);
     CATINACTIVE();
 }

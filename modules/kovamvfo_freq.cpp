@@ -84,8 +84,13 @@ void SETFREQSCREEN()
     if (!SETSEL) show_conversion(FREQSTRING, FREQTUNE, FREQINT, LSDFREQ, FREQSET);
 
     CATACTIVE();
-    CATSEND(BUILDCOMMAND(0x00, 0x09), select_reply);
-    CATSEND(FREQCOMMAND(FREQSET), frequency_reply);
+    SENDVFOAFREQ(FREQSET);
     MODESCREEN();
     CATINACTIVE();
+}
+
+void SENDVFOAFREQ(PString<10> FREQSET)
+{
+    CATSEND(BUILDCOMMAND(0x00, 0x09), select_reply);
+    CATSEND(FREQCOMMAND(FREQSET), frequency_reply);
 }

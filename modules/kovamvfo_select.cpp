@@ -124,8 +124,13 @@ void SELECTVFOSCREEN()
     }
 
     COLOURS(DFG);
+    SELECTVFO(choice);
+}
+
+void SELECTVFO(Byte CHOICE)
+{
     CATACTIVE();
-    CATSEND(select(choice), 5);
+    CATSEND(select(CHOICE), 5);
     CATINACTIVE();
 }
 
@@ -168,9 +173,13 @@ void SELECTMEMSCREEN()
     // Screen (60, 8) in the box; this leaves the channel's frequency in
     // SELFREQ for the repeater split.
     SHOWFREQ(UPDATE, MEMORYBLOCK(channel), 59, 3);
+    SELECTMEMORY(channel);
+}
 
+void SELECTMEMORY(Byte CHANNEL)
+{
     CATACTIVE();
-    CATSEND(BUILDCOMMAND(channel, memory_channel_instruction), 8);
+    CATSEND(BUILDCOMMAND(CHANNEL, memory_channel_instruction), 8);
     if (REPEATER)
         REPEATERSPLIT();
     else

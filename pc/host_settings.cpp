@@ -1,5 +1,8 @@
 #include "pc/host_settings.h"
 
+#include <arpa/inet.h>
+
+#include <charconv>
 #include <cstdlib>
 
 namespace pc {
@@ -39,6 +42,28 @@ bool read_serial(const char* name, const char* value, const char* default_path, 
     return true;
 }
 
+// PORT, ADDRESS:PORT or [IPV6ADDRESS]:PORT.
+bool read_listen_address(const std::string& text, ListenAddress& where, std::string& error)
+{
+    std::string address = "127.0.0.1", port_text = text;
+    if (const auto colon = text.rfind(':'); colon != std::string::npos) {
+        address = text.substr(0, colon);
+        port_text = text.substr(colon + 1);
+        if (address.size() >= 2 && address.front() == '[' && address.back() == ']') address = address.substr(1, address.size() - 2);
+        if (address == "localhost") address = "127.0.0.1";
+    }
+    int port = 0;
+    const auto [end, problem] = std::from_chars(port_text.data(), port_text.data() + port_text.size(), port);
+    in6_addr numeric{};
+    const bool numeric_address = ::inet_pton(AF_INET, address.c_str(), &numeric) == 1 || ::inet_pton(AF_INET6, address.c_str(), &numeric) == 1;
+    if (problem != std::errc{} || end != port_text.data() + port_text.size() || port < 1 || port > 65535 || !numeric_address) {
+        error = "KOVA_RIGCTLD=" + text + ": use a port (4532) or an address and a port (127.0.0.1:4532, [::1]:4532).";
+        return false;
+    }
+    where = {address, port};
+    return true;
+}
+
 }  // namespace
 
 std::optional<HostSettings> read_host_settings(std::string& error, const EnvironmentLookup& lookup)
@@ -66,6 +91,11 @@ std::optional<HostSettings> read_host_settings(std::string& error, const Environ
         error = "KOVA_VIDEO=" + video + ": use mono or colour.";
         return std::nullopt;
     }
+
+    if (const char* rigctld = get("KOVA_RIGCTLD"); rigctld && *rigctld) {
+        settings.rigctld.emplace();
+        if (!read_listen_address(rigctld, *settings.rigctld, error)) return std::nullopt;
+    }
     return settings;
 }
 
@@ -80,7 +110,10 @@ std::string_view host_settings_help()
            "  KOVA_SOUND            bell (the terminal bell for the speaker) or off;\n"
            "                        default bell\n"
            "  KOVA_VIDEO            colour, or mono for the monochrome adapter's look;\n"
-           "                        default colour\n";
+           "                        default colour\n"
+           "  KOVA_RIGCTLD          PORT or ADDRESS:PORT: kova answers rig-control\n"
+           "                        clients there (127.0.0.1 unless an address is\n"
+           "                        given); default off\n";
 }
 
 std::string setting_value(const SerialMapping& mapping)

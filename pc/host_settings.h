@@ -8,6 +8,10 @@
 //                         byte and device event
 //   KOVA_SOUND            off or bell                       bell
 //   KOVA_VIDEO            mono (video mode 7) or colour     colour
+//   KOVA_RIGCTLD          PORT or ADDRESS:PORT: the rig-    off
+//                         control bridge listens there
+//                         (127.0.0.1 unless an address is
+//                         given; an IPv6 one in brackets)
 //
 // The words (none, sim:..., off, bell, mono, colour) are read in any case.
 #pragma once
@@ -28,11 +32,19 @@ struct SerialMapping {
     std::string path;  // for a tty
 };
 
+// Where the rig-control bridge listens: a numeric address and a port.
+struct ListenAddress {
+    std::string address;
+    int port = 0;
+    bool operator==(const ListenAddress&) const = default;
+};
+
 struct HostSettings {
     std::array<SerialMapping, 2> com;
     std::string trace_path;
     SoundMode sound = SoundMode::bell;
     bool monochrome = false;
+    std::optional<ListenAddress> rigctld;  // none: no bridge
 };
 
 // Reads the settings through `lookup` (getenv by default); an unusable

@@ -20,6 +20,7 @@ Machine::Machine(MachineSetup setup)
       console(video, [this] { bell(); }),
       keyboard([this] { bell(); }),
       speaker(setup.sound, [this] { bell(); }, [this] { return now_us(); }),
+      net(std::move(setup.net_listener)),
       clock_(setup.clock ? std::move(setup.clock) : std::make_unique<VirtualClock>()),
       terminal_(std::move(setup.terminal)),
       standard_error_(std::move(setup.standard_error)),
@@ -123,6 +124,13 @@ std::uint64_t Machine::passes_owed()
     return interrupts_taken_ - interrupts_passed_;
 }
 
+bool Machine::wait_for_key_or_interrupt()
+{
+    last_call_was_failed_key_test_ = false;
+    if (!keyboard.key_waiting()) pump(-1, Until::key_or_interrupt);
+    return keyboard.key_waiting();
+}
+
 std::uint8_t Machine::read_key()
 {
     last_call_was_failed_key_test_ = false;
@@ -185,8 +193,8 @@ void Machine::pump(std::int64_t deadline_us, Until until)
 
 void Machine::wait_for_host(std::int64_t wake_us)
 {
-    std::array<pollfd, 4> fds{};
-    std::array<SerialBackend*, 4> serial_of{};
+    std::array<pollfd, 4 + NetListener::max_poll_fds> fds{};
+    std::array<SerialBackend*, fds.size()> serial_of{};
     std::size_t count = 0;
     if (const int fd = termination_signals::pipe_fd(); handle_termination_signals_ && fd >= 0) fds[count++] = {fd, POLLIN, 0};
     const std::size_t terminal_slot = count;
@@ -198,9 +206,15 @@ void Machine::wait_for_host(std::int64_t wake_us)
             fds[count++] = {uart->backend().poll_fd(), POLLIN, 0};
         }
     }
+    const std::size_t net_first = count;
+    if (net) count += net->poll_fds(std::span(fds).subspan(count));
 
     if (clock_->wait(std::span(fds.data(), count), wake_us) <= 0) return;
-    for (std::size_t i = 0; i < count; ++i) {
+    if (net && net->on_poll(std::span(fds).subspan(net_first, count - net_first))) {
+        pic.raise(net_line);
+        deliver_interrupts();
+    }
+    for (std::size_t i = 0; i < net_first; ++i) {
         if (!fds[i].revents) continue;
         if (serial_of[i])
             serial_of[i]->on_readable();  // each byte arrives through its controller
@@ -348,6 +362,7 @@ void Machine::release_devices()
     if (line_output_) line_output_->flush();
     for (auto& uart : com)
         if (uart) uart->backend().release();
+    if (net) net->close_all();
     if (terminal_) terminal_->restore();
 }
 

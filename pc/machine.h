@@ -13,7 +13,8 @@
 // Interrupts: the timer raises line 0 of the interrupt controller 18.2 times
 // a second; the stand-in's BIOS handler (vector 08h) updates the tick count
 // and calls the user tick vector 1Ch.  COM1 raises line 4 (vector 0Ch), COM2
-// line 3 (vector 0Bh).  Running a handler clears the interrupt flag and puts
+// line 3 (vector 0Bh).  The network listener, when there is one, raises
+// line 5 (vector 0Dh) whenever a client connects, sends or goes away.  Running a handler clears the interrupt flag and puts
 // it back afterwards, as the processor's interrupt entry and return do.
 //
 // Output: a full-screen program's console is video memory, shown through the
@@ -44,6 +45,7 @@
 #include "pc/ioports.h"
 #include "pc/keyboard.h"
 #include "pc/line_output.h"
+#include "pc/net_listener.h"
 #include "pc/pic8259.h"
 #include "pc/scheduler.h"
 #include "pc/serial_trace.h"
@@ -76,12 +78,13 @@ struct MachineSetup {
     // line end.  None: diagnostics go nowhere.
     LineOutput::Writer standard_error;
     bool handle_termination_signals = false;
+    std::unique_ptr<NetListener> net_listener;  // none: no network at all
 };
 
 class Machine {
 public:
     static constexpr std::uint16_t com1_base = 0x3F8, com2_base = 0x2F8;
-    static constexpr int com1_line = 4, com2_line = 3, timer_line = 0;
+    static constexpr int com1_line = 4, com2_line = 3, timer_line = 0, net_line = 5;
     static constexpr int bios_timer_vector = 0x08, user_tick_vector = 0x1C;
 
     explicit Machine(MachineSetup setup);
@@ -101,6 +104,9 @@ public:
     // nothing between sleeps until the next event, key or interrupt.
     bool key_pressed();
     std::uint8_t read_key();
+    // Waits until a key is waiting or an interrupt has been taken, as a
+    // halted processor waits; returns whether a key is waiting.
+    bool wait_for_key_or_interrupt();
     // Line input with echo at the console cursor: printable keys are added
     // while there is room, Backspace takes the last one back, Enter ends the
     // line (and moves to the next line).  Returns the length.
@@ -154,6 +160,7 @@ public:
     VectorTable vectors;
     ExitProcedures exit_procedures;
     std::array<std::unique_ptr<Uart8250>, 2> com;  // COM1, COM2
+    std::unique_ptr<NetListener> net;              // none without KOVA_RIGCTLD
 
 private:
     // What ends a pump besides its deadline.

@@ -17,6 +17,7 @@ void no_sound() { machine().speaker.tone_off(); }
 
 bool key_pressed() { return machine().key_pressed(); }
 std::uint8_t read_key() { return machine().read_key(); }
+bool wait_for_key_or_interrupt() { return machine().wait_for_key_or_interrupt(); }
 std::size_t read_line(char* line, std::size_t max_length) { return machine().read_line(line, max_length); }
 
 void window(int x1, int y1, int x2, int y2) { machine().console.window(x1, y1, x2, y2); }
@@ -45,6 +46,18 @@ InterruptHandler get_vector(int number) { return machine().vectors.get(number); 
 void set_vector(int number, InterruptHandler handler) { machine().vectors.set(number, handler); }
 void enable_interrupts() { machine().enable_interrupts(); }
 void disable_interrupts() { machine().disable_interrupts(); }
+
+int net_places() { return machine().net ? NetListener::places : 0; }
+std::uint32_t net_connection(int place) { return machine().net ? machine().net->connection(place) : 0; }
+std::size_t net_read(int place, char* bytes, std::size_t max) { return machine().net ? machine().net->read(place, bytes, max) : 0; }
+void net_write(int place, std::string_view bytes)
+{
+    if (machine().net) machine().net->write(place, bytes);
+}
+void net_drop(int place)
+{
+    if (machine().net) machine().net->drop(place);
+}
 
 void add_exit_procedure(void (*procedure)()) { machine().exit_procedures.add(procedure); }
 void halt(int exit_code) { machine().halt(exit_code); }

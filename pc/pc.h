@@ -22,6 +22,9 @@ void no_sound();
 // Keyboard
 bool key_pressed();
 std::uint8_t read_key();
+// Waits, as a halted processor does, until a key is waiting or an interrupt
+// has been taken; returns whether a key is waiting.
+bool wait_for_key_or_interrupt();
 // Line input with echo at the cursor, ended by Enter; returns the length.
 std::size_t read_line(char* line, std::size_t max_length);
 
@@ -59,6 +62,20 @@ InterruptHandler get_vector(int number);
 void set_vector(int number, InterruptHandler handler);
 void enable_interrupts();
 void disable_interrupts();
+
+// The network: the clients of the listener that KOVA_RIGCTLD sets up, each
+// in one of net_places() numbered places (none without the listener).  The
+// listener raises interrupt line 5 (vector 0Dh) when a client connects,
+// sends or goes away.  A place's connection number is 0 while it is free and
+// names each connection apart from every other.  A read takes up to max of
+// the bytes the client sent, in order (0: none waiting); a write queues bytes
+// for it; a client that leaves too much unread, goes away or is dropped
+// frees its place.
+int net_places();
+std::uint32_t net_connection(int place);
+std::size_t net_read(int place, char* bytes, std::size_t max);
+void net_write(int place, std::string_view bytes);
+void net_drop(int place);
 
 // The process
 void add_exit_procedure(void (*procedure)());

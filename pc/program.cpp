@@ -95,6 +95,14 @@ int run_program(int argc, char** argv, void (*entry)(), const ProgramTraits& tra
     }
 
     MachineSetup setup;
+    if (const auto& where = settings->rigctld; where && traits.rig_bridge) {
+        auto opening = NetListener::open(where->address, where->port);
+        if (!opening.listener) {
+            std::fprintf(stderr, "%s: KOVA_RIGCTLD: %s\n", traits.name, opening.error.c_str());
+            return 2;
+        }
+        setup.net_listener = std::move(opening.listener);
+    }
     setup.clock = std::make_unique<RealClock>();
     setup.monochrome = settings->monochrome;
     setup.sound = settings->sound;

@@ -26,6 +26,8 @@ struct ProgramTraits {
     // Draw the screen in the terminal; else a line-output program, whose
     // console text goes to the standard output (pc/line_output.h).
     bool full_screen = true;
+    // Has the rig-control bridge: KOVA_RIGCTLD opens its network listener.
+    bool rig_bridge = false;
     // For --help: the program's command line and what it does, ending with
     // a line end; the host settings and the manual page follow it.
     std::string_view usage = {};

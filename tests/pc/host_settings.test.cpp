@@ -111,4 +111,41 @@ TEST(HostSettings, TheSettingsInEffectReadAsOneLine)
               "KOVA_COM1=sim:ft767 KOVA_COM2=none KOVA_TRACE=/tmp/kova.trace KOVA_SOUND=off KOVA_VIDEO=mono");
 }
 
+TEST(HostSettings, TheRigControlBridgeListensOnTheLoopbackUnlessAnAddressIsGiven)
+{
+    struct Case {
+        const char* value;  // KOVA_RIGCTLD; nullptr: unset
+        std::optional<pc::ListenAddress> expected;
+        bool refused = false;
+    };
+    const Case cases[] = {
+        {nullptr, std::nullopt},
+        {"", std::nullopt},
+        {"4532", pc::ListenAddress{"127.0.0.1", 4532}},
+        {"192.168.1.20:4534", pc::ListenAddress{"192.168.1.20", 4534}},
+        {"0.0.0.0:4532", pc::ListenAddress{"0.0.0.0", 4532}},
+        {"localhost:4532", pc::ListenAddress{"127.0.0.1", 4532}},
+        {"[::1]:4532", pc::ListenAddress{"::1", 4532}},
+        {"0", std::nullopt, true},
+        {"65536", std::nullopt, true},
+        {"port", std::nullopt, true},
+        {"4532x", std::nullopt, true},
+        {"radio.example:4532", std::nullopt, true},
+        {"127.0.0.1:", std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        const auto lookup = [&c](const char* name) -> const char* { return std::string_view(name) == "KOVA_RIGCTLD" ? c.value : nullptr; };
+        std::string error;
+        const auto settings = pc::read_host_settings(error, lookup);
+        if (c.refused) {
+            EXPECT_FALSE(settings.has_value());
+            EXPECT_NE(error.find("KOVA_RIGCTLD"), std::string::npos) << error;
+            continue;
+        }
+        ASSERT_TRUE(settings.has_value()) << error;
+        EXPECT_EQ(settings->rigctld, c.expected);
+    }
+}
+
 }  // namespace

@@ -43,6 +43,11 @@ HeadlessPc::HeadlessPc(PcOptions options)
         }
         if (peer) setup.serial[i] = std::make_unique<pc::SimulatedLine>(std::move(peer));
     }
+    if (options.rig_bridge) {
+        auto opening = pc::NetListener::open("127.0.0.1", 0);
+        if (!opening.listener) throw std::runtime_error(opening.error);
+        setup.net_listener = std::move(opening.listener);
+    }
     machine_ = std::make_unique<pc::Machine>(std::move(setup));
     for (int port = 1; port <= 2; ++port) {
         machine_->com[static_cast<std::size_t>(port - 1)]->set_observer([this, port](bool outgoing, std::uint8_t byte) {

@@ -39,6 +39,7 @@ struct PcOptions {
     bool monochrome = false;
     int hours = 12, minutes = 0, seconds = 0;  // local time of day at start
     bool line_output = false;  // a line-output program: its console text is kept as its standard output
+    bool rig_bridge = false;   // a network listener on 127.0.0.1, on a free port (HeadlessPc::bridge_port)
 };
 
 // One byte on a serial line, as a wire log keeps it.
@@ -59,6 +60,8 @@ public:
     // The simulated radio and the simulated TNC, on whichever port they are.
     sim::Ft767& radio();
     sim::Tnc& tnc();
+    // The port the network listener took.
+    int bridge_port() const { return machine_->net ? machine_->net->port() : 0; }
 
     // Keys for the program, taken one at a time when it waits for a key.
     void type(const std::string& text);

@@ -1,0 +1,532 @@
+// The rig-control bridge's protocol: a client's line in, its reply out.
+//
+// Lines are parsed whole: an optional extended-reply prefix, the command as
+// one letter or a backslash and its long name, then its arguments separated
+// by blanks.  The table below says for each command how many arguments it
+// takes and whether it is a query (answered from UPDATE), a change (checked,
+// then handed to the main menu) or a setting of the connection answered at
+// once.  Queries that need record positions the record does not yet hold
+// (no transaction has succeeded) answer RPRT -6.
+#include "modules/kovarig.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <iterator>
+
+#include "modules/kovadisp.h"
+#include "modules/kovautil.h"
+
+void RIGREPLY::ADD(std::string_view TEXT)
+{
+    const std::size_t n = std::min(TEXT.size(), BYTES.size() - LENGTH);
+    TEXT.copy(BYTES.data() + LENGTH, n);
+    LENGTH += n;
+}
+
+namespace {
+
+constexpr std::size_t max_arguments = 3;
+
+struct Arguments {
+    std::array<std::string_view, max_arguments> items{};
+    std::size_t count = 0;
+    std::string_view operator[](std::size_t i) const { return items[i]; }
+};
+
+// A reply's records: values as "Key: value" in an extended reply, the value
+// alone on its line in a default one.
+class Records {
+public:
+    Records(RIGREPLY& out, Char separator) : out_(out), separator_(separator) {}
+    void value(std::string_view key, std::string_view text)
+    {
+        if (separator_) {
+            out_.ADD(key);
+            out_.ADD(": ");
+        }
+        out_.ADD(text);
+        end_record();
+    }
+    // A line of a long answer (the state dump): the same in both forms.
+    void line(std::string_view text)
+    {
+        out_.ADD(text);
+        end_record();
+    }
+    void end_record() { out_.ADD(separator_ ? std::string_view(reinterpret_cast<const char*>(&separator_), 1) : "\n"); }
+
+private:
+    RIGREPLY& out_;
+    Char separator_;
+};
+
+std::string_view number_text(char (&buffer)[24], long value)
+{
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return {buffer, static_cast<std::size_t>(end - buffer)};
+}
+
+// ------------------------------------------------------------------ the status record
+
+// The frequency of the channel block at POS, in units of 10 Hz.
+long record_frequency(Integer POS)
+{
+    long tens_of_hz = 0;
+    for (Integer p = POS; p <= POS + 3; ++p) tens_of_hz = tens_of_hz * 100 + BCDTOINT(UPDATE[p]);
+    return tens_of_hz;
+}
+
+bool record_holds(Integer LAST)
+{
+    return UPDATE.length() >= LAST;
+}
+
+const char* vfo_token()
+{
+    const Byte flags = UPDATE[FLAGBYTE];
+    if (flags & MEMRECALLBIT) return "MEM";
+    return flags & VFOBBIT ? "VFOB" : "VFOA";
+}
+
+// In split the radio transmits on the VFO it does not receive on.
+bool transmits_on_vfo_a()
+{
+    return (UPDATE[FLAGBYTE] & (VFOBBIT | MEMRECALLBIT)) == VFOBBIT;
+}
+
+// The modes in the order of their codes (the mode byte's low three bits),
+// with the width the radio's filter for each has.
+struct ModeName {
+    const char* token;
+    long passband_hz;
+};
+constexpr ModeName mode_names[] = {{"LSB", 2400}, {"USB", 2400}, {"CW", 600}, {"AM", 6000}, {"FM", 12000}, {"RTTY", 2400}};
+constexpr Byte set_mode_param = 0x10;
+
+// ------------------------------------------------------------------ queries
+
+Integer get_freq(const Arguments&, Records& r)
+{
+    if (!record_holds(OPERATINGBLOCK + 3)) return RIGEIO;
+    char b[24];
+    r.value("Frequency", number_text(b, record_frequency(OPERATINGBLOCK) * 10));
+    return RIGOK;
+}
+
+Integer get_mode(const Arguments&, Records& r)
+{
+    if (!record_holds(OPERATINGBLOCK + MODEOFFSET)) return RIGEIO;
+    const Byte code = UPDATE[OPERATINGBLOCK + MODEOFFSET] & 7;
+    if (code >= std::size(mode_names)) return RIGEIO;
+    char b[24];
+    r.value("Mode", mode_names[code].token);
+    r.value("Passband", number_text(b, mode_names[code].passband_hz));
+    return RIGOK;
+}
+
+Integer get_vfo(const Arguments&, Records& r)
+{
+    if (!record_holds(FLAGBYTE)) return RIGEIO;
+    r.value("VFO", vfo_token());
+    return RIGOK;
+}
+
+Integer get_split_vfo(const Arguments&, Records& r)
+{
+    if (!record_holds(FLAGBYTE)) return RIGEIO;
+    const bool split = UPDATE[FLAGBYTE] & SPLITBIT;
+    r.value("Split", split ? "1" : "0");
+    r.value("TX VFO", !split ? vfo_token() : transmits_on_vfo_a() ? "VFOA" : "VFOB");
+    return RIGOK;
+}
+
+Integer get_split_freq(const Arguments&, Records& r)
+{
+    if (!record_holds(VFOBBLOCK + 3)) return RIGEIO;
+    Integer block = OPERATINGBLOCK;
+    if (UPDATE[FLAGBYTE] & SPLITBIT) block = transmits_on_vfo_a() ? VFOABLOCK : VFOBBLOCK;
+    char b[24];
+    r.value("TX Frequency", number_text(b, record_frequency(block) * 10));
+    return RIGOK;
+}
+
+Integer get_ptt(const Arguments&, Records& r)
+{
+    if (!record_holds(FLAGBYTE)) return RIGEIO;
+    r.value("PTT", UPDATE[FLAGBYTE] & PTTBIT ? "1" : "0");
+    return RIGOK;
+}
+
+Integer get_mem(const Arguments&, Records& r)
+{
+    if (!record_holds(MEMORYNUMBER)) return RIGEIO;
+    char b[24];
+    r.value("Memory#", number_text(b, BCDTOINT(UPDATE[MEMORYNUMBER])));
+    return RIGOK;
+}
+
+Integer get_ctcss_tone(const Arguments&, Records& r)
+{
+    if (!record_holds(OPERATINGBLOCK + TONEOFFSET)) return RIGEIO;
+    char b[24];
+    r.value("CTCSS Tone", number_text(b, std::lround(TONEFREQUENCY(UPDATE[OPERATINGBLOCK + TONEOFFSET]) * 10.0)));
+    return RIGOK;
+}
+
+// The client library's VFO argument mode is not offered: commands carry no VFO.
+Integer chk_vfo(const Arguments&, Records& r)
+{
+    r.value("ChkVFO", "0");
+    return RIGOK;
+}
+
+Integer get_powerstat(const Arguments&, Records& r)
+{
+    r.value("Power Status", "1");
+    return RIGOK;
+}
+
+// Nothing locks the mode: the client library asks before it sets one.
+Integer get_lock_mode(const Arguments&, Records& r)
+{
+    r.value("Locked", "0");
+    return RIGOK;
+}
+
+Integer set_vfo_opt(const Arguments& a, Records&)
+{
+    if (a[0] == "0") return RIGOK;
+    return a[0] == "1" ? RIGENAVAIL : RIGEINVAL;
+}
+
+// The frequency ranges the band check lets through, as the client library
+// lists them: each range of the radio whose middle passes the check.
+struct BandRange {
+    long low_hz, high_hz;
+};
+constexpr BandRange band_ranges[] = {
+    {100'000, 29'999'990}, {50'000'000, 54'000'000}, {144'000'000, 148'000'000}, {148'000'000, 440'000'000}, {440'000'000, 450'000'000},
+};
+
+// Every mode the radio has (AM CW USB LSB RTTY FM), VFO A, VFO B and
+// memory, the first antenna.
+constexpr const char* range_tail = " 0x3f -1 -1 0x10000003 0x1";
+
+void range_list(Records& r)
+{
+    for (const BandRange& range : band_ranges) {
+        if (!WITHINBANDS(static_cast<Real>(range.low_hz + range.high_hz) / 2e6, BUILTINBANDS())) continue;
+        char low[24], high[24];
+        PString<80> line = number_text(low, range.low_hz);
+        line += ".000000 ";
+        line += number_text(high, range.high_hz);
+        line += ".000000";
+        line += range_tail;
+        r.line(line.view());
+    }
+    r.line("0 0 0 0 0 0 0");
+}
+
+// What the client library reads on connecting: the ranges, the 10 Hz
+// tuning step, each mode's filter width, no functions, levels or
+// parameters, then the settings.  Frequency and mode are called targetable:
+// else the library, on connecting, switches the radio to the other VFO and
+// back to read its frequency and mode, two CAT sequences of 4 s for every
+// client that starts.  So the library asks for another VFO's frequency or
+// mode with the plain commands of the current one (see README).
+Integer dump_state(const Arguments&, Records& r)
+{
+    r.line("1");
+    r.line("2");
+    r.line("2");
+    range_list(r);
+    range_list(r);
+    r.line("0x3f 10");
+    r.line("0 0");
+    for (const char* filter : {"0xc 2400", "0x2 600", "0x10 2400", "0x1 6000", "0x20 12000"}) r.line(filter);
+    r.line("0 0");
+    for (const char* none : {"0", "0", "0", "0", "", "", "0x0", "0x0", "0x0", "0x0", "0x0", "0x0"}) r.line(none);
+    for (const char* setting : {"vfo_ops=0x0", "ptt_type=0x1", "targetable_vfo=0x3", "has_set_vfo=1", "has_get_vfo=1", "has_set_freq=1",
+                                "has_get_freq=1", "has_set_conf=0", "has_get_conf=0", "has_power2mW=0", "has_mW2power=0",
+                                "timeout=15000", "rig_model=2", "done"})
+        r.line(setting);
+    return RIGOK;
+}
+
+Integer dump_caps(const Arguments&, Records& r)
+{
+    for (const char* line : {"Caps dump for model: 2", "Model name:\tFT-767GX (through kova)", "Mfg name:\tYaesu",
+                             "Can set Frequency:\tY", "Can get Frequency:\tY", "Can set Mode:\tY", "Can get Mode:\tY",
+                             "Can set VFO:\tY", "Can get VFO:\tY", "Can set PTT:\tN", "Can get PTT:\tY",
+                             "Can set Split VFO:\tY", "Can get Split VFO:\tY", "Can get Split Freq:\tY",
+                             "Can set Memory:\tY", "Can get Memory:\tY", "Can set CTCSS:\tY", "Can get CTCSS:\tY"})
+        r.line(line);
+    return RIGOK;
+}
+
+// ------------------------------------------------------------------ changes
+
+// A whole number of at most `digits` digits, with an optional sign.
+bool whole_number(std::string_view text, long& value, std::size_t digits)
+{
+    const std::string_view unsigned_part = text.substr(!text.empty() && text[0] == '-' ? 1 : 0);
+    if (unsigned_part.empty() || unsigned_part.size() > digits) return false;
+    const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return problem == std::errc{} && end == text.data() + text.size();
+}
+
+// Hz as the client writes them, whole or with decimals ("14250000",
+// "14250000.000000"); the radio tunes in 10 Hz steps, and the digits below
+// are cut as the set frequency screen cuts them.
+Integer set_freq(const Arguments& a, RIGREQUEST& R)
+{
+    const std::string_view text = a[0];
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    if (point != std::string_view::npos && text.find_first_not_of("0123456789", point + 1) != std::string_view::npos) return RIGEINVAL;
+    long hz = 0;
+    if (whole.empty() || whole[0] == '-' || !whole_number(whole, hz, 10)) return RIGEINVAL;
+    const long tens_of_hz = hz / 10;
+    if (!WITHINBANDS(static_cast<Real>(tens_of_hz) / 100000.0, BUILTINBANDS())) return RIGEINVAL;
+    R.FREQSET = FREQPARM(MAKELSDMSD(MAKEFREQINT(static_cast<Real>(tens_of_hz)), 8), 8);
+    return RIGOK;
+}
+
+// The passband is the radio's own for the mode: a client's is taken and left.
+Integer set_mode(const Arguments& a, RIGREQUEST& R)
+{
+    long passband = 0;
+    if (a.count == 2 && !whole_number(a[1], passband, 9)) return RIGEINVAL;
+    for (Byte code = 0; code < std::size(mode_names); ++code) {
+        if (a[0] == mode_names[code].token) {
+            R.PARAM = static_cast<Byte>(set_mode_param + code);
+            return RIGOK;
+        }
+    }
+    return RIGEINVAL;
+}
+
+constexpr const char* vfo_choices[] = {"VFOA", "VFOB", "MEM"};
+
+Integer set_vfo(const Arguments& a, RIGREQUEST& R)
+{
+    for (Byte choice = 0; choice < std::size(vfo_choices); ++choice) {
+        if (a[0] == vfo_choices[choice]) {
+            R.PARAM = choice;
+            return RIGOK;
+        }
+    }
+    return RIGEINVAL;
+}
+
+// In split the radio receives on VFO A and transmits on VFO B, as F5 sets it up.
+Integer set_split_vfo(const Arguments& a, RIGREQUEST& R)
+{
+    if (a[0] == "1" && a[1] == "VFOB") {
+        R.PARAM = 1;
+        return RIGOK;
+    }
+    if (a[0] != "0") return RIGEINVAL;
+    for (const char* vfo : {"VFOA", "VFOB", "MEM", "currVFO", "VFO"})
+        if (a[1] == vfo) return RIGOK;
+    return RIGEINVAL;
+}
+
+Integer set_mem(const Arguments& a, RIGREQUEST& R)
+{
+    if (a[0].size() != 1 || a[0][0] < '0' || a[0][0] > '9') return RIGEINVAL;
+    R.PARAM = static_cast<Byte>(a[0][0] - '0');
+    return RIGOK;
+}
+
+// A tone of the tone table, in tenths of a hertz; of a tone that the table
+// holds twice, the one of normal Q.
+Integer set_ctcss_tone(const Arguments& a, RIGREQUEST& R)
+{
+    if (!TONEENC) return RIGENAVAIL;
+    long tenths = 0;
+    if (!whole_number(a[0], tenths, 4)) return RIGEINVAL;
+    for (Integer number = 1; number <= TONECOUNT; ++number) {
+        if (std::lround(TONETABLE[number] * 10.0) == tenths) {
+            R.TONE = TONETABLE[number];
+            R.PARAM = number >= FIRSTHIGHQTONE ? 1 : 0;
+            return RIGOK;
+        }
+    }
+    return RIGEINVAL;
+}
+
+// ------------------------------------------------------------------ the command table
+
+enum class Kind { query, setting, change, quit };
+
+struct Command {
+    Char letter;  // 0: only the long name
+    const char* name;
+    Kind kind;
+    std::size_t min_arguments, max_arguments;
+    Integer (*answer)(const Arguments&, Records&);  // queries and settings
+    Integer (*check)(const Arguments&, RIGREQUEST&);  // changes
+};
+
+constexpr Command commands[] = {
+    {'f', "get_freq", Kind::query, 0, 0, get_freq, nullptr},
+    {'m', "get_mode", Kind::query, 0, 0, get_mode, nullptr},
+    {'v', "get_vfo", Kind::query, 0, 0, get_vfo, nullptr},
+    {'s', "get_split_vfo", Kind::query, 0, 0, get_split_vfo, nullptr},
+    {'i', "get_split_freq", Kind::query, 0, 0, get_split_freq, nullptr},
+    {'t', "get_ptt", Kind::query, 0, 0, get_ptt, nullptr},
+    {'e', "get_mem", Kind::query, 0, 0, get_mem, nullptr},
+    {'c', "get_ctcss_tone", Kind::query, 0, 0, get_ctcss_tone, nullptr},
+    {0, "chk_vfo", Kind::query, 0, 0, chk_vfo, nullptr},
+    {0, "get_powerstat", Kind::query, 0, 0, get_powerstat, nullptr},
+    {0, "dump_state", Kind::query, 0, 0, dump_state, nullptr},
+    {'1', "dump_caps", Kind::query, 0, 0, dump_caps, nullptr},
+    {0, "get_lock_mode", Kind::query, 0, 0, get_lock_mode, nullptr},
+    {0, "set_vfo_opt", Kind::setting, 1, 1, set_vfo_opt, nullptr},
+    {'F', "set_freq", Kind::change, 1, 1, nullptr, set_freq},
+    {'M', "set_mode", Kind::change, 1, 2, nullptr, set_mode},
+    {'V', "set_vfo", Kind::change, 1, 1, nullptr, set_vfo},
+    {'S', "set_split_vfo", Kind::change, 2, 2, nullptr, set_split_vfo},
+    {'E', "set_mem", Kind::change, 1, 1, nullptr, set_mem},
+    {'C', "set_ctcss_tone", Kind::change, 1, 1, nullptr, set_ctcss_tone},
+    {'q', "quit", Kind::quit, 0, 0, nullptr, nullptr},
+    {'Q', "quit", Kind::quit, 0, 0, nullptr, nullptr},
+};
+
+const Command* find_command(std::string_view word)
+{
+    for (const Command& c : commands) {
+        if (word.size() == 1 && c.letter && word[0] == static_cast<char>(c.letter)) return &c;
+        if (word.size() > 1 && word[0] == '\\' && word.substr(1) == c.name) return &c;
+    }
+    return nullptr;
+}
+
+bool blank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// Printable text and blanks only: a line with any other byte is refused whole.
+bool printable(std::string_view text)
+{
+    for (const char c : text)
+        if (!blank(c) && (c < 0x21 || c > 0x7E)) return false;
+    return true;
+}
+
+// The extended-reply prefixes and the separator each asks for.
+Char separator_of(char prefix)
+{
+    switch (prefix) {
+    case '+': return '\n';
+    case ';':
+    case '|':
+    case ',': return static_cast<Char>(prefix);
+    default: return 0;
+    }
+}
+
+void add_header(Char separator, const PString<80>& header, RIGREPLY& out)
+{
+    out.ADD(header.view());
+    out.ADD(std::string_view(reinterpret_cast<const char*>(&separator), 1));
+}
+
+void add_report(Integer code, RIGREPLY& out)
+{
+    char b[24];
+    out.ADD("RPRT ");
+    out.ADD(number_text(b, code));
+    out.ADD("\n");
+}
+
+// A report alone, behind the header in an extended reply.
+void report(Char separator, const PString<80>& header, Integer code, RIGREPLY& out)
+{
+    if (separator) add_header(separator, header, out);
+    add_report(code, out);
+}
+
+}  // namespace
+
+RIGACTION RIGCOMMAND(const PString<RIGLINELENGTH>& LINE, RIGREQUEST& REQUEST, RIGREPLY& REPLY)
+{
+    REQUEST = {};
+    REPLY.LENGTH = 0;
+    std::string_view text = LINE.view();
+    while (!text.empty() && (blank(text.back()) || text.back() == '\r')) text.remove_suffix(1);
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    if (text.empty()) return RIGACTION::ANSWERED;
+    if (!printable(text)) {
+        report(0, {}, RIGEINVAL, REPLY);
+        return RIGACTION::ANSWERED;
+    }
+    const Char separator = separator_of(text.front());
+    if (separator) text.remove_prefix(1);
+
+    Arguments arguments;
+    std::string_view word;
+    bool too_many = false;
+    while (!text.empty()) {
+        while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+        std::size_t end = 0;
+        while (end < text.size() && !blank(text[end])) ++end;
+        if (end == 0) break;
+        if (word.empty())
+            word = text.substr(0, end);
+        else if (arguments.count < max_arguments)
+            arguments.items[arguments.count++] = text.substr(0, end);
+        else
+            too_many = true;
+        text.remove_prefix(end);
+    }
+
+    const Command* command = find_command(word);
+    // The command's long name, or the word as it came when it names none.
+    PString<80> header = command ? std::string_view(command->name) : word;
+    header += ":";
+    for (std::size_t i = 0; i < arguments.count; ++i) {
+        header += " ";
+        header += arguments[i];
+    }
+    if (!command) {
+        report(separator, header, RIGENIMPL, REPLY);
+        return RIGACTION::ANSWERED;
+    }
+    if (command->kind == Kind::quit) return RIGACTION::QUIT;
+    if (too_many || arguments.count < command->min_arguments || arguments.count > command->max_arguments) {
+        report(separator, header, RIGEINVAL, REPLY);
+        return RIGACTION::ANSWERED;
+    }
+
+    if (command->kind == Kind::change) {
+        const Integer code = command->check(arguments, REQUEST);
+        if (code != RIGOK) {
+            REQUEST = {};
+            report(separator, header, code, REPLY);
+            return RIGACTION::ANSWERED;
+        }
+        REQUEST.KIND = command->letter;
+        REQUEST.SEPARATOR = separator;
+        REQUEST.HEADER = header;
+        return RIGACTION::CHANGE;
+    }
+
+    // A query's values; a failed one answers with its report alone, and a
+    // setting with its report, as a change does.
+    if (separator) add_header(separator, header, REPLY);
+    const std::size_t values_start = REPLY.LENGTH;
+    Records records(REPLY, separator);
+    const Integer code = command->answer(arguments, records);
+    if (code != RIGOK) REPLY.LENGTH = values_start;
+    if (code != RIGOK || separator || command->kind == Kind::setting) add_report(code, REPLY);
+    return RIGACTION::ANSWERED;
+}
+
+void RIGREPORT(const RIGREQUEST& REQUEST, Integer CODE, RIGREPLY& REPLY)
+{
+    report(REQUEST.SEPARATOR, REQUEST.HEADER, CODE, REPLY);
+}

@@ -1,0 +1,94 @@
+// KOVARIG: the rig-control bridge.
+//
+// While kova holds the radio's port, loggers and digital-mode programs reach
+// the radio through kova instead: they speak the rigctld text protocol (the
+// NET rigctl model of the common rig-control library) to the network
+// listener that KOVA_RIGCTLD sets up.  One command a line; the default
+// replies are the values, one a line, or "RPRT n" (0 done, negative the
+// library's error code); a line that starts with "+" (records on lines of
+// their own) or with ";", "|" or "," (records ended by that character) asks
+// for the extended reply: the command's long name and arguments, the values
+// as "Key: value", then "RPRT n".
+//
+// Queries are answered at once from the status record UPDATE, without any
+// radio traffic, also while a screen is open or a CAT transaction runs:
+//   f  frequency (Hz)        m  mode and passband      v  VFO (VFOA VFOB MEM)
+//   s  split and TX VFO      i  TX frequency           t  PTT (0 or 1)
+//   e  memory channel        c  CTCSS tone (0.1 Hz)    \chk_vfo  0
+//   \dump_state  \get_powerstat  \get_lock_mode  \dump_caps  \set_vfo_opt 0
+//   q (quit)
+// Changes are checked at once (a frequency outside the bands, a mode,
+// VFO, channel or tone the radio does not have: RPRT -1 and no traffic),
+// then wait for the main menu, which carries them out between keys with the
+// routines of the keys that do the same:
+//   F  VFO A selected and set (key 1 without its questions)
+//   M  the mode (key 5)      V  VFO A, VFO B or memory (key 3)
+//   E  a memory channel and memory operation (key 4)
+//   S  split on (receive VFO A, transmit VFO B) or off (F5)
+//   C  a tone of the tone table (key 6)
+// The reply comes when the sequence has ended, the record whole again: a
+// query right after it reads the new state.  A change waits at most
+// RIGWAITTICKS for the menu (another screen may be open); then it is given
+// up with RPRT -5.  A radio that does not answer abandons the change as it
+// abandons a key's operation: RPRT -6.
+//
+// The clients: the listener raises interrupt line 5 when a client connects,
+// sends or goes away; RIGINTERRUPT reads each client's bytes into its line
+// and answers each complete line.  A client with a change waiting is not
+// read until that change has been answered, so its replies keep the order
+// of its commands.  Lines longer than RIGLINELENGTH, bytes that are not
+// printable text and unknown commands are answered with an error; nothing
+// a client sends reaches the screen or the radio unchecked.  RIGTICK, hooked
+// on the timer tick after the clock, gives up changes whose time is over.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "modules/kovaglo.h"
+
+// The error codes of the protocol.
+constexpr Integer RIGOK = 0, RIGEINVAL = -1, RIGENIMPL = -4, RIGETIMEOUT = -5, RIGEIO = -6, RIGENAVAIL = -11;
+
+// The listener's interrupt: line 5 of the interrupt controller.
+constexpr Integer NETVECTOR = 0x0D, NETIRQM = 0x20;
+// How long a change waits for the main menu: 8 s of timer ticks.  The state
+// dump tells the client library to wait 15 s for a reply, room for the
+// longest change (a memory channel, 6.3 s) after the longest wait.
+constexpr std::uint32_t RIGWAITTICKS = 146;
+
+// A reply being put together, sent as one piece.
+struct RIGREPLY {
+    std::array<char, 2048> BYTES{};
+    std::size_t LENGTH = 0;
+
+    void ADD(std::string_view TEXT);
+    std::string_view TEXT() const { return {BYTES.data(), LENGTH}; }
+};
+
+// --- The protocol: lines in, replies out, on the status record
+enum class RIGACTION { ANSWERED, CHANGE, QUIT };
+// One line from a client, without its line end.  A query or a refused line
+// is answered into REPLY; a change is checked and given back in REQUEST
+// (REPLY empty); "q" asks to close the connection.  An empty line is
+// nothing (ANSWERED, REPLY empty).
+RIGACTION RIGCOMMAND(const PString<RIGLINELENGTH>& LINE, RIGREQUEST& REQUEST, RIGREPLY& REPLY);
+// The reply that ends a change: its header in an extended reply, RPRT CODE.
+void RIGREPORT(const RIGREQUEST& REQUEST, Integer CODE, RIGREPLY& REPLY);
+
+// --- The bridge in the program
+// Start, after the radio has been initialised: when the listener is there,
+// hooks its interrupt and the timer tick and opens its line.  Without it
+// nothing changes at all.
+void RIGSTART();
+// Puts the vectors and the interrupt line back; also an exit procedure.
+void RIGSTOP();
+void RIGINTERRUPT();
+void RIGTICK();
+// The main menu's wait for its key: true when a key is waiting; false,
+// without reading a key, when a change is waiting to be carried out.
+bool RIGKEYWAIT();
+// The oldest waiting change, carried out and answered.  An abandoned CAT
+// operation is answered, then goes on as always (OPERATIONABANDONED).
+void RIGCARRYOUT();

@@ -1,0 +1,263 @@
+// The rig-control bridge's protocol: a client's line in, the reply or the
+// checked change out, on a status record the test writes.
+#include "modules/kovarig.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/system_state.h"
+
+namespace {
+
+// The record of a radio on VFO A 14.25000 MHz USB without a tone, VFO B
+// 7.05000 MHz LSB, memory 3 selected, split off.
+void write_record(Byte flags = 0x00, Byte tone_code = 0)
+{
+    STRING86 record;
+    record.set_length(86);
+    const auto channel = [&record](Integer at, Byte b1, Byte b2, Byte b3, Byte b4, Byte tone, Byte mode) {
+        for (const Byte b : {b1, b2, b3, b4, tone, mode}) record.set(at++, b);
+    };
+    record.set(FLAGBYTE, flags);
+    channel(OPERATINGBLOCK, 0x01, 0x42, 0x50, 0x00, tone_code, 0x01);
+    record.set(MEMORYNUMBER, 0x03);
+    channel(VFOABLOCK, 0x01, 0x42, 0x50, 0x00, tone_code, 0x01);
+    channel(VFOBBLOCK, 0x00, 0x70, 0x50, 0x00, 0, 0x00);
+    UPDATE = record;
+}
+
+struct Answer {
+    RIGACTION action;
+    std::string reply;
+    RIGREQUEST request;
+};
+
+Answer answer(const std::string& line)
+{
+    Answer a{};
+    RIGREPLY reply;
+    a.action = RIGCOMMAND(PString<RIGLINELENGTH>(line), a.request, reply);
+    a.reply = std::string(reply.TEXT());
+    return a;
+}
+
+class Protocol : public test::SystemTest {
+protected:
+    Protocol() { write_record(); }
+};
+
+TEST_F(Protocol, QueriesAnswerFromTheStatusRecord)
+{
+    struct Case {
+        const char* line;
+        Byte flags, tone_code;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"f", 0, 0, "14250000\n"},
+        {"\\get_freq", 0, 0, "14250000\n"},
+        {"f\r", 0, 0, "14250000\n"},
+        {"  f  ", 0, 0, "14250000\n"},
+        {"m", 0, 0, "USB\n2400\n"},
+        {"v", 0, 0, "VFOA\n"},
+        {"v", VFOBBIT, 0, "VFOB\n"},
+        {"v", VFOBBIT | MEMRECALLBIT, 0, "MEM\n"},  // memory recall comes first
+        {"s", 0, 0, "0\nVFOA\n"},
+        {"s", SPLITBIT, 0, "1\nVFOB\n"},
+        {"s", SPLITBIT | VFOBBIT, 0, "1\nVFOA\n"},
+        {"i", 0, 0, "14250000\n"},
+        {"i", SPLITBIT, 0, "7050000\n"},
+        {"t", 0, 0, "0\n"},
+        {"t", PTTBIT, 0, "1\n"},
+        {"e", 0, 0, "3\n"},
+        {"c", 0, 0, "0\n"},
+        {"c", 0, 56, "1000\n"},  // tone number 7, 100.0 Hz
+        {"c", 0, 29, "670\n"},   // tone number 34, 67.0 Hz high Q
+        {"\\chk_vfo", 0, 0, "0\n"},
+        {"\\get_powerstat", 0, 0, "1\n"},
+        {"\\get_lock_mode", 0, 0, "0\n"},
+        {"\\set_vfo_opt 0", 0, 0, "RPRT 0\n"},
+        {"\\set_vfo_opt 1", 0, 0, "RPRT -11\n"},
+        // Extended replies: records on lines of their own, or ended by the prefix.
+        {"+f", 0, 0, "get_freq:\nFrequency: 14250000\nRPRT 0\n"},
+        {"+\\get_mode", 0, 0, "get_mode:\nMode: USB\nPassband: 2400\nRPRT 0\n"},
+        {";m", 0, 0, "get_mode:;Mode: USB;Passband: 2400;RPRT 0\n"},
+        {"|s", SPLITBIT, 0, "get_split_vfo:|Split: 1|TX VFO: VFOB|RPRT 0\n"},
+        {",t", 0, 0, "get_ptt:,PTT: 0,RPRT 0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        write_record(c.flags, c.tone_code);
+        const Answer a = answer(c.line);
+        EXPECT_EQ(a.action, RIGACTION::ANSWERED);
+        EXPECT_EQ(a.reply, c.reply);
+        EXPECT_EQ(a.request.KIND, 0);
+    }
+}
+
+TEST_F(Protocol, ARecordNotYetReceivedAnswersAnError)
+{
+    UPDATE = {};
+    for (const char* line : {"f", "m", "v", "s", "i", "t", "e", "c"}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(answer(line).reply, "RPRT -6\n");
+    }
+    EXPECT_EQ(answer("+f").reply, "get_freq:\nRPRT -6\n");
+    EXPECT_EQ(answer("\\chk_vfo").reply, "0\n");  // the connection's own settings need no record
+}
+
+TEST_F(Protocol, TheStateDumpListsTheFittedBandsAndEndsWithItsSettings)
+{
+    const std::string hf = "100000.000000 29999990.000000 0x3f -1 -1 0x10000003 0x1\n";
+    const std::string six = "50000000.000000 54000000.000000 0x3f -1 -1 0x10000003 0x1\n";
+    const std::string seventy = "440000000.000000 450000000.000000 0x3f -1 -1 0x10000003 0x1\n";
+    std::string dump = answer("\\dump_state").reply;
+    EXPECT_EQ(dump.rfind("1\n2\n2\n" + hf + six, 0), 0u) << dump;
+    EXPECT_NE(dump.find(seventy), std::string::npos);
+    EXPECT_EQ(dump.find("148000000.000000 440000000"), std::string::npos);  // module 70A is not fitted
+    EXPECT_NE(dump.find("\ntargetable_vfo=0x3\n"), std::string::npos);
+    EXPECT_EQ(dump.substr(dump.size() - 5), "done\n");
+
+    MODULE6 = false;
+    dump = answer("\\dump_state").reply;
+    EXPECT_EQ(dump.find(six), std::string::npos);
+    EXPECT_EQ(answer("+\\dump_state").reply, "dump_state:\n" + dump + "RPRT 0\n");
+}
+
+TEST_F(Protocol, ChangesAreCheckedAndHandedOnWithoutAReply)
+{
+    struct Case {
+        const char* line;
+        Char kind;
+        Byte param;
+        std::string freqset;  // the set-frequency command's four bytes
+        Real tone;
+    };
+    const Case cases[] = {
+        {"F 14250000", 'F', 0, std::string("\x00\x50\x42\x01", 4), 0},
+        {"\\set_freq 14250000.000000", 'F', 0, std::string("\x00\x50\x42\x01", 4), 0},
+        {"F 145030759", 'F', 0, std::string("\x75\x30\x50\x14", 4), 0},  // the last digit cut
+        {"F 7074000.9", 'F', 0, std::string("\x00\x74\x70\x00", 4), 0},
+        {"M USB 2400", 'M', 0x11, "", 0},
+        {"M LSB -1", 'M', 0x10, "", 0},
+        {"M RTTY", 'M', 0x15, "", 0},
+        {"M FM 0", 'M', 0x14, "", 0},
+        {"V VFOA", 'V', 0, "", 0},
+        {"V VFOB", 'V', 1, "", 0},
+        {"V MEM", 'V', 2, "", 0},
+        {"S 1 VFOB", 'S', 1, "", 0},
+        {"S 0 VFOA", 'S', 0, "", 0},
+        {"S 0 currVFO", 'S', 0, "", 0},
+        {"E 0", 'E', 0, "", 0},
+        {"E 9", 'E', 9, "", 0},
+        {"C 885", 'C', 0, "", 88.5},  // in the table twice: the normal Q one
+        {"C 1000", 'C', 0, "", 100.0},
+        {"C 2503", 'C', 0, "", 250.3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const Answer a = answer(c.line);
+        EXPECT_EQ(a.action, RIGACTION::CHANGE);
+        EXPECT_EQ(a.reply, "");
+        EXPECT_EQ(a.request.KIND, c.kind);
+        EXPECT_EQ(a.request.PARAM, c.param);
+        if (!c.freqset.empty()) {
+            EXPECT_EQ(std::string(a.request.FREQSET.view()), c.freqset);
+        }
+        EXPECT_EQ(a.request.TONE, c.tone);
+    }
+}
+
+TEST_F(Protocol, RefusedLinesGetTheirErrorAndHandNothingOn)
+{
+    struct Case {
+        const char* line;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"F 35000000", "RPRT -1\n"},   // between the bands
+        {"F 460000000", "RPRT -1\n"},  // above them
+        {"F 50", "RPRT -1\n"},         // below 100 kHz
+        {"F 14.25e6", "RPRT -1\n"},
+        {"F -14250000", "RPRT -1\n"},
+        {"F 14250000.5.0", "RPRT -1\n"},
+        {"F 99999999999", "RPRT -1\n"},
+        {"F", "RPRT -1\n"},
+        {"F 14250000 7000000", "RPRT -1\n"},
+        {"M PKTUSB 2400", "RPRT -1\n"},
+        {"M usb", "RPRT -1\n"},
+        {"M USB wide", "RPRT -1\n"},
+        {"V Main", "RPRT -1\n"},
+        {"S 1 VFOA", "RPRT -1\n"},
+        {"S 2 VFOB", "RPRT -1\n"},
+        {"E 10", "RPRT -1\n"},
+        {"E -1", "RPRT -1\n"},
+        {"C 1234", "RPRT -1\n"},
+        {"C 88.5", "RPRT -1\n"},
+        {"+F 35000000", "set_freq: 35000000\nRPRT -1\n"},
+        {";M XYZ 0", "set_mode: XYZ 0;RPRT -1\n"},
+        // Unknown commands, and what this radio cannot do by CAT.
+        {"x", "RPRT -4\n"},
+        {"\\get_nothing", "RPRT -4\n"},
+        {"ff", "RPRT -4\n"},
+        {"T 1", "RPRT -4\n"},
+        {"+T 1", "T: 1\nRPRT -4\n"},
+        // Bytes that are not text, anywhere in the line.
+        {"f\x01", "RPRT -1\n"},
+        {"F 1425\x80\x30\x30\x30\x30", "RPRT -1\n"},
+        {"\x1b[2Jf", "RPRT -1\n"},
+        {"f 1 2 3 4", "RPRT -1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const Answer a = answer(c.line);
+        EXPECT_EQ(a.action, RIGACTION::ANSWERED);
+        EXPECT_EQ(a.reply, c.reply);
+        EXPECT_EQ(a.request.KIND, 0);
+    }
+    EXPECT_EQ(answer(std::string("f\0", 2)).reply, "RPRT -1\n");
+}
+
+TEST_F(Protocol, WithoutTheToneModuleTonesAreNotAvailable)
+{
+    TONEENC = false;
+    EXPECT_EQ(answer("C 885").reply, "RPRT -11\n");
+}
+
+TEST_F(Protocol, EmptyLinesAreNothingAndQEndsTheConnection)
+{
+    for (const char* line : {"", " ", "\r", "\t"}) {
+        const Answer a = answer(line);
+        EXPECT_EQ(a.action, RIGACTION::ANSWERED);
+        EXPECT_EQ(a.reply, "");
+    }
+    EXPECT_EQ(answer("q").action, RIGACTION::QUIT);
+    EXPECT_EQ(answer("Q").action, RIGACTION::QUIT);
+}
+
+TEST_F(Protocol, AChangeIsAnsweredInTheFormItWasAskedIn)
+{
+    struct Case {
+        const char* line;
+        Integer code;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"F 14250000", RIGOK, "RPRT 0\n"},
+        {"F 14250000", RIGETIMEOUT, "RPRT -5\n"},
+        {"+F 14250000", RIGOK, "set_freq: 14250000\nRPRT 0\n"},
+        {"+\\set_mode USB 2400", RIGEIO, "set_mode: USB 2400\nRPRT -6\n"},
+        {"|V VFOB", RIGOK, "set_vfo: VFOB|RPRT 0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const Answer a = answer(c.line);
+        ASSERT_EQ(a.action, RIGACTION::CHANGE);
+        RIGREPLY reply;
+        RIGREPORT(a.request, c.code, reply);
+        EXPECT_EQ(std::string(reply.TEXT()), c.reply);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,258 @@
+// The rig-control bridge in the program, on a headless machine with the
+// simulated radio and real clients on the loopback: queries answered at once
+// without radio traffic, changes carried out by the main menu with the keys'
+// sequences and answered when they are done, changes waiting while a screen
+// is open and given up when they wait too long, and clients that misbehave.
+#include "modules/kovarig.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "modules/kovacomm.h"
+#include "modules/kovainst.h"
+#include "tests/support/net_client.h"
+#include "tests/support/screen_test.h"
+
+namespace {
+
+using test::Bytes;
+using test::caton;
+using test::catoff;
+using test::check;
+using test::select_memory;
+using test::select_vfo_a;
+using test::select_vfo_b;
+
+constexpr pc::KeyPair esc{27, 0x01}, enter{13, 0x1C};
+
+test::PcOptions with_bridge()
+{
+    test::PcOptions options;
+    options.rig_bridge = true;
+    return options;
+}
+
+// What a client received, each piece with the virtual time it arrived at.
+using Arrivals = std::vector<std::pair<std::int64_t, std::string>>;
+
+class Bridge : public test::ScreenTest {
+protected:
+    Bridge() : ScreenTest(with_bridge()) { RIGSTART(); }
+    ~Bridge() override { RIGSTOP(); }
+
+    // Samples what the client receives every millisecond of virtual time.
+    const Arrivals& watch(test::NetClient& client)
+    {
+        watched_.emplace_back();
+        sample(client, watched_.size() - 1);
+        return watched_.back();
+    }
+    // The client sends `text` after this many milliseconds of the program's time.
+    void send_at_ms(test::NetClient& client, int ms, std::string text)
+    {
+        pc.machine().scheduler.at(pc.machine().now_us() + ms * 1000LL, [&client, text] { client.send(text); });
+    }
+    std::int64_t now_ms() { return pc.machine().now_us() / 1000; }
+
+private:
+    void sample(test::NetClient& client, std::size_t index)
+    {
+        if (std::string text = client.take(); !text.empty()) watched_[index].emplace_back(pc.machine().now_us(), text);
+        pc.machine().scheduler.at(pc.machine().now_us() + 1000, [this, &client, index] { sample(client, index); });
+    }
+    std::deque<Arrivals> watched_;
+};
+
+TEST_F(Bridge, QueriesAreAnsweredAtOnceWithoutRadioTrafficAtTheMenuAndOnAScreen)
+{
+    test::NetClient client(pc.bridge_port());
+    const Arrivals& replies = watch(client);
+    const std::int64_t sent_ms = now_ms() + 100;
+    send_at_ms(client, 100, "f\nm\nv\n");
+    pc.pause_ms(300);
+    EXPECT_FALSE(run(MAINMENU));  // still waiting for its key
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].second, "14250000\nUSB\n2400\nVFOA\n");
+    EXPECT_LE(replies[0].first / 1000 - sent_ms, 1);
+
+    // The mode screen waits for its key.
+    send_at_ms(client, 100, "+\\get_freq\n");
+    pc.pause_ms(300);
+    EXPECT_FALSE(run(MODESCREEN));
+    EXPECT_EQ(replies.back().second, "get_freq:\nFrequency: 14250000\nRPRT 0\n");
+    EXPECT_TRUE(pc.sent().empty());
+    EXPECT_TRUE(pc.shows(20, 4, "          - Select Mode Screen -           ", 0x03));
+}
+
+TEST_F(Bridge, SetFrequencyRunsKeyOnesSequenceOnVfoAAndIsAnsweredWhenItIsDone)
+{
+    pc.radio().state().operating = sim::Operating::vfo_b;
+    test::NetClient client(pc.bridge_port());
+    const Arrivals& replies = watch(client);
+    send_at_ms(client, 10, "F 7074000\n");
+    pc.pause_ms(50);
+    EXPECT_TRUE(run(MAINMENU));  // the change was the call's operation
+    EXPECT_EQ(pc.commands_sent(), (std::vector<Bytes>{caton, select_vfo_a, {0x00, 0x74, 0x70, 0x00, 0x08}, catoff}));
+    EXPECT_EQ(pc.reply_lengths_asked(), (std::vector<int>{86, 5, 5}));
+    EXPECT_EQ(pc.radio().state().operating, sim::Operating::vfo_a);
+    EXPECT_EQ(pc.radio().state().vfo_a.freq_10hz, 707400u);
+    EXPECT_TRUE(replies.empty());  // nothing before CAT off's reply was taken
+    EXPECT_EQ(client.take(), "RPRT 0\n");
+    EXPECT_TRUE(pc.shows(5, 25, "Wait please...", 0x0E));
+
+    // The record is whole again: a query right after reads the new state.
+    send_at_ms(client, 10, "f\n");
+    pc.pause_ms(50);
+    EXPECT_FALSE(run(MAINMENU));
+    EXPECT_EQ(replies.back().second, "7074000\n");
+    EXPECT_EQ(pc.text(3, 2, 14), "Freq:  7.07400");  // the menu drawn afresh
+}
+
+TEST_F(Bridge, EachChangeSendsWhatItsKeySendsAndAChangeAlreadyMadeSendsNothing)
+{
+    struct Case {
+        const char* line;
+        std::vector<Bytes> commands;
+    };
+    const Case cases[] = {
+        {"M LSB 2400", {caton, {0, 0, 0, 0x10, 0x0A}, catoff}},
+        {"M LSB 0", {}},
+        {"V VFOB", {caton, select_vfo_b, catoff}},
+        {"V VFOB", {}},
+        {"S 1 VFOB", {caton, select_vfo_a, {0, 0, 0, 0x30, 0x0A}, catoff}},  // F5's sequence
+        {"S 1 VFOB", {}},
+        {"S 0 VFOA", {caton, select_vfo_a, {0, 0, 0, 0x30, 0x0A}, catoff}},
+        {"C 885", {caton, {0, 0, 0x85, 0x08, 0x0C}, catoff}},
+        {"C 885", {}},
+        {"C 670", {caton, {0, 0, 0x70, 0x06, 0x0C}, catoff}},
+        {"E 5", {caton, {0, 0, 0, 5, 0x0A}, select_memory, check, catoff}},  // key 4's sequence
+        {"E 5", {}},
+        {"F 14250000", {caton, select_vfo_a, {0x00, 0x50, 0x42, 0x01, 0x08}, catoff}},
+        {"F 14250000", {}},
+    };
+    test::NetClient client(pc.bridge_port());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        pc.clear_wire();
+        send_at_ms(client, 10, std::string(c.line) + "\n");
+        pc.pause_ms(50);
+        EXPECT_TRUE(run(MAINMENU));
+        EXPECT_EQ(pc.commands_sent(), c.commands);
+        EXPECT_EQ(client.take(), "RPRT 0\n");
+    }
+    const sim::RadioState& radio = pc.radio().state();
+    EXPECT_EQ(radio.operating, sim::Operating::vfo_a);
+    EXPECT_EQ(radio.memory_number, 5);
+    EXPECT_FALSE(radio.split);
+    EXPECT_EQ(radio.vfo_a.mode, sim::Mode::lsb);
+    EXPECT_EQ(sim::tone_tenths_hz(radio.vfo_a.tone_code), 670);
+    EXPECT_FALSE(radio.cat_on);
+}
+
+TEST_F(Bridge, RefusedValuesAreAnsweredAtOnceWithoutTraffic)
+{
+    test::NetClient client(pc.bridge_port());
+    send_at_ms(client, 10, "F 35000000\nM PKTUSB 0\nE 12\n");
+    pc.pause_ms(50);
+    EXPECT_FALSE(run(MAINMENU));
+    EXPECT_EQ(client.take(), "RPRT -1\nRPRT -1\nRPRT -1\n");
+    EXPECT_TRUE(pc.sent().empty());
+}
+
+TEST_F(Bridge, AChangeWhileAScreenIsOpenWaitsForTheMenu)
+{
+    test::NetClient client(pc.bridge_port());
+    const Arrivals& replies = watch(client);
+    pc.type("7");  // the memory datafile menu, left with Esc after 3 s
+    pc.pause_ms(3000);
+    pc.press(esc);
+    send_at_ms(client, 500, "F 7074000\n");
+    EXPECT_TRUE(run(MAINMENU));
+    EXPECT_TRUE(pc.sent().empty());
+    EXPECT_TRUE(replies.empty());
+
+    pc.pause_ms(50);
+    EXPECT_TRUE(run(MAINMENU));
+    EXPECT_EQ(pc.commands_sent(), (std::vector<Bytes>{caton, select_vfo_a, {0x00, 0x74, 0x70, 0x00, 0x08}, catoff}));
+    EXPECT_TRUE(replies.empty());
+    EXPECT_EQ(client.take(), "RPRT 0\n");
+}
+
+TEST_F(Bridge, AChangeThatWaitsTooLongIsGivenUpWithTheTimeoutCode)
+{
+    test::NetClient client(pc.bridge_port());
+    const Arrivals& replies = watch(client);
+    pc.type("7");
+    pc.pause_ms(12000);
+    pc.press(esc);
+    const std::int64_t sent_ms = now_ms() + 500;
+    send_at_ms(client, 500, "F 7074000\nf\n");
+    EXPECT_TRUE(run(MAINMENU));
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].second, "RPRT -5\n14250000\n");  // and its next line answered
+    const std::int64_t waited_ms = replies[0].first / 1000 - sent_ms;
+    EXPECT_GE(waited_ms, 7990);
+    EXPECT_LE(waited_ms, 8080);
+
+    pc.pause_ms(50);
+    EXPECT_FALSE(run(MAINMENU));  // nothing left to carry out
+    EXPECT_TRUE(pc.sent().empty());
+}
+
+TEST_F(Bridge, ChangesFromSeveralClientsAreCarriedOutInTheOrderTheyCame)
+{
+    test::NetClient first(pc.bridge_port()), second(pc.bridge_port());
+    send_at_ms(second, 10, "V VFOB\n");
+    send_at_ms(first, 20, "M CW 0\n");
+    pc.pause_ms(50);
+    EXPECT_TRUE(run(MAINMENU));
+    EXPECT_EQ(second.take(), "RPRT 0\n");
+    EXPECT_EQ(first.take(), "");
+    pc.pause_ms(50);
+    EXPECT_TRUE(run(MAINMENU));
+    EXPECT_EQ(first.take(), "RPRT 0\n");
+    EXPECT_EQ(pc.commands_sent(), (std::vector<Bytes>{caton, select_vfo_b, catoff, caton, {0, 0, 0, 0x12, 0x0A}, catoff}));
+    EXPECT_EQ(pc.radio().state().vfo_b.mode, sim::Mode::cw);
+}
+
+TEST_F(Bridge, ARadioThatDoesNotAnswerAbandonsTheChangeAsItAbandonsAKey)
+{
+    pc.radio().faults().silent = true;
+    test::NetClient client(pc.bridge_port());
+    send_at_ms(client, 10, "+F 7074000\n");
+    pc.pause_ms(50);
+    pc.press(enter);  // for the failure screen
+    EXPECT_THROW(run(MAINMENU), OPERATIONABANDONED);
+    EXPECT_EQ(client.take(), "set_freq: 7074000\nRPRT -6\n");
+    EXPECT_EQ(pc.commands_sent(), (std::vector<Bytes>{caton, caton, caton}));
+}
+
+TEST_F(Bridge, MisbehavingClientsGetTheirErrorsOrAreDroppedAndTheOthersGoOn)
+{
+    test::NetClient junk(pc.bridge_port()), gone(pc.bridge_port()), half(pc.bridge_port()), good(pc.bridge_port());
+    send_at_ms(junk, 10, std::string(300, 'x') + "\nf\n" + std::string("\x00\xff\x1b[2J\n", 7) + "\\dump_nothing\n");
+    send_at_ms(gone, 10, "\\dump_state\n");
+    pc.machine().scheduler.at(pc.machine().now_us() + 10'000, [&gone] { gone.close(); });
+    send_at_ms(half, 10, "F 7074000\n");
+    pc.machine().scheduler.at(pc.machine().now_us() + 20'000, [&half] { half.finish_sending(); });
+    send_at_ms(good, 30, "v\n");
+    pc.pause_ms(50);
+    EXPECT_TRUE(run(MAINMENU));  // the half-closed client's change
+    EXPECT_EQ(junk.take(), "RPRT -1\n14250000\nRPRT -1\nRPRT -4\n");
+    EXPECT_EQ(good.take(), "VFOA\n");
+    EXPECT_EQ(half.take(), "RPRT 0\n");
+    EXPECT_TRUE(half.closed_by_server());
+    EXPECT_EQ(pc.radio().state().vfo_a.freq_10hz, 707400u);
+
+    send_at_ms(good, 10, "q\n");
+    pc.pause_ms(50);
+    EXPECT_FALSE(run(MAINMENU));
+    good.take();
+    EXPECT_TRUE(good.closed_by_server());
+    EXPECT_TRUE(pc.shows(27, 7, "Set Operating frequency", 0x02));
+}
+
+}  // namespace
