@@ -99,12 +99,14 @@ class Simulator:
         if self.process.poll() is None:
             self.process.terminate()
         self.process.wait(timeout=LIMIT_S)
+        self.process.stdout.close()
         return self.state() if self.state_path else {}
 
     def kill(self):
         """The simulator stops dead, as a radio switched off."""
         self.process.kill()
         self.process.wait(timeout=LIMIT_S)
+        self.process.stdout.close()
 
 
 def fresh_radio_state(work, program):

@@ -17,6 +17,7 @@ import contextlib
 import fcntl
 import os
 import random
+import re
 import shutil
 import signal
 import struct
@@ -194,6 +195,12 @@ class Radio(Simulator):
         """The commands carried out since MARK, by name ("CAT off")."""
         return [line.split(";")[0].split(" ", 6)[-1] for line in self.log()[since:].splitlines()]
 
+    def check_log(self):
+        """The radio said nothing but the commands it carried out (a
+        complaint of ft767sim's, such as a client at the wrong speed, fails)."""
+        others = [line for line in self.log().splitlines() if not re.match(r"ft767sim: ([0-9A-F]{2} ){5}\S", line)]
+        check(not others, "the radio said:\n" + "\n".join(others))
+
     def wait_carried_out(self, command, since, times=1):
         wait_until(lambda: self.carried_out(since).count(command) >= times,
                    "the radio to carry out %s %d times" % (command, times))
@@ -203,9 +210,9 @@ class Radio(Simulator):
 def on_radio(work, radio_options=(), initial_state="", data_files=(), tnc=False, ready=True, **kova_options):
     """kova in WORK with the radio on port 1 and the TNC (tncsim, or nothing)
     on port 2, at the main menu once start-up is done (unless not READY).
-    When kova has ended, the radio's device must be as it was before; on a
-    failure the screen, the radio's log and the end of the serial trace are
-    shown."""
+    The radio must have said nothing but its commands and, once kova has
+    ended, its device must be as it was before.  On a failure the screen,
+    the radio's log and the end of the serial trace are shown."""
     for name in data_files:
         shutil.copy(os.path.join(DATA, name), work)
     with contextlib.ExitStack() as stack:
@@ -219,6 +226,7 @@ def on_radio(work, radio_options=(), initial_state="", data_files=(), tnc=False,
                 if ready:
                     kova.wait_ready()
                 yield kova, radio
+                radio.check_log()
                 if kova.file("status") and radio.process.poll() is None:  # a radio stopped took its pty along
                     radio.line.check_given_back()
         except BaseException:
