@@ -61,6 +61,11 @@ def radio_state(text):
     return state
 
 
+def memories(state):
+    """The ten memories of a radio's state, "freq mode tone" each."""
+    return [state["MEM %d" % n] for n in range(10)]
+
+
 def memory_datafile_records(name):
     """A sample memory datafile's ten records as the radio keeps them once
     loaded: frequency, mode, and VFO A's tone (none)."""

@@ -25,8 +25,8 @@ import subprocess
 import termios
 import time
 
-from e2e_support import (DATA, Simulator, check, fresh_radio_state, memory_datafile_records, read_text, run_cases,
-                         wait_until)
+from e2e_support import (DATA, Simulator, check, fresh_radio_state, memories, memory_datafile_records, read_text,
+                         run_cases, wait_until)
 
 KOVA = os.environ.get("KOVA")
 FT767SIM = os.environ.get("FT767SIM")
@@ -410,8 +410,7 @@ def case_memory_datafile_load(work):
         shown = kova.wait_for("Current contents of all memories.", "<Return> for Main Menu...")
         check("146.940 MHz." in shown and "2m repeater 146.94 -600, input 146.34" in shown, shown)
         state = radio.state()
-        held = [state["MEM %d" % n] for n in range(10)]
-        check(held == memory_datafile_records("Y7672MR.MEM"), "the radio holds %s" % held)
+        check(memories(state) == memory_datafile_records("Y7672MR.MEM"), "the radio keeps %s" % state)
         check(state["OPERATING"] == "MEM", state)
         kova.keys("Enter")
         back_at_menu(kova, "Active: MEMORY")
@@ -516,13 +515,10 @@ def case_simulator_stopped_during_a_load(work):
                            "the port was silent from then on.\n" % radio.path)
     # The state file, read as by the radio switched on again.
     again = Radio(work)
-    state = again.stop()
+    held = memories(again.stop())
     check(again.log() == "", again.log())
-    fresh = fresh_radio_state(work, FT767SIM)
-    records = memory_datafile_records("Y7672MR.MEM")
-    for n in range(10):
-        expected = records[n] if n < 3 else fresh["MEM %d" % n]
-        check(state["MEM %d" % n] == expected, "memory %d holds %s, not %s" % (n, state["MEM %d" % n], expected))
+    check(held == memory_datafile_records("Y7672MR.MEM")[:3] + memories(fresh_radio_state(work, FT767SIM))[3:],
+          "the radio keeps %s" % held)
 
 
 def case_noise_on_the_line(work):

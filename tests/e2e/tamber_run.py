@@ -13,8 +13,8 @@ import os
 import shutil
 import subprocess
 
-from e2e_support import (DATA, LIMIT_S, Simulator, check, fresh_radio_state, memory_datafile_records, run_cases,
-                         wait_until)
+from e2e_support import (DATA, LIMIT_S, Simulator, check, fresh_radio_state, memories, memory_datafile_records,
+                         run_cases, wait_until)
 
 TAMBER = os.environ.get("TAMBER")
 FT767SIM = os.environ.get("FT767SIM")
@@ -28,13 +28,26 @@ def write_datafile(work, name, records):
         f.write("".join(line + "\r\n" for line in HEADER + records).encode("ascii"))
 
 
-def run_tamber(work, arguments, com1):
-    """Runs tamber from a shell script in WORK; returns (status, stdout, stderr)."""
+def start_tamber(work, arguments, com1):
+    """Starts tamber from a shell script in WORK."""
     script = 'cd "%s" && exec "%s" %s' % (work, TAMBER, arguments)
     env = dict(os.environ, KOVA_COM1=com1, KOVA_COM2="none", KOVA_SOUND="off",
                KOVA_TRACE=os.path.join(work, "trace"))
-    done = subprocess.run(["sh", "-c", script], env=env, capture_output=True, timeout=LIMIT_S)
-    return done.returncode, done.stdout.decode("utf-8"), done.stderr.decode("utf-8")
+    return subprocess.Popen(["sh", "-c", script], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+
+def tamber_ended(tamber):
+    """(status, stdout, stderr) of tamber once it has ended."""
+    try:
+        out, err = tamber.communicate(timeout=LIMIT_S)
+    finally:
+        if tamber.poll() is None:
+            tamber.kill()
+    return tamber.returncode, out.decode("utf-8"), err.decode("utf-8")
+
+
+def run_tamber(work, arguments, com1):
+    return tamber_ended(start_tamber(work, arguments, com1))
 
 
 def case_loads_memories_from_a_datafile(work):
@@ -58,9 +71,8 @@ def case_loads_memories_from_a_datafile(work):
               + "\r" + BLANKS + "\rTamber Finished.\n\r\n", "stdout was %r" % out)
         check(err == "tamber: memory 3: 439.25000 MHz is outside this radio's bands; not loaded.\n",
               "stderr was %r" % err)
-        fresh = fresh_radio_state(work, FT767SIM)
         # Channels 2 (no record) and 3 (refused) keep what the radio had.
-        expected = dict(fresh, OPERATING="MEM", SELECTED="4", **{
+        expected = dict(fresh_radio_state(work, FT767SIM), OPERATING="MEM", SELECTED="4", **{
             "MEM 0": "14503075 FM 0", "MEM 1": "703075 CW 0", "MEM 4": "14425000 USB 0", "VFO A": "14425000 USB 0"})
         check(state == expected, "the radio keeps %s" % state)
     except AssertionError:
@@ -76,7 +88,8 @@ def case_bad_code_fails_before_any_traffic(work):
         sim.stop()
     check(status == 2, "exit status %d" % status)
     check(out == "\nYaesu FT-767GX memory loader\r\n", "stdout was %r" % out)
-    check(err.startswith('tamber: "../x" is not a datafile code'), "stderr was %r" % err)
+    check(err == 'tamber: "../x" is not a datafile code: a code is up to three letters or digits\n'
+                 "usage: tamber CODE [/2]   (2mr reads Y7672MR.MEM in the current directory)\n", "stderr was %r" % err)
     check("COM1" not in open(os.path.join(work, "trace")).read(), "bytes went over the line")
     check(sim.log() == "", "the radio heard a command")
 
@@ -86,8 +99,11 @@ def case_missing_device_is_explained(work):
     status, out, err = run_tamber(work, "tst", "/dev/kova-no-such-port")
     check(status == 4, "exit status %d" % status)
     check(out.count("Bad echo from radio") == 5 and out.endswith("\rTamber Finished.\n\r\n"), "stdout was %r" % out)
-    check("no good echo from the radio on COM1" in err, "stderr was %r" % err)
-    check("/dev/kova-no-such-port" in err and "KOVA_COM1" in err, "stderr was %r" % err)
+    check(err == "tamber: memory 0: bad echo from the radio; not loaded.\n"
+                 "tamber: no good echo from the radio on COM1; is it connected and switched on?\n"
+                 "tamber: COM1: cannot open /dev/kova-no-such-port: no such device. Set KOVA_COM1 to your radio's "
+                 "serial device (for example /dev/ttyUSB0 or /dev/serial/by-id/...), or to sim:ft767 for the "
+                 "simulated radio.\n", "stderr was %r" % err)
 
 
 def case_simulator_stopped_during_a_load(work):
@@ -96,29 +112,22 @@ def case_simulator_stopped_during_a_load(work):
     the three stored are kept."""
     shutil.copy(os.path.join(DATA, "Y7672MR.MEM"), work)
     sim = Simulator(work, FT767SIM, "radio")
-    tamber = subprocess.Popen(["sh", "-c", 'cd "%s" && exec "%s" 2mr' % (work, TAMBER)],
-                              env=dict(os.environ, KOVA_COM1=sim.path, KOVA_COM2="none", KOVA_SOUND="off"),
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    tamber = start_tamber(work, "2mr", sim.path)
     try:
         wait_until(lambda: sim.log().count("VFO to memory") >= 3, "three memories stored")
-        sim.kill()
-        out, err = (text.decode("utf-8") for text in tamber.communicate(timeout=LIMIT_S))
     finally:
-        if tamber.poll() is None:
-            tamber.kill()
-    check(tamber.returncode == 4, "exit status %d" % tamber.returncode)
+        sim.kill()
+        status, out, err = tamber_ended(tamber)
+    check(status == 4, "exit status %d" % status)
     # Seven records, then memory operation and CAT off.
     check(out.count("Bad echo from radio") == 9 and out.endswith("\rTamber Finished.\n\r\n"), "stdout was %r" % out)
     check(err == "".join("tamber: memory %d: bad echo from the radio; not loaded.\n" % n for n in range(3, 10))
           + "tamber: bad echo from the radio on COM1 to 9 of 23 commands.\n"
           + "tamber: COM1: %s went away while in use (Input/output error); the port was silent from then on.\n"
           % sim.path, "stderr was %r" % err)
-    state = sim.state()
-    fresh = fresh_radio_state(work, FT767SIM)
-    records = memory_datafile_records("Y7672MR.MEM")
-    for n in range(10):
-        expected = records[n] if n < 3 else fresh["MEM %d" % n]
-        check(state["MEM %d" % n] == expected, "memory %d holds %s, not %s" % (n, state["MEM %d" % n], expected))
+    held = memories(sim.state())
+    check(held == memory_datafile_records("Y7672MR.MEM")[:3] + memories(fresh_radio_state(work, FT767SIM))[3:],
+          "the radio keeps %s" % held)
 
 
 if __name__ == "__main__":
