@@ -455,11 +455,16 @@ def case_status_screen(work):
 
 
 def case_tnc_terminal_on_simulators(work):
-    """Key 0 on the radio and the TNC each a simulator program on a pty."""
+    """Key 0 on the radio and the TNC each a simulator program on a pty: the
+    terminal reads the radio's status once as it opens, F10 asks the TNC
+    for its channel status."""
     with on_radio(work, tnc=True) as (kova, radio):
+        mark = radio.mark()
         kova.keys("0")
         kova.wait_for("Terminal Node Controller Screen", "PACKET>")  # the sign-on waited in the ring
-        kova.wait_for("CAT: Inactive")
+        radio.wait_carried_out("CAT off", mark)
+        kova.wait_for("CAT: Inactive", "Freq: 14.25000")
+        check(radio.carried_out(mark) == ["CAT on", "check", "CAT off"], radio.carried_out(mark))
         kova.keys("F10")
         shown = kova.wait_for("Link: not connected")
         check("Channel STATUS:" in shown, shown)
