@@ -128,7 +128,7 @@ void MAINMENU()
     case F8KEY: function_key_sequence({{VTOM, 86}, {select_memory, 5}}); break;
     case F9KEY: function_key_sequence({{SWAP, 86}}); break;
     case F10KEY: QUITFLAG = true; break;
-    default: break;  // the screens behind the other keys are not part of this program yet
+    default: break;  // the other accepted keys ("!" to "*", ",", ".", "/", ":") do nothing
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -51,19 +52,49 @@ bool is_master_of(const std::string& pid, const char* fd, const struct stat& tar
     return false;
 }
 
-// Who else holds the device open, as "name (pid N)", where /proc tells.  A
-// process that holds a pty's master side is the device's far end (a
-// simulated radio on its pty), not a competitor for it, even if it keeps the
-// slave side open too.
+// "name (pid N)" of a process, where /proc tells its name.
+std::string process_text(const std::string& pid)
+{
+    std::string name;
+    std::getline(std::ifstream("/proc/" + pid + "/comm"), name);
+    return (name.empty() ? "a program" : name) + " (pid " + pid + ")";
+}
+
+// The process holding the flock on the device, from /proc/locks, whose lines
+// read "1: FLOCK  ADVISORY  WRITE 4207 00:1e:3 0 EOF" (the file's device in
+// hex, its inode in decimal).  The lock is what refused us: other processes
+// may hold the device open without it (a simulator its own pty, a getty).
+std::string lock_holder_of(const struct stat& device, const std::string& self)
+{
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        char kind[16] = {}, pid[16] = {};
+        unsigned major_number = 0, minor_number = 0;
+        unsigned long inode = 0;
+        if (std::sscanf(line.c_str(), "%*s %15s %*s %*s %15s %x:%x:%lu", kind, pid, &major_number, &minor_number,
+                        &inode) == 5 &&
+            std::strcmp(kind, "FLOCK") == 0 && pid != self && major_number == major(device.st_dev) &&
+            minor_number == minor(device.st_dev) && inode == device.st_ino)
+            return process_text(pid);
+    }
+    return {};
+}
+
+// Who else holds the device, as "name (pid N)", where /proc tells: the holder
+// of its lock, or else a process that has it open (one that marked it
+// exclusive without a lock).  A process that holds a pty's master side is
+// the device's far end (a simulated radio on its pty), not a competitor for
+// it, even if it keeps the slave side open too.
 std::string holder_of(const std::string& path)
 {
     struct stat device {};
     if (::stat(path.c_str(), &device) != 0) return {};
+    const std::string self = std::to_string(::getpid());
+    if (std::string holder = lock_holder_of(device, self); !holder.empty()) return holder;
     const int number = pty_number(device.st_rdev);
     DIR* proc = ::opendir("/proc");
     if (!proc) return {};
     std::string holder;
-    const std::string self = std::to_string(::getpid());
     while (const dirent* entry = ::readdir(proc)) {
         const std::string pid = entry->d_name;
         if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos || pid == self) continue;
@@ -79,9 +110,7 @@ std::string holder_of(const std::string& path)
         }
         ::closedir(fds);
         if (holds && !far_end) {
-            std::string name;
-            std::getline(std::ifstream("/proc/" + pid + "/comm"), name);
-            holder = (name.empty() ? "a program" : name) + " (pid " + pid + ")";
+            holder = process_text(pid);
             break;
         }
     }

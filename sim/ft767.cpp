@@ -336,8 +336,10 @@ std::vector<std::uint8_t> Ft767::carry_out(const CommandBlock& command)
     return std::vector<std::uint8_t>(record.rbegin(), record.rbegin() + static_cast<std::ptrdiff_t>(n));
 }
 
-std::vector<TimedByte> Ft767::send(const std::vector<std::uint8_t>& bytes, std::int64_t heard_us)
+std::vector<TimedByte> Ft767::send(std::vector<std::uint8_t> bytes, std::int64_t heard_us)
 {
+    const std::size_t noise_every = faults_.noise_every.value_or(0);
+    if (!bytes.empty() && noise_every > 0 && ++blocks_sent_ % noise_every == 0) bytes.insert(bytes.begin(), stray_byte);
     std::vector<TimedByte> timed;
     std::int64_t start_us = std::max(heard_us + turnaround_us, transmitter_free_us_);
     for (const std::uint8_t value : bytes) {

@@ -150,7 +150,12 @@ struct Faults {
     std::optional<std::size_t> echo_bytes;    // echoes only the first k bytes of a block
     bool wrong_echo_once = false;             // first try of a command: first byte altered
     std::optional<std::size_t> answer_bytes;  // sends at most m of the n status bytes
+    // A noisy line: a stray byte goes out ahead of the radio's blocks n, 2n,
+    // 3n, ... (echoes and answers counted together; n > 0).
+    std::optional<std::size_t> noise_every;
 };
+// What the noise puts on the line.
+inline constexpr std::uint8_t stray_byte = 0xFF;
 
 // How many status bytes the radio answers a command with: 5, 8, 26 or 86.
 std::size_t answer_length(const CommandBlock& command);
@@ -187,7 +192,7 @@ public:
     bool last_obeyed() const { return last_obeyed_; }
 
 private:
-    std::vector<TimedByte> send(const std::vector<std::uint8_t>& bytes, std::int64_t heard_us);
+    std::vector<TimedByte> send(std::vector<std::uint8_t> bytes, std::int64_t heard_us);
     std::vector<std::uint8_t> carry_out(const CommandBlock& command);
     std::vector<std::uint8_t> echo_of(const CommandBlock& command, bool retry) const;
 
@@ -199,6 +204,7 @@ private:
     std::int64_t last_heard_us_ = 0;
     std::optional<CommandBlock> pending_;
     std::int64_t transmitter_free_us_ = 0;  // end of the last byte sent
+    std::uint64_t blocks_sent_ = 0;         // echoes and answers, for the noise
 
     std::uint64_t carried_out_count_ = 0;
     CommandBlock last_carried_out_{};

@@ -34,10 +34,14 @@ constexpr const char* usage_text =
     "  --partial-echo K     fault: echo only the first K bytes (0-5) of each command\n"
     "  --wrong-echo-once    fault: alter one byte of each command's first echo\n"
     "  --short-reply M      fault: send at most M (0-86) of the status bytes\n"
+    "  --noise N            fault: a stray byte ahead of every Nth echo or answer\n"
     "  --help               show this text\n"
     "  --version            show the program's version\n"
     "\n"
     "See ft767sim(1).\n";
+
+// The longest period --noise takes.
+constexpr std::size_t max_noise_every = 1000;
 
 struct Options {
     std::string link_path;
@@ -86,6 +90,12 @@ std::optional<Options> parse_options(int argc, char** argv, bool& help, bool& ve
             options.faults.answer_bytes = count_argument(argv[++i], sim::status_size);
             if (!options.faults.answer_bytes) {
                 std::fprintf(stderr, "ft767sim: --short-reply takes 0 to %zu\n", sim::status_size);
+                return std::nullopt;
+            }
+        } else if (arg == "--noise" && has_value) {
+            options.faults.noise_every = count_argument(argv[++i], max_noise_every);
+            if (options.faults.noise_every.value_or(0) == 0) {
+                std::fprintf(stderr, "ft767sim: --noise takes 1 to %zu\n", max_noise_every);
                 return std::nullopt;
             }
         } else {

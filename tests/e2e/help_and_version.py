@@ -20,7 +20,7 @@ import subprocess
 import sys
 import termios
 
-PROGRAMS = {name: os.environ[name.upper()] for name in ("kova", "tamber", "ft767sim", "tncsim")}
+PROGRAMS = {name: os.environ.get(name.upper(), "") for name in ("kova", "tamber", "ft767sim", "tncsim")}
 LIMIT_S = 30
 UNREADABLE_SETTING = ("KOVA_COM1", "sim:unknown")
 
@@ -103,5 +103,8 @@ def case_every_host_setting_is_in_the_manual():
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 if __name__ == "__main__":
+    if sys.argv[1:] == ["--list"]:
+        print("\n".join(CASES))
+        sys.exit(0)
     CASES[sys.argv[1]]()
     print("ok")

@@ -1,42 +1,48 @@
 #!/usr/bin/env python3
 """The real programs end to end: kova in an 80x25 pseudo-terminal (a tmux
-pane), keys typed into it, the screen read back, the radio's state checked
-through the simulator, and the terminal's settings compared before and after;
-after a signal also the terminal's modes (as tmux keeps them) and the serial
-device's settings and exclusive mark.
+pane), keys typed into it and the screen read back, against ft767sim (and
+tncsim) on pseudo-terminals of their own; afterwards what the radio keeps
+(the simulator's state file), kova's exit status and standard error, the
+terminal's settings and modes, and the serial device's settings and
+exclusive mark.
 
-    kova_pty.py CASE      with KOVA and FT767SIM naming the binaries
+    kova_pty.py --list | CASE      with KOVA, FT767SIM and TNCSIM naming the binaries
 
-Every wait polls the screen with a generous limit that only keeps a broken
-program from hanging the suite; nothing here measures time.
+One case per main menu key at least, then the faults: the radio gone in the
+middle of a load, a noisy line, signals at random moments, the terminal
+resized and closed, a second kova on the same device.
 """
 import concurrent.futures
+import contextlib
 import fcntl
 import os
+import random
+import re
 import shutil
 import signal
 import struct
 import subprocess
-import sys
-import tempfile
 import termios
 import time
 
-KOVA = os.environ["KOVA"]
-FT767SIM = os.environ["FT767SIM"]
-TNCSIM = os.environ["TNCSIM"]
-LIMIT_S = 30
+from e2e_support import (DATA, Simulator, check, fresh_radio_state, memories, memory_datafile_records, read_text,
+                         run_cases, wait_until)
+
+KOVA = os.environ.get("KOVA")
+FT767SIM = os.environ.get("FT767SIM")
+TNCSIM = os.environ.get("TNCSIM")
+
+TIOCGEXCL = 0x80045440  # _IOR('T', 0x40, int): is the device marked exclusive?
+NORMAL_MODES = {"alternate_on": "0", "keypad_cursor_flag": "0", "keypad_flag": "0", "cursor_flag": "1"}
 
 
 class Pane:
     """One tmux server of our own with one pane running a shell script."""
 
-    def __init__(self, work, script, width=80, height=25, env=None):
-        self.work = work
+    def __init__(self, work, script, width=80, height=25):
         self.socket = os.path.join(work, "tmux.sock")
-        self.env = dict(os.environ, **(env or {}))
+        self.env = dict(os.environ, TERM="xterm-256color")
         self.env.pop("TMUX", None)
-        self.env["TERM"] = "xterm-256color"
         runner = os.path.join(work, "run.sh")
         with open(runner, "w") as f:
             f.write(script)
@@ -62,344 +68,687 @@ class Pane:
     def resize(self, width, height):
         self.tmux("resize-window", "-t", "e2e", "-x", str(width), "-y", str(height))
 
-    def wait_for(self, text):
-        end = time.monotonic() + LIMIT_S
-        while time.monotonic() < end:
-            shown = self.screen()
-            if text in shown:
-                return shown
-            time.sleep(0.1)
-        raise AssertionError("never saw %r; the screen was:\n%s" % (text, self.screen()))
-
     def wait_for_bell(self):
-        end = time.monotonic() + LIMIT_S
-        while time.monotonic() < end:
-            if self.tmux("display-message", "-p", "-t", "e2e", "#{window_bell_flag}").strip() == "1":
-                return
-            time.sleep(0.1)
-        raise AssertionError("the terminal's bell never rang")
+        wait_until(lambda: self.tmux("display-message", "-p", "-t", "e2e", "#{window_bell_flag}").strip() == "1",
+                   "the terminal's bell to ring")
+
+    def wait_for(self, *texts):
+        """Waits until the screen shows every one of TEXTS at once; returns it."""
+        def showing():
+            shown = self.screen()
+            return shown if all(text in shown for text in texts) else None
+
+        try:
+            return wait_until(showing, "the screen to show %r" % (texts,))
+        except AssertionError as e:
+            raise AssertionError("%s; the screen was:\n%s" % (e, self.screen()))
 
     def close(self):
         subprocess.run(["tmux", "-S", self.socket, "kill-server"], capture_output=True)
 
 
-def wait_for_file(path):
-    end = time.monotonic() + LIMIT_S
-    while time.monotonic() < end:
-        if os.path.exists(path) and open(path).read().strip():
-            return open(path).read().strip()
-        time.sleep(0.1)
-    raise AssertionError("the program did not end (no %s)" % path)
+class Kova:
+    """kova started from a shell script in a pane of its own, in WORK: the
+    script keeps the tty's settings before and after (stty -g), kova's pid,
+    its exit status, its standard error and the serial trace.  As a context,
+    the pane is closed at the end, and shown first if the case failed."""
+
+    def __init__(self, work, com1, com2="none", arguments="", environment="", width=80, height=25):
+        self.work = work
+        settings = "KOVA_COM1=%s KOVA_COM2=%s KOVA_SOUND=off KOVA_TRACE=%s %s" % (
+            com1, com2, os.path.join(work, "trace"), environment)
+        # The shell's own word on how kova ended ("Terminated") goes to the
+        # pane, not into the errors.
+        script = ('cd "%s"; ulimit -c 0; stty -g > before\n'
+                  '%s sh -c \'echo $$ > kova.pid; exec "$0" "$@" 2> errors\' "%s" %s\n'
+                  'echo $? > status; stty -g > after; sleep 600\n' % (work, settings, KOVA, arguments))
+        self.pane = Pane(work, script, width, height)
+        self.wait_for = self.pane.wait_for
+        self.keys = self.pane.keys
+
+    def file(self, name):
+        return read_text(os.path.join(self.work, name))
+
+    def pid(self):
+        return int(wait_until(lambda: self.file("kova.pid").strip(), "kova's pid"))
+
+    def status(self):
+        return int(wait_until(lambda: self.file("status").strip(), "kova to end"))
+
+    def wait_ready(self):
+        """Start-up done: the menu drawn after the radio's CAT traffic."""
+        self.wait_for("- Main Menu -", "CAT: Inactive", "UTC")
+
+    def finish(self, status=0, errors=""):
+        """kova has ended with STATUS, having said exactly ERRORS on stderr,
+        and the terminal's settings are as they were."""
+        ended = self.status()
+        check(ended == status, "exit status %d, not %d" % (ended, status))
+        after = wait_until(lambda: self.file("after"), "the settings after")
+        check(self.file("before") == after, "terminal settings changed:\n%s%s" % (self.file("before"), after))
+        check(self.file("errors") == errors, "stderr said %r, not %r" % (self.file("errors"), errors))
+
+    def end(self):
+        """F10 at the main menu ends kova cleanly with nothing on stderr."""
+        self.keys("F10")
+        self.finish()
+
+    def close(self):
+        self.pane.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, failure, *_):
+        if failure:
+            print(self.pane.screen())
+            print("stderr:", self.file("errors"))
+            print(self.file("trace")[-3000:])
+        self.close()
 
 
-def kova_script(work, arguments="", environment=""):
-    """Runs kova in the pane, keeping the tty's settings before and after and the exit status."""
-    return ('cd "%s"; ulimit -c 0; stty -g > before; %s "%s" %s; echo $? > status; stty -g > after; sleep 600\n'
-            % (work, environment, KOVA, arguments))
+class Line:
+    """The serial device as another client of it sees it: its settings and
+    its exclusive mark, taken before kova opened it.  A pseudo-terminal has
+    no modem lines (TIOCMGET fails on it), so DTR and RTS cannot be read
+    back here; what can be is that the settings and the mark are back."""
+
+    def __init__(self, path):
+        self.fd = os.open(path, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+        self.before = termios.tcgetattr(self.fd)
+
+    def settings(self):
+        return termios.tcgetattr(self.fd)
+
+    def exclusive(self):
+        """Root (as tests run) opens a device marked exclusive anyway: ask instead."""
+        return struct.unpack("i", fcntl.ioctl(self.fd, TIOCGEXCL, b"\0" * 4))[0]
+
+    def check_taken(self):
+        taken = self.settings()
+        check(taken[5] == termios.B4800 and taken[2] & termios.CSTOPB and self.exclusive() == 1,
+              "kova has not set the device to 4800 8N2, exclusive")
+
+    def check_given_back(self):
+        check(self.settings() == self.before, "the serial device's settings were not restored")
+        check(self.exclusive() == 0, "the serial device is still marked exclusive")
+
+    def close(self):
+        os.close(self.fd)
 
 
-def check(condition, message):
-    if not condition:
-        raise AssertionError(message)
+class Radio(Simulator):
+    """ft767sim, with the commands it has carried out read from its log and
+    its line looked at from outside."""
+
+    def __init__(self, work, options=(), initial_state=""):
+        if initial_state:
+            with open(os.path.join(work, "radio.state"), "w") as f:
+                f.write(initial_state)
+        super().__init__(work, FT767SIM, "radio", options)
+        self.line = Line(self.path)
+
+    def stop(self):
+        self.line.close()
+        return super().stop()
+
+    def mark(self):
+        return len(self.log())
+
+    def carried_out(self, since=0):
+        """The commands carried out since MARK, by name ("CAT off")."""
+        return [line.split(";")[0].split(" ", 6)[-1] for line in self.log()[since:].splitlines()]
+
+    def check_log(self):
+        """The radio said nothing but the commands it carried out (a
+        complaint of ft767sim's, such as a client at the wrong speed, fails)."""
+        others = [line for line in self.log().splitlines() if not re.match(r"ft767sim: ([0-9A-F]{2} ){5}\S", line)]
+        check(not others, "the radio said:\n" + "\n".join(others))
+
+    def wait_carried_out(self, command, since, times=1):
+        wait_until(lambda: self.carried_out(since).count(command) >= times,
+                   "the radio to carry out %s %d times" % (command, times))
 
 
-def case_menu_and_exit(work):
-    pane = Pane(work, kova_script(work, "/1 /pst", "KOVA_COM1=sim:ft767 KOVA_COM2=none KOVA_SOUND=off"))
-    try:
-        pane.wait_for("- Main Menu -")
-        shown = pane.wait_for("UTC")  # the clock draws within a second of the start's CAT traffic
-        check("KOVA Transceiver Control Program" in shown, shown)
-        check("Version 1.60  for FT-767GX" in shown, shown)
-        check("PST" in shown, shown)
-        check("\u2554" in shown and "\u255d" in shown, "the frame is drawn in box characters")
-        check("1 HB/GC" in shown and "0 Exit" in shown, shown)
-        pane.wait_for("CAT: Inactive")
-        pane.wait_for("14.25000")
-        pane.keys("F10")
-        status = wait_for_file(os.path.join(work, "status"))
-        check(status == "0", "exit status %s" % status)
-        before = open(os.path.join(work, "before")).read()
-        after = wait_for_file(os.path.join(work, "after"))
-        check(before.strip() == after.strip(), "terminal settings changed:\n%s\n%s" % (before, after))
-    finally:
-        pane.close()
-
-
-def on_simulator(work, steps):
-    """Runs kova against ft767sim on a pty, with `steps(pane)` typing and
-    checking in between; returns the radio's state the simulator saved."""
-    state = os.path.join(work, "radio.state")
-    trace = os.path.join(work, "trace")
-    sim_log = open(os.path.join(work, "sim.log"), "w")
-    sim = subprocess.Popen([FT767SIM, "--state", state, "--log"], stdout=subprocess.PIPE, stderr=sim_log, text=True)
-    try:
-        pty_path = sim.stdout.readline().strip()
-        check(pty_path.startswith("/dev/"), "ft767sim printed %r" % pty_path)
-        pane = Pane(work, kova_script(work, "", "KOVA_COM1=%s KOVA_COM2=none KOVA_SOUND=off KOVA_TRACE=%s"
-                                      % (pty_path, trace)))
+@contextlib.contextmanager
+def on_radio(work, radio_options=(), initial_state="", data_files=(), tnc=False, ready=True, **kova_options):
+    """kova in WORK with the radio on port 1 and the TNC (tncsim, or nothing)
+    on port 2, at the main menu once start-up is done (unless not READY).
+    The radio must have said nothing but its commands and, once kova has
+    ended, its device must be as it was before.  On a failure the screen,
+    the radio's log and the end of the serial trace are shown."""
+    for name in data_files:
+        shutil.copy(os.path.join(DATA, name), work)
+    with contextlib.ExitStack() as stack:
+        radio = Radio(work, radio_options, initial_state)
+        stack.callback(radio.stop)
+        tnc_sim = Simulator(work, TNCSIM, "tnc", ["--quiet"], state=False) if tnc else None
+        if tnc_sim:
+            stack.callback(tnc_sim.stop)
         try:
-            pane.wait_for("- Main Menu -")
-            pane.wait_for("14.25000")
-            pane.wait_for("CAT: Inactive")
-            steps(pane)
-            pane.keys("F10")
-            check(wait_for_file(os.path.join(work, "status")) == "0", "kova did not end cleanly")
-        except AssertionError:
-            print(open(trace).read()[-6000:])
-            print(open(os.path.join(work, "sim.log")).read())
+            with Kova(work, radio.path, tnc_sim.path if tnc_sim else "none", **kova_options) as kova:
+                if ready:
+                    kova.wait_ready()
+                yield kova, radio
+                radio.check_log()
+                if kova.file("status") and radio.process.poll() is None:  # a radio stopped took its pty along
+                    radio.line.check_given_back()
+        except BaseException:
+            print(radio.log()[-3000:])
             raise
-        finally:
-            pane.close()
-    finally:
-        sim.terminate()
-        sim.wait(timeout=LIMIT_S)
-    return open(state).read()
 
 
-def case_plus_on_simulator(work):
-    def steps(pane):
-        pane.keys("+")
-        pane.wait_for("14.25001")
-        pane.wait_for("CAT: Inactive")
+def operation(kova, radio, *keys, commands=("CAT off",)):
+    """Types KEYS at the main menu and waits until the radio has carried out
+    COMMANDS (by default the CAT off that ends every operation)."""
+    mark = radio.mark()
+    kova.keys(*keys)
+    for command in commands:
+        radio.wait_carried_out(command, mark)
 
-    saved = on_simulator(work, steps)
-    check("VFO A 1425001" in saved, "the simulator's VFO A is not 14.25001 MHz:\n" + saved)
+
+def back_at_menu(kova, *texts):
+    return kova.wait_for("- Main Menu -", "CAT: Inactive", *texts)
+
+
+# ---------------------------------------------------------------- a case per key
+
+def case_start_up_and_exit(work):
+    """Start-up clears the clarifier (CAT on, clarifier clear, CAT off) and
+    draws the title, the clock and the menu; lower-case d and Enter do
+    nothing; D, like F10, ends the program after CAT off."""
+    with on_radio(work, initial_state="CLARIFIER ON 1425000 USB 0\n", arguments="/1 /pst") as (kova, radio):
+        check(radio.carried_out() == ["CAT on", "clarifier clear", "CAT off"], radio.log())
+        check(radio.state()["CLARIFIER"] == "OFF 0 LSB 0", radio.state())
+        shown = back_at_menu(kova, "PST")
+        for text in ("KOVA Transceiver Control Program", "Version 1.60  for FT-767GX", "Freq: 14.25000",
+                     "Active: VFO A", "Mode: Ham/USB", "<1>  Set Operating frequency",
+                     "<Spacebar>  Display radio status screen", "1 HB/GC", "0 Exit", "\u2554", "\u255d"):
+            check(text in shown, "no %r on the screen" % text)
+        mark = radio.mark()
+        kova.keys("d", "Enter")
+        kova.keys("D")
+        kova.wait_for("Outta here.")
+        kova.finish()
+        check(radio.carried_out(mark) == ["CAT off"], "shutdown sent: %s" % radio.carried_out(mark))
+
+
+def case_plus_and_minus_on_simulator(work):
+    with on_radio(work) as (kova, radio):
+        for key, shown in (("+", "14.25001"), ("+", "14.25002"), ("-", "14.25001")):
+            operation(kova, radio, key)
+            back_at_menu(kova, "Freq: " + shown)
+        check(radio.state()["VFO A"] == "1425001 USB 0", radio.state())
+        kova.end()
 
 
 def case_frequency_and_mode_by_typing(work):
-    def steps(pane):
-        pane.keys("1")
-        pane.wait_for("Enter desired frequency.")
-        pane.keys("145.03075", "Enter")
-        pane.wait_for("Enter L, U, C, A, F, or K.")
-        pane.keys("F")
-        pane.wait_for("- Main Menu -")
-        pane.wait_for("CAT: Inactive")
-        shown = pane.wait_for("Ham/FM")
-        check("Freq:145.03075" in shown and "Active: VFO A" in shown, shown)
+    with on_radio(work) as (kova, radio):
+        kova.keys("1")
+        kova.wait_for("Enter desired frequency.")
+        kova.keys("145.03075", "Enter")
+        kova.wait_for("Enter L, U, C, A, F, or K.")
+        operation(kova, radio, "F")
+        back_at_menu(kova, "Freq:145.03075", "Active: VFO A", "Ham/FM")
+        check(radio.state()["VFO A"] == "14503075 FM 0", radio.state())
+        kova.end()
 
-    saved = on_simulator(work, steps)
-    check("VFO A 14503075 FM" in saved, "the simulator's VFO A is not 145.03075 MHz FM:\n" + saved)
+
+def case_operating_mode_and_band_mode(work):
+    """Key 5 sets the mode, F1 ham bands or general coverage."""
+    with on_radio(work) as (kova, radio):
+        kova.keys("5")
+        kova.wait_for("- Select Mode Screen -", "Enter L, U, C, A, F, or K.")
+        operation(kova, radio, "k")
+        back_at_menu(kova, "Mode: Ham/FSK")
+        kova.keys("F1")
+        kova.wait_for("- Ham/General Coverage Screen -", "Enter H or G.")
+        operation(kova, radio, "G")
+        back_at_menu(kova, "Mode: Gen/FSK")
+        state = radio.state()
+        check(state["VFO A"] == "1425000 FSK 0" and state["COVERAGE"] == "GENERAL", state)
+        kova.end()
+
+
+def case_vfo_and_memory_selection(work):
+    """Key 3 picks VFO B, key 4 memory 8 from the table of all ten, key 3 VFO A again."""
+    with on_radio(work) as (kova, radio):
+        kova.keys("3")
+        kova.wait_for("- Select VFO/Memory Screen -", "Enter A, B, or M.")
+        operation(kova, radio, "b")
+        back_at_menu(kova, "Active: VFO B", "Freq:  7.05000", "Mode: Ham/LSB")
+        check(radio.state()["OPERATING"] == "B", radio.state())
+
+        kova.keys("4")
+        shown = kova.wait_for("- Select Memory Screen -", "Enter desired memory.")
+        row = [line for line in shown.splitlines() if "Memory 08" in line]
+        check(row and all(t in row[0] for t in ("146.94000 MHz.", "FM", "100.0")), shown)
+        operation(kova, radio, "8")
+        back_at_menu(kova, "Active: MEMORY", "Freq:146.94000", "Ham/FM")
+        state = radio.state()
+        check(state["OPERATING"] == "MEM" and state["SELECTED"] == "8", state)
+
+        kova.keys("3")
+        kova.wait_for("Enter A, B, or M.")
+        operation(kova, radio, "A")
+        back_at_menu(kova, "Active: VFO A", "Freq: 14.25000")
+        check(radio.state()["OPERATING"] == "A", radio.state())
+        kova.end()
+
+
+def case_ctcss_tones(work):
+    """Key 6: tone 07 (100.0 Hz) and the high-Q tone 36 (74.7 Hz) reach VFO A."""
+    with on_radio(work) as (kova, radio):
+        for number, shown, code in (("07", "100.0 Hz.", "56"), ("36", "74.7 Hi-Q", "27")):
+            kova.keys("6")
+            kova.wait_for("- CTCSS Tones Screen -", "Enter CTCSS Tone number from table:")
+            operation(kova, radio, number, "Enter")
+            row = kova.wait_for("CTCSS Tone has been set in radio:").splitlines()[7]
+            check(shown in row, "the tone set reads %r" % row)
+            back_at_menu(kova)
+            check(radio.state()["VFO A"] == "1425000 USB " + code, radio.state())
+        kova.end()
+
+
+def case_steps_and_scan(work):
+    """Key 2: a step of 12.5 kHz up and down, then a scan up stopped by the
+    Spacebar; the radio's VFO A and the header agree on where it ended."""
+    with on_radio(work) as (kova, radio):
+        kova.keys("2")
+        kova.wait_for("- Programmable Tuning Steps Screen -", "Enter desired Step Size.")
+        operation(kova, radio, "12.5", "Enter")
+        kova.wait_for("Programmed step UP", "Quit to Main Menu")
+        operation(kova, radio, "Up")
+        kova.wait_for("Freq: 14.26250")
+        operation(kova, radio, "Down")
+        kova.wait_for("Freq: 14.25000")
+        mark = radio.mark()
+        kova.keys("Right")
+        radio.wait_carried_out("programmed step up", mark, times=2)
+        kova.keys("Space", "End")  # End waits until the scan has stopped
+        steps_shown = back_at_menu(kova)
+        steps = radio.carried_out(mark).count("programmed step up")
+        freq_10hz = 1425000 + 1250 * steps
+        shown = "%d.%05d" % (freq_10hz // 100000, freq_10hz % 100000)
+        check("Freq: " + shown in steps_shown, "%d steps; the screen was:\n%s" % (steps, steps_shown))
+        check(radio.state()["VFO A"] == "%d USB 0" % freq_10hz, "%s after %d steps" % (radio.state(), steps))
+        kova.end()
+
+
+def case_repeater_split(work):
+    """Key 9 with memory 8, a repeater output at 146.94 MHz: VFO A receives
+    there, VFO B transmits 600 kHz below, split on."""
+    with on_radio(work) as (kova, radio):
+        kova.keys("9")
+        kova.wait_for("- Select Memory Screen -", "Enter desired memory.")
+        operation(kova, radio, "8", commands=("check",))
+        shown = kova.wait_for("- Repeater Offset Display Screen -", "<Return> for Main Menu...")
+        check("Radio Receives on:" in shown and "146.94000 mHz." in shown, shown)
+        check("Radio Transmits on:" in shown and "146.34000 mHz." in shown, shown)
+        operation(kova, radio, "Enter")
+        back_at_menu(kova, "Active: VFO A \u2195", "Freq:146.94000")
+        state = radio.state()
+        check(state["VFO A"] == "14694000 FM 56" and state["VFO B"] == "14634000 FM 56", state)
+        check(state["SPLIT"] == "ON" and state["OPERATING"] == "A", state)
+        kova.end()
+
+
+def case_memory_datafile_load(work):
+    """Key 7: a file that is not there changes nothing; the 2 m repeater file
+    fills all ten memories and leaves the radio in memory operation."""
+    with on_radio(work, data_files=["Y7672MR.MEM"]) as (kova, radio):
+        mark = radio.mark()
+        kova.keys("7")
+        kova.wait_for("- Load Memories from Database File -", "B.  2 meter FM band repeaters.")
+        kova.keys("a")
+        kova.wait_for("Cannot find FT-767 memory channel data file.", "Memory channels will NOT be loaded.")
+        kova.keys("Enter")
+        back_at_menu(kova)
+        check(radio.carried_out(mark) == [], "a missing file sent %s" % radio.carried_out(mark))
+
+        kova.keys("7")
+        kova.wait_for("B.  2 meter FM band repeaters.")
+        kova.keys("B")
+        kova.wait_for("Using Datafile Y7672MR.MEM")
+        radio.wait_carried_out("CAT off", mark)
+        shown = kova.wait_for("Current contents of all memories.", "<Return> for Main Menu...")
+        check("146.940 MHz." in shown and "2m repeater 146.94 -600, input 146.34" in shown, shown)
+        state = radio.state()
+        check(memories(state) == memory_datafile_records("Y7672MR.MEM"), "the radio keeps %s" % state)
+        check(state["OPERATING"] == "MEM", state)
+        kova.keys("Enter")
+        back_at_menu(kova, "Active: MEMORY")
+        kova.end()
+
+
+def case_vfo_database_send(work):
+    """Key 8: the bar moved to the third record of the 2 m repeater database,
+    Enter sends it to VFO A with its repeater input in VFO B and split on."""
+    with on_radio(work, data_files=["Y7672MR.DAT"]) as (kova, radio):
+        kova.keys("8")
+        kova.wait_for("- Load VFO<A> from Database File -", "A. 2 Meter FM voice repeaters.")
+        kova.keys("A")
+        kova.wait_for("Using Datafile Y7672MR.DAT", "2m repeater 146.610 -600 kHz")
+        kova.keys("Down", "Down")
+        operation(kova, radio, "Enter")
+        kova.wait_for("\u2195 = Offset operation", "Freq:146.67000")
+        state = radio.state()
+        check(state["VFO A"] == "14667000 FM 0" and state["VFO B"] == "14607000 FM 0", state)
+        check(state["SPLIT"] == "ON", state)
+        kova.keys("End")
+        back_at_menu(kova, "Active: VFO A \u2195")
+        kova.end()
+
+
+def case_status_screen(work):
+    """The Spacebar shows the whole status block as the radio holds it."""
+    with on_radio(work, initial_state="VFO B 2106000 CW 0\nMEM 3 14503075 FM 56\nSELECTED 3\n") as (kova, radio):
+        operation(kova, radio, "Space")
+        shown = kova.wait_for("- Status Update Screen -", "<Return> for Main Menu...")
+        lines = shown.splitlines()
+        for row, texts in ((8, ("VFO A", "14.25000 MHz.", "USB")), (10, ("VFO B", "21.06000 MHz.", "CW")),
+                           (17, ("Memory 03", "145.03075 MHz.", "FM", "100.0")), (12, ("03",)),
+                           (19, ("Split:", "Inactive")), (20, ("VFO:", "< A >")), (23, ("Cat System:", "Inactive"))):
+            check(all(t in lines[row - 1] for t in texts), "row %d reads %r" % (row, lines[row - 1]))
+        kova.keys("Enter")
+        back_at_menu(kova)
+        kova.end()
+    untouched = fresh_radio_state(work, FT767SIM)
+    untouched.update({"VFO B": "2106000 CW 0", "MEM 3": "14503075 FM 56", "SELECTED": "3"})
+    check(radio.state() == untouched, radio.state())
 
 
 def case_tnc_terminal_on_simulators(work):
-    """The radio and the TNC each a simulator program on a pty of its own."""
-    trace = os.path.join(work, "trace")
-    radio = subprocess.Popen([FT767SIM], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    tnc_log = open(os.path.join(work, "tnc.log"), "w")
-    tnc = subprocess.Popen([TNCSIM, "--quiet", "--log"], stdout=subprocess.PIPE, stderr=tnc_log, text=True)
-    try:
-        radio_path = radio.stdout.readline().strip()
-        tnc_path = tnc.stdout.readline().strip()
-        check(radio_path.startswith("/dev/") and tnc_path.startswith("/dev/"), "%r %r" % (radio_path, tnc_path))
-        pane = Pane(work, kova_script(work, "", "KOVA_COM1=%s KOVA_COM2=%s KOVA_SOUND=off KOVA_TRACE=%s"
-                                      % (radio_path, tnc_path, trace)))
+    """Key 0 on the radio and the TNC each a simulator program on a pty: the
+    terminal reads the radio's status once as it opens, F10 asks the TNC
+    for its channel status."""
+    with on_radio(work, tnc=True) as (kova, radio):
+        mark = radio.mark()
+        kova.keys("0")
+        kova.wait_for("Terminal Node Controller Screen", "PACKET>")  # the sign-on waited in the ring
+        radio.wait_carried_out("CAT off", mark)
+        kova.wait_for("CAT: Inactive", "Freq: 14.25000")
+        check(radio.carried_out(mark) == ["CAT on", "check", "CAT off"], radio.carried_out(mark))
+        kova.keys("F10")
+        shown = kova.wait_for("Link: not connected")
+        check("Channel STATUS:" in shown, shown)
+        kova.keys("End")
+        back_at_menu(kova)
+        kova.end()
+        check("CS" in read_text(os.path.join(work, "tnc.log")), "the TNC did not log the command")
+
+
+def case_function_keys(work):
+    """F2 to F9, each checked in the radio and in the header."""
+    steps = (
+        ("F6", "CLARIFIER", "ON 1425000 USB 0", "Ham/USB \u2194"),
+        ("F2", "CLARIFIER", "OFF 0 LSB 0", "Ham/USB  "),
+        ("F4", "VFO A", "1806800 USB 0", "Freq: 18.06800"),
+        ("F3", "VFO A", "1400000 USB 0", "Freq: 14.00000"),
+        ("F5", "SPLIT", "ON", "Active: VFO A \u2195"),
+        ("F8", "MEM 0", "1400000 USB 0", "Active: MEMORY"),
+        ("F7", "OPERATING", "A", "Active: VFO A"),
+        ("+", "VFO A", "1400001 USB 0", "Freq: 14.00001"),
+        ("F9", "MEM 0", "1400001 USB 0", "Freq: 14.00000"),
+    )
+    with on_radio(work) as (kova, radio):
+        for key, item, held, shown in steps:
+            operation(kova, radio, key)
+            back_at_menu(kova, shown)
+            check(radio.state()[item] == held, "after %s: %s" % (key, radio.state()))
+        kova.end()
+
+
+# ---------------------------------------------------------------- faults
+
+def case_simulator_stopped_during_a_load(work):
+    """The radio stops dead while key 7 loads its memories: kova shows that
+    it does not answer, comes back to the menu and ends cleanly, saying on
+    stderr that the device went away; the memories stored before are kept,
+    the others are as they were.  (What kova shows of the radio afterwards
+    is the reply cut short, its missing bytes read as 0.)"""
+    with on_radio(work, data_files=["Y7672MR.MEM"]) as (kova, radio):
+        mark = radio.mark()
+        kova.keys("7")
+        kova.wait_for("B.  2 meter FM band repeaters.")
+        kova.keys("B")
+        radio.wait_carried_out("VFO to memory", mark, times=3)
+        radio.kill()
+        kova.wait_for("Is RS-232 Interface turned on?", "<Return> for Main Menu...")
+        kova.keys("Enter")
+        kova.wait_for("- Main Menu -", "0 Exit")
+        kova.keys("F10")
+        kova.wait_for("Is RS-232 Interface turned on?")  # CAT off at shutdown finds no radio either
+        kova.keys("Enter")
+        kova.finish(errors="kova: COM1: %s went away while in use (Input/output error); "
+                           "the port was silent from then on.\n" % radio.path)
+    # The state file, read as by the radio switched on again.
+    again = Radio(work)
+    held = memories(again.stop())
+    check(again.log() == "", again.log())
+    check(held == memory_datafile_records("Y7672MR.MEM")[:3] + memories(fresh_radio_state(work, FT767SIM))[3:],
+          "the radio keeps %s" % held)
+
+
+def case_noise_on_the_line(work):
+    """Stray bytes ahead of the radio's echoes and answers, and echoes with
+    a wrong byte: kova tries again, the radio ends up with what was typed,
+    and kova ends cleanly.  The two lines run side by side."""
+    def run(fault):
+        with on_radio(subdirectory(work, fault[0].strip("-")), radio_options=fault) as (kova, radio):
+            kova.keys("1")
+            kova.wait_for("Enter desired frequency.")
+            kova.keys("145.03075", "Enter")
+            kova.wait_for("Enter L, U, C, A, F, or K.")
+            operation(kova, radio, "F")
+            back_at_menu(kova)
+            check(radio.state()["VFO A"] == "14503075 FM 0", "%s: %s" % (fault, radio.state()))
+            kova.end()
+
+    side_by_side(run, (["--noise", "3"], ["--wrong-echo-once"]))
+
+
+def subdirectory(work, name):
+    path = os.path.join(work, name)
+    os.mkdir(path)
+    return path
+
+
+def side_by_side(run, arguments):
+    """RUN(argument) for each of ARGUMENTS at the same time; fails with every failure."""
+    def attempt(argument):
         try:
-            pane.wait_for("- Main Menu -")
-            pane.wait_for("CAT: Inactive")
-            pane.keys("0")
-            pane.wait_for("Terminal Node Controller Screen")
-            pane.wait_for("PACKET>")  # the sign-on waited in the ring
-            pane.wait_for("CAT: Inactive")
-            pane.keys("F10")
-            shown = pane.wait_for("Link: not connected")
-            check("Channel STATUS:" in shown, shown)
-            pane.keys("End")
-            pane.wait_for("- Main Menu -")
-            pane.keys("F10")
-            check(wait_for_file(os.path.join(work, "status")) == "0", "kova did not end cleanly")
-        except AssertionError:
-            print(open(trace).read()[-6000:])
-            print(open(os.path.join(work, "tnc.log")).read())
-            raise
-        finally:
-            pane.close()
-    finally:
-        for sim in (radio, tnc):
-            sim.terminate()
-            sim.wait(timeout=LIMIT_S)
-    check("CS" in open(os.path.join(work, "tnc.log")).read(), "the TNC did not log the command")
-
-
-def case_break_restores_the_terminal(work):
-    pane = Pane(work, kova_script(work, "", "KOVA_COM1=sim:ft767 KOVA_COM2=none KOVA_SOUND=off"))
-    try:
-        pane.wait_for("- Main Menu -")
-        pane.keys("C-c")
-        status = wait_for_file(os.path.join(work, "status"))
-        check(status == "130", "exit status after Ctrl-C: %s" % status)
-        after = wait_for_file(os.path.join(work, "after"))
-        check(open(os.path.join(work, "before")).read().strip() == after, "terminal settings changed")
-    finally:
-        pane.close()
-
-
-def pid_of_kova(marker):
-    end = time.monotonic() + LIMIT_S
-    while time.monotonic() < end:
-        found = subprocess.run(["pgrep", "-f", marker], capture_output=True, text=True).stdout.split()
-        if found:
-            return int(found[0])
-        time.sleep(0.1)
-    raise AssertionError("kova is not running")
-
-
-TIOCGEXCL = 0x80045440  # _IOR('T', 0x40, int): is the device marked exclusive?
-NORMAL_MODES = {"alternate_on": "0", "keypad_cursor_flag": "0", "keypad_flag": "0", "cursor_flag": "1"}
-
-
-def exclusive_mark(fd):
-    """Root (as tests run) opens a device marked exclusive anyway: ask instead."""
-    return struct.unpack("i", fcntl.ioctl(fd, TIOCGEXCL, b"\0" * 4))[0]
-
-
-def ends_by_signal(work, sig):
-    """kova at the main menu on ft767sim's pty, ended by `sig`: the exit status
-    is 128 + sig and everything it took is back, the terminal's settings and
-    modes and the serial device's settings, without the exclusive mark."""
-    sim = subprocess.Popen([FT767SIM, "--state", os.path.join(work, "radio.state")],
-                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    try:
-        device_path = sim.stdout.readline().strip()
-        check(device_path.startswith("/dev/"), "ft767sim printed %r" % device_path)
-        device = os.open(device_path, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
-        try:
-            device_before = termios.tcgetattr(device)
-            marker = "/e2e%dS%dE" % (os.getpid(), sig)  # no marker a prefix of another
-            pane = Pane(work, kova_script(work, "/1 " + marker, "KOVA_COM1=%s KOVA_COM2=none KOVA_SOUND=off"
-                                          % device_path))
-            try:
-                pane.wait_for("- Main Menu -")
-                pane.wait_for("CAT: Inactive")
-                # What there is to give back: the checks below could fail.
-                taken = termios.tcgetattr(device)
-                check(taken[5] == termios.B4800 and taken[2] & termios.CSTOPB and exclusive_mark(device) == 1,
-                      "kova has not set the device to 4800 8N2, exclusive")
-                check(pane.modes()["alternate_on"] == "1" and pane.modes()["keypad_cursor_flag"] == "1",
-                      "kova is not on the alternate screen in keypad transmit mode: %s" % pane.modes())
-                os.kill(pid_of_kova(marker), sig)
-                status = wait_for_file(os.path.join(work, "status"))
-                check(status == str(128 + sig), "exit status after signal %d: %s" % (sig, status))
-                after = wait_for_file(os.path.join(work, "after"))
-                check(open(os.path.join(work, "before")).read().strip() == after, "terminal settings changed")
-                check(pane.modes() == NORMAL_MODES, "terminal modes left behind: %s" % pane.modes())
-                check(termios.tcgetattr(device) == device_before, "the serial device's settings were not restored")
-                check(exclusive_mark(device) == 0, "the serial device is still marked exclusive")
-            finally:
-                pane.close()
-        finally:
-            os.close(device)
-    finally:
-        sim.terminate()
-        sim.wait(timeout=LIMIT_S)
-
-
-def case_sigterm_restores_the_terminal(work):
-    ends_by_signal(work, signal.SIGTERM)
-
-
-def case_crash_restores_the_terminal(work):
-    ends_by_signal(work, signal.SIGSEGV)
-
-
-def case_other_ending_signals_restore_everything(work):
-    """The orderly way (SIGQUIT, SIGUSR1, SIGALRM, a real-time signal) and one
-    more fault (SIGABRT) of the signals whose default ends the process; the
-    runs are independent, so they go side by side."""
-    def run(sig):
-        run_work = os.path.join(work, str(int(sig)))
-        os.mkdir(run_work)
-        try:
-            ends_by_signal(run_work, sig)
+            run(argument)
             return None
         except AssertionError as e:
-            return "signal %d (%s): %s" % (sig, signal.strsignal(sig), e)
+            return "%s: %s" % (argument, e)
 
-    sigs = (signal.SIGQUIT, signal.SIGUSR1, signal.SIGALRM, signal.SIGRTMIN + 1, signal.SIGABRT)
-    with concurrent.futures.ThreadPoolExecutor(len(sigs)) as pool:
-        failures = [f for f in pool.map(run, sigs) if f]
+    with concurrent.futures.ThreadPoolExecutor(len(arguments)) as pool:
+        failures = [f for f in pool.map(attempt, arguments) if f]
     check(not failures, "\n".join(failures))
 
 
+def ends_by_signal(work, sig, moment):
+    """kova on ft767sim's pty, ended by SIG at MOMENT(kova, radio): the exit
+    status is 128 + SIG, nothing is said on stderr, and everything it took
+    is back: the terminal's settings and modes, the serial device's
+    settings, without the exclusive mark."""
+    with on_radio(work, ready=False) as (kova, radio):
+        moment(kova, radio)
+        # What there is to give back: the checks below could fail.
+        radio.line.check_taken()
+        modes = kova.pane.modes()
+        check(modes["alternate_on"] == "1" and modes["keypad_cursor_flag"] == "1",
+              "kova is not on the alternate screen in keypad transmit mode: %s" % modes)
+        os.kill(kova.pid(), sig)
+        kova.finish(status=128 + sig)
+        check(kova.pane.modes() == NORMAL_MODES, "terminal modes left behind: %s" % kova.pane.modes())
+
+
+def at_the_menu(kova, radio):
+    kova.wait_ready()
+
+
+def case_sigterm_restores_the_terminal(work):
+    ends_by_signal(work, signal.SIGTERM, at_the_menu)
+
+
+def case_crash_restores_the_terminal(work):
+    ends_by_signal(work, signal.SIGSEGV, at_the_menu)
+
+
+def case_other_ending_signals_restore_everything(work):
+    """The orderly way (SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGALRM, a real-time
+    signal) and one more fault (SIGABRT) of the signals whose default ends
+    the process, side by side."""
+    sigs = (signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGUSR1, signal.SIGALRM, signal.SIGRTMIN + 1,
+            signal.SIGABRT)
+    side_by_side(lambda sig: ends_by_signal(subdirectory(work, str(int(sig))), sig, at_the_menu), sigs)
+
+
+STORM_RUNS = 24
+STORM_SIGNALS = (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGSEGV, signal.SIGABRT,
+                 signal.SIGBUS, signal.SIGFPE)
+
+
+def case_signal_storm(work):
+    """Many runs side by side, each ended by a signal drawn from the ending
+    and the fatal ones at a moment drawn within CAT traffic: during the
+    start-up's, or during a key's (the status screen, a 10 Hz step).  The
+    draw is printed; KOVA_E2E_SEED=N draws it again."""
+    seed = int(os.environ.get("KOVA_E2E_SEED", time.time_ns() % 1_000_000))
+    print("signal storm: KOVA_E2E_SEED=%d" % seed)
+    draw = random.Random(seed)
+    plans = [(n, draw.choice(STORM_SIGNALS), draw.choice(("start-up", "Space", "+")), draw.uniform(0.0, 3.0))
+             for n in range(STORM_RUNS)]
+
+    def run(plan):
+        n, sig, traffic, delay_s = plan
+
+        def moment(kova, radio):
+            if traffic != "start-up":
+                kova.wait_ready()
+            mark = radio.mark()
+            if traffic != "start-up":
+                kova.keys(traffic)
+            radio.wait_carried_out("CAT on", mark)
+            time.sleep(delay_s)
+
+        try:
+            ends_by_signal(subdirectory(work, str(n)), sig, moment)
+        except AssertionError as e:
+            raise AssertionError("%s %.2f s into %s: %s" % (signal.Signals(sig).name, delay_s, traffic, e))
+
+    side_by_side(run, plans)
+
+
+def case_break_restores_the_terminal(work):
+    with Kova(work, "sim:ft767") as kova:
+        kova.wait_for("- Main Menu -")
+        kova.keys("C-c")
+        kova.finish(status=130)
+
+
+def case_resized_while_running(work):
+    """Larger, then too small (a message instead of the screen, and keys
+    refused so that nothing acts behind it), then 80x25 again: the screen
+    comes back whole and keys act again."""
+    with on_radio(work) as (kova, radio):
+        kova.pane.resize(100, 30)
+        operation(kova, radio, "+")
+        shown = back_at_menu(kova, "Freq: 14.25001")
+        check(shown.splitlines()[23].startswith("\u255a") and shown.splitlines()[23].rstrip().endswith("\u255d"),
+              shown)
+        kova.pane.resize(60, 20)
+        shown = kova.wait_for("80x25")
+        check("Main Menu" not in shown, shown)
+        mark = radio.mark()
+        kova.keys("+")
+        kova.pane.resize(80, 25)
+        shown = back_at_menu(kova, "Freq: 14.25001", "1 HB/GC")
+        check("80x25" not in shown, shown)
+        operation(kova, radio, "+")
+        back_at_menu(kova, "Freq: 14.25002")
+        check(radio.carried_out(mark).count("up 10 Hz") == 1, "the + typed behind the message reached the radio")
+        check(radio.state()["VFO A"] == "1425002 USB 0", radio.state())
+        kova.end()
+
+
+def case_small_terminal_then_resize(work):
+    """Keys typed while the terminal is too small do nothing behind the
+    message: the "+" is refused with the bell and never reaches the radio."""
+    with Kova(work, "sim:ft767", environment="KOVA_SOUND=bell", width=60, height=20) as kova:
+        shown = kova.wait_for("80x25")
+        check("Main Menu" not in shown, shown)
+        kova.keys("+")
+        kova.pane.wait_for_bell()
+        kova.pane.resize(80, 25)
+        shown = kova.wait_for("- Main Menu -", "CAT: Inactive")
+        check("14.25000" in shown, shown)
+        kova.end()
+        check("COM1  out   02" not in kova.file("trace"), "the + typed behind the message stepped the radio")
+
+
 def case_closed_window_ends_the_program(work):
-    marker = "/e2e%d" % os.getpid()
-    pane = Pane(work, kova_script(work, "/1 " + marker, "KOVA_COM1=sim:ft767 KOVA_COM2=none KOVA_SOUND=off"))
-    pane.wait_for("- Main Menu -")
-    pid = pid_of_kova(marker)
-    pane.close()  # the terminal goes away: SIGHUP
-    end = time.monotonic() + LIMIT_S
-    while time.monotonic() < end and os.path.exists("/proc/%d" % pid):
-        time.sleep(0.1)
-    check(not os.path.exists("/proc/%d" % pid), "kova still runs after its terminal went away")
+    """The window closed in the middle of CAT traffic: kova ends and gives
+    the serial device back."""
+    with on_radio(work) as (kova, radio):
+        pid = kova.pid()
+        mark = radio.mark()
+        kova.keys("Space")
+        radio.wait_carried_out("CAT on", mark)
+        kova.close()  # the terminal goes away: SIGHUP
+        wait_until(lambda: not os.path.exists("/proc/%d" % pid), "kova to end after its terminal went away")
+        radio.line.check_given_back()
+        check(kova.file("errors") == "", "stderr said %r" % kova.file("errors"))
+
+
+def case_second_kova_on_the_same_device(work):
+    """A second kova on the radio's device is refused it, runs as with
+    nothing attached and says who holds the device; the first works on."""
+    with on_radio(work) as (first, radio):
+        with Kova(subdirectory(work, "second"), radio.path) as second:
+            second.wait_for("Is RS-232 Interface turned on?")
+            second.keys("Enter")
+            second.wait_for("- Main Menu -")
+            operation(first, radio, "+")
+            back_at_menu(first, "Freq: 14.25001")
+            second.keys("F10")
+            second.wait_for("Is RS-232 Interface turned on?")
+            second.keys("Enter")
+            second.finish(errors="kova: COM1: cannot open %s: the device is in use by kova (pid %d). "
+                                 "Close that program, or set KOVA_COM1 to another device.\n" % (radio.path, first.pid()))
+        radio.line.check_taken()
+        operation(first, radio, "+")
+        back_at_menu(first, "Freq: 14.25002")
+        check(radio.state()["VFO A"] == "1425002 USB 0", radio.state())
+        first.end()
 
 
 def case_linux_console_terminal(work):
     """Terminals without an alternate screen: kova works there, and leaves the
     screen clear behind it rather than its last picture."""
     for term, exit_key in (("linux", "F10"), ("vt100", "D")):
-        run_work = os.path.join(work, term)
-        os.mkdir(run_work)
-        script = kova_script(run_work, "", "TERM=%s KOVA_COM1=sim:ft767 KOVA_COM2=none KOVA_SOUND=off" % term)
-        pane = Pane(run_work, script)
-        try:
-            pane.wait_for("- Main Menu -")
-            pane.keys(exit_key)
-            check(wait_for_file(os.path.join(run_work, "status")) == "0", "kova did not end cleanly on " + term)
-            check(open(os.path.join(run_work, "before")).read().strip() ==
-                  wait_for_file(os.path.join(run_work, "after")), "terminal settings changed on " + term)
-            shown = pane.screen()
+        with Kova(subdirectory(work, term), "sim:ft767", environment="TERM=" + term) as kova:
+            kova.wait_for("- Main Menu -")
+            kova.keys(exit_key)
+            kova.finish()
+            shown = kova.pane.screen()
             check(not shown.strip(), "TERM=%s: the screen was left behind:\n%s" % (term, shown))
-        finally:
-            pane.close()
-
-
-def case_small_terminal_then_resize(work):
-    """Keys typed while the terminal is too small do nothing behind the
-    message: the "+" never reaches the radio."""
-    trace = os.path.join(work, "trace")
-    pane = Pane(work, kova_script(work, "", "KOVA_COM1=sim:ft767 KOVA_COM2=none KOVA_SOUND=bell KOVA_TRACE=" + trace),
-                width=60, height=20)
-    try:
-        shown = pane.wait_for("80x25")
-        check("Main Menu" not in shown, shown)
-        pane.keys("+")
-        pane.wait_for_bell()  # the key was refused
-        pane.resize(80, 25)
-        pane.wait_for("- Main Menu -")
-        shown = pane.wait_for("CAT: Inactive")
-        check("14.25000" in shown, shown)
-        pane.keys("F10")
-        check(wait_for_file(os.path.join(work, "status")) == "0", "kova did not end cleanly")
-        check("COM1  out   02" not in open(trace).read(), "the + typed behind the message stepped the radio")
-    finally:
-        pane.close()
 
 
 def case_missing_device_is_explained(work):
-    pane = Pane(work, kova_script(work, "2> errors", "KOVA_COM1=/dev/kova-no-such-port KOVA_COM2=none KOVA_SOUND=off"))
-    try:
-        pane.wait_for("Is RS-232 Interface turned on?")
-        pane.keys("Enter")
-        pane.wait_for("- Main Menu -")
-        pane.keys("F10")
-        pane.wait_for("Is RS-232 Interface turned on?")  # CAT off at shutdown fails too
-        pane.keys("Enter")
-        check(wait_for_file(os.path.join(work, "status")) == "0", "kova did not end cleanly")
-        errors = open(os.path.join(work, "errors")).read()
-        check("/dev/kova-no-such-port" in errors and "KOVA_COM1" in errors, "stderr said: %r" % errors)
-    finally:
-        pane.close()
+    with Kova(work, "/dev/kova-no-such-port") as kova:
+        kova.wait_for("Is RS-232 Interface turned on?")
+        kova.keys("Enter")
+        kova.wait_for("- Main Menu -")
+        kova.keys("F10")
+        kova.wait_for("Is RS-232 Interface turned on?")  # CAT off at shutdown fails too
+        kova.keys("Enter")
+        kova.finish(errors="kova: COM1: cannot open /dev/kova-no-such-port: no such device. Set KOVA_COM1 to your "
+                           "radio's serial device (for example /dev/ttyUSB0 or /dev/serial/by-id/...), or to "
+                           "sim:ft767 for the simulated radio.\n")
 
-
-CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 if __name__ == "__main__":
-    if shutil.which("tmux") is None:
-        print("tmux is not installed")
-        sys.exit(1)
-    work = tempfile.mkdtemp(prefix="kova-e2e-")
-    try:
-        CASES[sys.argv[1]](work)
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
-    print("ok")
+    run_cases(globals(), programs=("KOVA", "FT767SIM", "TNCSIM"), tools=("tmux",))

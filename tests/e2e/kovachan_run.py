@@ -4,25 +4,20 @@ export converted by the real program, then the datafile it wrote browsed
 with key 8 in kova, or loaded by tamber, each on ft767sim; the exit
 statuses, the reports and what the radio holds afterwards.
 
-    kovachan_run.py CASE      with KOVACHAN, KOVA, TAMBER, FT767SIM and TNCSIM
-                              naming the binaries
+    kovachan_run.py --list | CASE      with KOVACHAN, KOVA, TAMBER, FT767SIM and
+                                       TNCSIM naming the binaries
 
 The radio and kova in their pseudo-terminals are run as kova's and tamber's
 own end-to-end tests run them.
 """
 import os
-import shutil
 import subprocess
-import sys
-import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import kova_pty  # noqa: E402
-import tamber_run  # noqa: E402
+from e2e_support import LIMIT_S, Simulator, check, read_text, run_cases
+from kova_pty import on_radio
+from tamber_run import FT767SIM, run_tamber
 
-KOVACHAN = os.environ["KOVACHAN"]
-LIMIT_S = 120
-check = kova_pty.check
+KOVACHAN = os.environ.get("KOVACHAN")
 
 # A directory's export: a byte-order mark, CR LF, quoted fields, and rows the
 # radio cannot hold (a weather channel, a DCS repeater).
@@ -55,22 +50,21 @@ def case_repeater_list_browsed_with_key_8(work):
     check(out == "Y7672MR.DAT: 4 channels from export.csv\n", "stdout was %r" % out)
     check(err == REPORTS, "stderr was %r" % err)
 
-    def steps(pane):
-        pane.keys("8")
-        pane.wait_for("Choose a VFO Datafile:")
-        pane.keys("A")
-        shown = pane.wait_for("Using Datafile Y7672MR.DAT")
+    with on_radio(work) as (kova, radio):
+        kova.keys("8")
+        kova.wait_for("Choose a VFO Datafile:")
+        kova.keys("A")
+        shown = kova.wait_for("Using Datafile Y7672MR.DAT")
         for line in ("  1   146.940   -   FM   K0USA T131.8 Denver, CO", "  2   146.520       FM   Simplex National calling",
                      "  3   147.390   +   FM   W0WYV T131.8", "  4   442.325   +   FM   KW1RKY T100.0"):
             check(line in shown, "no %r on the screen:\n%s" % (line, shown))
-        pane.keys("Down", "Down", "Down", "Enter")  # record 4: the 70 cm repeater
-        pane.wait_for("Offset operation")
-        pane.wait_for("Freq:442.32500")
-        pane.keys("End")
-        pane.wait_for("- Main Menu -")
-        pane.wait_for("CAT: Inactive")
-
-    saved = kova_pty.on_simulator(work, steps)
+        kova.keys("Down", "Down", "Down", "Enter")  # record 4: the 70 cm repeater
+        kova.wait_for("Offset operation")
+        kova.wait_for("Freq:442.32500")
+        kova.keys("End")
+        kova.wait_for("- Main Menu -", "CAT: Inactive")
+        kova.end()
+    saved = read_text(radio.state_path)
     for line in ("VFO A 44232500 FM", "VFO B 44732500 FM", "SPLIT ON"):
         check(line in saved, "the simulator has no %r:\n%s" % (line, saved))
 
@@ -80,11 +74,12 @@ def case_memory_datafile_for_tamber_loads_with_no_refusal(work):
     check(status == 1, "exit status %d" % status)
     check(err == REPORTS + ["export.csv:7: not converted: tamber refuses 442.325 MHz (it has no 70 cm module)"],
           "stderr was %r" % err)
-    sim = tamber_run.Simulator(work)
+    sim = Simulator(work, FT767SIM, "radio")
     try:
-        status, out, err = tamber_run.run_tamber(work, "rpt", sim.pty)
+        status, out, err = run_tamber(work, "rpt", sim.path)
     finally:
-        state = sim.stop()
+        sim.stop()
+    state = read_text(sim.state_path)
     check(status == 0, "tamber's exit status %d; stderr %r" % (status, err))
     check(err == "", "tamber said %r" % err)
     memories = [line for line in state.splitlines() if line.startswith("MEM ")]
@@ -92,15 +87,5 @@ def case_memory_datafile_for_tamber_loads_with_no_refusal(work):
         check(any(m.startswith(line) for m in memories), "the simulator has no %r:\n%s" % (line, state))
 
 
-CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
-
 if __name__ == "__main__":
-    if shutil.which("tmux") is None:
-        print("tmux is not installed")
-        sys.exit(1)
-    work = tempfile.mkdtemp(prefix="kovachan-e2e-")
-    try:
-        CASES[sys.argv[1]](work)
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
-    print("ok")
+    run_cases(globals(), programs=("KOVACHAN", "KOVA", "TAMBER", "FT767SIM", "TNCSIM"), tools=("tmux",))

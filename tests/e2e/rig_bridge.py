@@ -4,19 +4,17 @@ a pty, with KOVA_RIGCTLD set, and the rig-control library's own client
 (rigctl with the NET rigctl model, 2) reading and setting the radio through
 it, while the main menu is on screen and while another screen is open.
 
-    rig_bridge.py CASE      with KOVA and FT767SIM naming the binaries
+    rig_bridge.py --list | CASE      with KOVA, FT767SIM and TNCSIM naming the binaries
 
 Every wait polls with a generous limit; nothing here measures time.
 """
 import os
-import shutil
 import socket
 import subprocess
-import sys
-import tempfile
 import time
 
-from kova_pty import FT767SIM, LIMIT_S, Pane, check, kova_script, pid_of_kova, wait_for_file
+from e2e_support import LIMIT_S, check, read_text, run_cases
+from kova_pty import Kova, on_radio
 
 
 def free_port():
@@ -34,40 +32,25 @@ def rigctl(port, *command):
 
 
 def with_bridge(work, steps):
-    """kova with the bridge on a free port against ft767sim; `steps(pane, port)`
-    runs in between; returns the radio's state the simulator saved."""
-    state = os.path.join(work, "radio.state")
-    sim = subprocess.Popen([FT767SIM, "--state", state], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    try:
-        pty_path = sim.stdout.readline().strip()
-        check(pty_path.startswith("/dev/"), "ft767sim printed %r" % pty_path)
-        port = free_port()
-        pane = Pane(work, kova_script(work, "/rigbridge", "KOVA_COM1=%s KOVA_COM2=none KOVA_SOUND=off KOVA_RIGCTLD=%d"
-                                      % (pty_path, port)))
-        try:
-            pane.wait_for("- Main Menu -")
-            pane.wait_for("14.25000")
-            pane.wait_for("CAT: Inactive")
-            steps(pane, port)
-            pane.keys("F10")
-            check(wait_for_file(os.path.join(work, "status")) == "0", "kova did not end cleanly")
-        finally:
-            pane.close()
-    finally:
-        sim.terminate()
-        sim.wait(timeout=LIMIT_S)
-    return open(state).read()
+    """kova with the bridge on a free port against ft767sim; `steps(kova, port)`
+    runs in between; returns the radio's state file as the simulator saved it."""
+    port = free_port()
+    with on_radio(work, environment="KOVA_RIGCTLD=%d" % port) as (kova, radio):
+        kova.wait_for("14.25000")
+        steps(kova, port)
+        kova.end()
+    return read_text(radio.state_path)
 
 
 def case_rigctl_reads_and_sets_at_the_menu(work):
-    def steps(pane, port):
+    def steps(kova, port):
         answer, printed = rigctl(port, "f")
         check(answer == ["14250000"], "f: %s" % printed)
         answer, errors = rigctl(port, "m", "v", "s", "t", "e")
         check(answer == ["USB", "2400", "VFOA", "0", "VFOA", "0", "0"], "m v s t e: %r %s" % (answer, errors))
         answer, errors = rigctl(port, "F", "7074000")
         check(answer == [], "F: %s" % errors)
-        shown = pane.wait_for("Freq:  7.07400")
+        shown = kova.wait_for("Freq:  7.07400")
         check("- Main Menu -" in shown, shown)
         check(rigctl(port, "f")[0] == ["7074000"], "f after F")
         answer, errors = rigctl(port, "F", "35000000")  # between the bands
@@ -81,7 +64,7 @@ def case_rigctl_reads_and_sets_at_the_menu(work):
 def case_rigctl_changes_each_setting(work):
     """Each change as the library sends it: the library itself holds some
     back until the server has answered its own questions."""
-    def steps(pane, port):
+    def steps(kova, port):
         for command, query, answer in ((["M", "LSB", "2400"], ["m"], ["LSB", "2400"]),
                                        (["V", "VFOB"], ["v", "f"], ["VFOB", "7050000"]),
                                        (["S", "1", "VFOB"], ["s", "v"], ["1", "VFOB", "VFOA"]),
@@ -98,27 +81,27 @@ def case_rigctl_changes_each_setting(work):
 
 
 def case_rigctl_waits_while_a_screen_is_open(work):
-    def steps(pane, port):
-        pane.keys("5")
-        pane.wait_for("- Select Mode Screen -")
+    def steps(kova, port):
+        kova.keys("5")
+        kova.wait_for("- Select Mode Screen -")
         check(rigctl(port, "f")[0] == ["14250000"], "a query on the mode screen")
         setting = subprocess.Popen(["rigctl", "-m", "2", "-r", "127.0.0.1:%d" % port, "F", "14100000"],
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         time.sleep(1)
         check(setting.poll() is None, "the change did not wait for the menu")
-        pane.keys("L")  # the mode screen ends; the menu carries the change out
+        kova.keys("L")  # the mode screen ends; the menu carries the change out
         setting.wait(timeout=LIMIT_S)
         printed = setting.stdout.read() + setting.stderr.read()
         check(printed.strip() == "", "F after the screen: %s" % printed)
-        pane.wait_for("Freq: 14.10000")
+        kova.wait_for("Freq: 14.10000")
         check(rigctl(port, "f", "m")[0] == ["14100000", "LSB", "2400"], "f m after the change")
 
-        pane.keys("7")  # the memory datafile menu, left open until the change is given up
-        pane.wait_for("Choose a Memory Datafile:")
+        kova.keys("7")  # the memory datafile menu, left open until the change is given up
+        kova.wait_for("Choose a Memory Datafile:")
         answer, errors = rigctl(port, "F", "7074000")
         check("Communication timed out" in errors, "F given up: %s" % errors)
-        pane.keys("Escape")
-        pane.wait_for("- Main Menu -")
+        kova.keys("Escape")
+        kova.wait_for("- Main Menu -")
         check(rigctl(port, "f")[0] == ["14100000"], "f after the given-up change")
 
     saved = with_bridge(work, steps)
@@ -126,28 +109,13 @@ def case_rigctl_waits_while_a_screen_is_open(work):
 
 
 def case_without_the_setting_there_is_no_socket(work):
-    pane = Pane(work, kova_script(work, "/nobridge", "KOVA_COM1=sim:ft767 KOVA_COM2=none KOVA_SOUND=off"))
-    try:
-        pane.wait_for("- Main Menu -")
-        pid = pid_of_kova("/nobridge")
+    with Kova(work, "sim:ft767") as kova:
+        kova.wait_for("- Main Menu -")
+        pid = kova.pid()
         links = [os.readlink("/proc/%d/fd/%s" % (pid, fd)) for fd in os.listdir("/proc/%d/fd" % pid)]
         check(not any(link.startswith("socket:") for link in links), "kova holds sockets: %r" % links)
-        pane.keys("F10")
-        check(wait_for_file(os.path.join(work, "status")) == "0", "kova did not end cleanly")
-    finally:
-        pane.close()
+        kova.end()
 
-
-CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 if __name__ == "__main__":
-    for tool in ("tmux", "rigctl"):
-        if shutil.which(tool) is None:
-            print("%s is not installed (scripts/setup installs it)" % tool)
-            sys.exit(1)
-    work = tempfile.mkdtemp(prefix="kova-e2e-")
-    try:
-        CASES[sys.argv[1]](work)
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
-    print("ok")
+    run_cases(globals(), programs=("KOVA", "FT767SIM", "TNCSIM"), tools=("tmux", "rigctl"))

@@ -4,7 +4,7 @@ directory holding a datafile, the radio port on ft767sim's pseudo-terminal,
 then its exit status, its standard output and error, the serial trace and
 the simulator's state file (what the radio's memories hold afterwards).
 
-    tamber_run.py CASE      with TAMBER and FT767SIM naming the binaries
+    tamber_run.py --list | CASE      with TAMBER and FT767SIM naming the binaries
 
 Each wait has a generous limit that only keeps a broken program from hanging
 the suite; nothing here measures time.
@@ -12,20 +12,15 @@ the suite; nothing here measures time.
 import os
 import shutil
 import subprocess
-import sys
-import tempfile
 
-TAMBER = os.environ["TAMBER"]
-FT767SIM = os.environ["FT767SIM"]
-LIMIT_S = 120
+from e2e_support import (DATA, LIMIT_S, Simulator, check, fresh_radio_state, memories, memory_datafile_records,
+                         run_cases, wait_until)
+
+TAMBER = os.environ.get("TAMBER")
+FT767SIM = os.environ.get("FT767SIM")
 
 HEADER = ["Test datafile, header line %d" % n for n in range(1, 10)]
 BLANKS = " " * 37
-
-
-def check(condition, message):
-    if not condition:
-        raise AssertionError(message)
 
 
 def write_datafile(work, name, records):
@@ -33,31 +28,26 @@ def write_datafile(work, name, records):
         f.write("".join(line + "\r\n" for line in HEADER + records).encode("ascii"))
 
 
-class Simulator:
-    """ft767sim on a pty of its own, keeping its state in the work directory."""
-
-    def __init__(self, work):
-        self.state = os.path.join(work, "radio.state")
-        self.log = open(os.path.join(work, "sim.log"), "w")
-        self.process = subprocess.Popen([FT767SIM, "--state", self.state, "--log"], stdout=subprocess.PIPE,
-                                        stderr=self.log, text=True)
-        self.pty = self.process.stdout.readline().strip()
-        check(self.pty.startswith("/dev/"), "ft767sim printed %r" % self.pty)
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait(timeout=LIMIT_S)
-        self.log.close()
-        return open(self.state).read()
-
-
-def run_tamber(work, arguments, com1):
-    """Runs tamber from a shell script in WORK; returns (status, stdout, stderr)."""
+def start_tamber(work, arguments, com1):
+    """Starts tamber from a shell script in WORK."""
     script = 'cd "%s" && exec "%s" %s' % (work, TAMBER, arguments)
     env = dict(os.environ, KOVA_COM1=com1, KOVA_COM2="none", KOVA_SOUND="off",
                KOVA_TRACE=os.path.join(work, "trace"))
-    done = subprocess.run(["sh", "-c", script], env=env, capture_output=True, timeout=LIMIT_S)
-    return done.returncode, done.stdout.decode("utf-8"), done.stderr.decode("utf-8")
+    return subprocess.Popen(["sh", "-c", script], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+
+def tamber_ended(tamber):
+    """(status, stdout, stderr) of tamber once it has ended."""
+    try:
+        out, err = tamber.communicate(timeout=LIMIT_S)
+    finally:
+        if tamber.poll() is None:
+            tamber.kill()
+    return tamber.returncode, out.decode("utf-8"), err.decode("utf-8")
+
+
+def run_tamber(work, arguments, com1):
+    return tamber_ended(start_tamber(work, arguments, com1))
 
 
 def case_loads_memories_from_a_datafile(work):
@@ -68,9 +58,9 @@ def case_loads_memories_from_a_datafile(work):
         "43925000 00 F 439.250   70 cm: refused, module A is not fitted",
         "14425000 00 U 144.250   2m SSB calling",
     ])
-    sim = Simulator(work)
+    sim = Simulator(work, FT767SIM, "radio")
     try:
-        status, out, err = run_tamber(work, "tst", sim.pty)
+        status, out, err = run_tamber(work, "tst", sim.path)
     finally:
         state = sim.stop()
     try:
@@ -81,31 +71,27 @@ def case_loads_memories_from_a_datafile(work):
               + "\r" + BLANKS + "\rTamber Finished.\n\r\n", "stdout was %r" % out)
         check(err == "tamber: memory 3: 439.25000 MHz is outside this radio's bands; not loaded.\n",
               "stderr was %r" % err)
-        memories = [line for line in state.splitlines() if line.startswith("MEM ")]
-        check("MEM 0 14503075 FM 0" in memories, state)
-        check("MEM 1 703075 CW 0" in memories, state)
-        check("MEM 4 14425000 USB 0" in memories, state)
-        check("OPERATING MEM" in state, state)
         # Channels 2 (no record) and 3 (refused) keep what the radio had.
-        fresh = Simulator(os.path.join(work, "fresh"))
-        untouched = [line for line in fresh.stop().splitlines() if line.startswith(("MEM 2 ", "MEM 3 "))]
-        check(all(line in memories for line in untouched), "%s\n%s" % (untouched, state))
+        expected = dict(fresh_radio_state(work, FT767SIM), OPERATING="MEM", SELECTED="4", **{
+            "MEM 0": "14503075 FM 0", "MEM 1": "703075 CW 0", "MEM 4": "14425000 USB 0", "VFO A": "14425000 USB 0"})
+        check(state == expected, "the radio keeps %s" % state)
     except AssertionError:
-        print(open(os.path.join(work, "sim.log")).read())
+        print(sim.log())
         raise
 
 
 def case_bad_code_fails_before_any_traffic(work):
-    sim = Simulator(work)
+    sim = Simulator(work, FT767SIM, "radio")
     try:
-        status, out, err = run_tamber(work, "../x", sim.pty)
+        status, out, err = run_tamber(work, "../x", sim.path)
     finally:
         sim.stop()
     check(status == 2, "exit status %d" % status)
     check(out == "\nYaesu FT-767GX memory loader\r\n", "stdout was %r" % out)
-    check(err.startswith('tamber: "../x" is not a datafile code'), "stderr was %r" % err)
+    check(err == 'tamber: "../x" is not a datafile code: a code is up to three letters or digits\n'
+                 "usage: tamber CODE [/2]   (2mr reads Y7672MR.MEM in the current directory)\n", "stderr was %r" % err)
     check("  COM1  " not in open(os.path.join(work, "trace")).read(), "bytes went over the line")
-    check(open(os.path.join(work, "sim.log")).read() == "", "the radio heard a command")
+    check(sim.log() == "", "the radio heard a command")
 
 
 def case_missing_device_is_explained(work):
@@ -113,18 +99,36 @@ def case_missing_device_is_explained(work):
     status, out, err = run_tamber(work, "tst", "/dev/kova-no-such-port")
     check(status == 4, "exit status %d" % status)
     check(out.count("Bad echo from radio") == 5 and out.endswith("\rTamber Finished.\n\r\n"), "stdout was %r" % out)
-    check("no good echo from the radio on COM1" in err, "stderr was %r" % err)
-    check("/dev/kova-no-such-port" in err and "KOVA_COM1" in err, "stderr was %r" % err)
+    check(err == "tamber: memory 0: bad echo from the radio; not loaded.\n"
+                 "tamber: no good echo from the radio on COM1; is it connected and switched on?\n"
+                 "tamber: COM1: cannot open /dev/kova-no-such-port: no such device. Set KOVA_COM1 to your radio's "
+                 "serial device (for example /dev/ttyUSB0 or /dev/serial/by-id/...), or to sim:ft767 for the "
+                 "simulated radio.\n", "stderr was %r" % err)
 
 
-CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
+def case_simulator_stopped_during_a_load(work):
+    """The radio stops dead after three memories: the rest are named as not
+    loaded, the device's going is explained, the exit status says so, and
+    the three stored are kept."""
+    shutil.copy(os.path.join(DATA, "Y7672MR.MEM"), work)
+    sim = Simulator(work, FT767SIM, "radio")
+    tamber = start_tamber(work, "2mr", sim.path)
+    try:
+        wait_until(lambda: sim.log().count("VFO to memory") >= 3, "three memories stored")
+    finally:
+        sim.kill()
+        status, out, err = tamber_ended(tamber)
+    check(status == 4, "exit status %d" % status)
+    # Seven records, then memory operation and CAT off.
+    check(out.count("Bad echo from radio") == 9 and out.endswith("\rTamber Finished.\n\r\n"), "stdout was %r" % out)
+    check(err == "".join("tamber: memory %d: bad echo from the radio; not loaded.\n" % n for n in range(3, 10))
+          + "tamber: bad echo from the radio on COM1 to 9 of 23 commands.\n"
+          + "tamber: COM1: %s went away while in use (Input/output error); the port was silent from then on.\n"
+          % sim.path, "stderr was %r" % err)
+    held = memories(sim.state())
+    check(held == memory_datafile_records("Y7672MR.MEM")[:3] + memories(fresh_radio_state(work, FT767SIM))[3:],
+          "the radio keeps %s" % held)
+
 
 if __name__ == "__main__":
-    parent = tempfile.mkdtemp(prefix="tamber-e2e-")
-    work = os.path.join(parent, "work")
-    os.makedirs(os.path.join(work, "fresh"))
-    try:
-        CASES[sys.argv[1]](work)
-    finally:
-        shutil.rmtree(parent, ignore_errors=True)
-    print("ok")
+    run_cases(globals(), programs=("TAMBER", "FT767SIM"))

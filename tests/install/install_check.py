@@ -80,6 +80,9 @@ def case_programs_configure_without_the_test_tools(scratch):
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 if __name__ == "__main__":
+    if sys.argv[1:] == ["--list"]:
+        print("\n".join(CASES))
+        sys.exit(0)
     scratch = tempfile.mkdtemp(prefix="kova-install-")
     try:
         CASES[sys.argv[1]](scratch)

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
@@ -404,6 +405,53 @@ TEST_F(SerialTtyTest, TheProgramsOwnTerminalIsNeverTakenUnderAnyName)
     pollfd sent{pty.master, POLLIN, 0};
     EXPECT_EQ(::poll(&sent, 1, 0), 0) << "a byte reached the terminal";
     expect_given_back(pty, original);
+}
+
+// A process of its own that opens the device, and locks it if asked, then
+// waits to be ended.
+pid_t hold_open(const std::string& path, bool lock)
+{
+    int ready[2];
+    if (::pipe(ready) != 0) return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (fd >= 0 && (!lock || ::flock(fd, LOCK_EX | LOCK_NB) == 0)) {
+            const ssize_t written = ::write(ready[1], "r", 1);
+            (void)written;
+        }
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char note = 0;
+    const bool holds = pid > 0 && ::read(ready[0], &note, 1) == 1;
+    ::close(ready[0]);
+    if (!holds && pid > 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        return -1;
+    }
+    return pid;
+}
+
+TEST_F(SerialTtyTest, ARefusalNamesTheHolderOfTheLockNotAnotherOpener)
+{
+    // A simulator keeps its own pty open; so may a getty or a monitor.
+    const pid_t opener = hold_open(pty.path, false);
+    const pid_t holder = hold_open(pty.path, true);
+    ASSERT_GT(opener, 0);
+    ASSERT_GT(holder, 0);
+
+    pc::SerialTty tty(pty.path, "COM1", "KOVA_COM1");
+    tty.activate();
+    const std::string problem = tty.problem();
+    for (const pid_t pid : {opener, holder}) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    EXPECT_NE(problem.find("(pid " + std::to_string(holder) + ")"), std::string::npos) << problem;
+    EXPECT_EQ(problem.find("(pid " + std::to_string(opener) + ")"), std::string::npos) << problem;
 }
 
 struct OpenFailureCase {

@@ -453,6 +453,25 @@ TEST_F(Ft767Test, ShortReplySendsTheFirstBytesOfTheAnswer)
     EXPECT_EQ(values(send(sim::acknowledge)), record_tail(radio.status_block(), 10));
 }
 
+TEST_F(Ft767Test, NoiseSendsAStrayByteAheadOfEveryNthBlock)
+{
+    radio.faults().noise_every = 2;
+    const std::vector<std::uint8_t> echo(check.begin(), check.end());
+    const std::vector<std::uint8_t> answer = record_tail(radio.status_block(), 86);
+    std::vector<std::uint8_t> noisy_answer = answer;
+    noisy_answer.insert(noisy_answer.begin(), sim::stray_byte);
+    std::vector<std::uint8_t> noisy_echo = echo;
+    noisy_echo.insert(noisy_echo.begin(), sim::stray_byte);
+
+    EXPECT_EQ(values(send(check)), echo);
+    const std::vector<TimedByte> noisy = send(sim::acknowledge);
+    EXPECT_EQ(values(noisy), noisy_answer);
+    EXPECT_EQ(noisy[1].start_us, noisy[0].start_us + sim::byte_time_us) << "the stray byte takes its time on the wire";
+    EXPECT_EQ(values(send(check)), echo);
+    EXPECT_EQ(values(send(check)), noisy_echo) << "echoes and answers count together";
+    EXPECT_EQ(values(send(sim::acknowledge)), answer);
+}
+
 class Ft767StateFileTest : public ::testing::Test {
 protected:
     void write_file(const std::string& text) { std::ofstream(path) << text; }

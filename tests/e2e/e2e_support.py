@@ -1,0 +1,143 @@
+"""What the end-to-end scripts share: the simulator programs on their
+pseudo-terminals, the radio's state file read back, generous waits, and the
+command line of a script of cases.
+
+A script defines its cases as functions named case_NAME(work) and ends with
+run_cases(globals()).  `SCRIPT --list` prints the case names, one a line (the
+build registers each as a test from this list, so a case added here runs);
+`SCRIPT NAME` runs one case in a fresh temporary directory and prints "ok".
+
+Every wait polls with a limit that only keeps a broken program from hanging
+the suite; nothing here measures time.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+LIMIT_S = 120
+POLL_S = 0.1
+DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data")  # the sample datafiles
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def wait_until(found, what, limit_s=LIMIT_S):
+    """Polls `found()` until it gives something true, which is returned."""
+    end = time.monotonic() + limit_s
+    while True:
+        value = found()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise AssertionError("gave up waiting for " + what)
+        time.sleep(POLL_S)
+
+
+def read_text(path):
+    try:
+        with open(path, errors="replace") as f:
+            return f.read()
+    except FileNotFoundError:
+        return ""
+
+
+def radio_state(text):
+    """The simulator's state file as {item: value}: "VFO A": "1425000 USB 0",
+    "MEM 3": "14503075 FM 0", "CLARIFIER": "OFF 0 LSB 0", "OPERATING": "A",
+    "SELECTED": "0", "SPLIT": "OFF", "COVERAGE": "HAM"."""
+    state = {}
+    for line in text.splitlines():
+        words = line.split()
+        if not words or words[0].startswith("#"):
+            continue
+        key_words = 2 if words[0] in ("VFO", "MEM") else 1
+        state[" ".join(words[:key_words])] = " ".join(words[key_words:])
+    return state
+
+
+def memories(state):
+    """The ten memories of a radio's state, "freq mode tone" each."""
+    return [state["MEM %d" % n] for n in range(10)]
+
+
+def memory_datafile_records(name):
+    """A sample memory datafile's ten records as the radio keeps them once
+    loaded: frequency, mode, and VFO A's tone (none)."""
+    modes = {"L": "LSB", "U": "USB", "C": "CW", "A": "AM", "F": "FM", "K": "FSK"}
+    with open(os.path.join(DATA, name), newline="") as f:
+        lines = f.read().splitlines()[9:19]
+    return ["%d %s 0" % (int(line[0:8]), modes[line[12]]) for line in lines]
+
+
+class Simulator:
+    """A simulator program (ft767sim, tncsim) on a pseudo-terminal of its own,
+    logging what it carries out into WORK/NAME.log, the radio keeping its
+    state in WORK/NAME.state."""
+
+    def __init__(self, work, program, name, options=(), state=True):
+        self.name = name
+        self.log_path = os.path.join(work, name + ".log")
+        self.state_path = os.path.join(work, name + ".state") if state else None
+        arguments = [program, "--log"] + list(options)
+        if self.state_path:
+            arguments += ["--state", self.state_path]
+        with open(self.log_path, "w") as log:
+            self.process = subprocess.Popen(arguments, stdout=subprocess.PIPE, stderr=log, text=True)
+        self.path = self.process.stdout.readline().strip()
+        check(self.path.startswith("/dev/"), "%s printed %r" % (name, self.path))
+
+    def log(self):
+        return read_text(self.log_path)
+
+    def state(self):
+        """What the radio keeps, as saved after its last change."""
+        return radio_state(read_text(self.state_path))
+
+    def stop(self):
+        """Ends the simulator the orderly way; returns its saved state."""
+        if self.process.poll() is None:
+            self.process.terminate()
+        self.process.wait(timeout=LIMIT_S)
+        self.process.stdout.close()
+        return self.state() if self.state_path else {}
+
+    def kill(self):
+        """The simulator stops dead, as a radio switched off."""
+        self.process.kill()
+        self.process.wait(timeout=LIMIT_S)
+        self.process.stdout.close()
+
+
+def fresh_radio_state(work, program):
+    """What a radio that was never touched keeps."""
+    directory = tempfile.mkdtemp(dir=work)
+    return Simulator(directory, program, "fresh").stop()
+
+
+def run_cases(namespace, programs=(), tools=()):
+    """The command line of a script of cases; a case needs the environment
+    variables PROGRAMS naming the binaries and the commands TOOLS."""
+    cases = {name[len("case_"):]: f for name, f in namespace.items() if name.startswith("case_")}
+    if sys.argv[1:] == ["--list"]:
+        print("\n".join(cases))
+        return
+    if len(sys.argv) != 2 or sys.argv[1] not in cases:
+        sys.exit("usage: %s --list | CASE" % os.path.basename(sys.argv[0]))
+    for variable in programs:
+        if not os.environ.get(variable):
+            sys.exit("set %s to the program's path" % variable)
+    for tool in tools:
+        if shutil.which(tool) is None:
+            sys.exit("%s is not installed" % tool)
+    work = tempfile.mkdtemp(prefix="kova-e2e-")
+    try:
+        cases[sys.argv[1]](work)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print("ok")
