@@ -333,7 +333,7 @@ void LISTRECORDS(Integer PAGENUMBER, Integer RECORD, Integer COUNT)
         Integer row = i;
         if (RECORD != 0) {
             n = RECORD;
-            row = RECORD % 10 == 0 ? 10 : static_cast<Integer>(RECORD % 10);
+            row = RECORD % 10 == 0 ? Integer{10} : static_cast<Integer>(RECORD % 10);
         } else {
             n = static_cast<Integer>(PAGENUMBER * 10 + i);
         }

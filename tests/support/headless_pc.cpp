@@ -13,9 +13,11 @@ HeadlessPc::HeadlessPc(PcOptions options)
     clock->set_time_of_day(options.hours, options.minutes, options.seconds);
     clock_ = clock.get();
     setup.clock = std::move(clock);
-    auto terminal = std::make_unique<pc::HeadlessTerminal>();
-    terminal_ = terminal.get();
-    setup.terminal = std::move(terminal);
+    if (options.terminal) {
+        auto terminal = std::make_unique<pc::HeadlessTerminal>();
+        terminal_ = terminal.get();
+        setup.terminal = std::move(terminal);
+    }
     setup.monochrome = options.monochrome;
     setup.sound = pc::SoundMode::off;
     setup.arguments = options.arguments;
@@ -79,6 +81,12 @@ sim::Ft767& HeadlessPc::radio()
 {
     if (!radio_) throw std::logic_error("no simulated radio on either port");
     return *radio_;
+}
+
+pc::HeadlessTerminal& HeadlessPc::terminal()
+{
+    if (!terminal_) throw std::logic_error("this PC has no terminal");
+    return *terminal_;
 }
 
 sim::Tnc& HeadlessPc::tnc()

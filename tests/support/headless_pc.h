@@ -40,6 +40,10 @@ struct PcOptions {
     int hours = 12, minutes = 0, seconds = 0;  // local time of day at start
     bool line_output = false;  // a line-output program: its console text is kept as its standard output
     bool rig_bridge = false;   // a network listener on 127.0.0.1, on a free port (HeadlessPc::bridge_port)
+    // The headless terminal, which keeps each picture the machine presents;
+    // without it nothing is presented, which is faster when only the cells
+    // in video memory are read.
+    bool terminal = true;
 };
 
 // One byte on a serial line, as a wire log keeps it.
@@ -56,7 +60,7 @@ public:
 
     pc::Machine& machine() { return *machine_; }
     pc::VirtualClock& clock() { return *clock_; }
-    pc::HeadlessTerminal& terminal() { return *terminal_; }
+    pc::HeadlessTerminal& terminal();
     // The simulated radio and the simulated TNC, on whichever port they are.
     sim::Ft767& radio();
     sim::Tnc& tnc();

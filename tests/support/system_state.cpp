@@ -30,13 +30,18 @@ void BuiltInSettings::restore() const
     ::SCREENSEG = SCREENSEG;
 }
 
-SystemTest::SystemTest() : saved_(BuiltInSettings::current())
+void reset_system_state()
 {
     ZEROVARIABLES();
     SETECHO(ECHOPRESET);
     for (int i = 1; i <= 100; ++i) MEMARRAY[i] = MULTSTRING(32, ' ');
     RPORTOPEN = TPORTOPEN = CATLINKON = false;
     SCREENSEG = 0xB800;
+}
+
+SystemTest::SystemTest() : saved_(BuiltInSettings::current())
+{
+    reset_system_state();
 }
 
 SystemTest::~SystemTest()

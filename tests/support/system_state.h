@@ -20,9 +20,13 @@ struct BuiltInSettings {
     void restore() const;
 };
 
+// The shared state as the program's start leaves it: the variable block
+// cleared, ECHO and MEMARRAY preset, no port open, colour video memory.
+void reset_system_state();
+
 // Base of the tests that run the system's code: resets the shared state as
-// the program's start does (cleared block, ECHO and MEMARRAY preset) and
-// puts the settings back when the test ends.
+// the program's start does (reset_system_state) and puts the settings back
+// when the test ends.
 class SystemTest : public ::testing::Test {
 protected:
     SystemTest();
