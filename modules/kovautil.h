@@ -38,19 +38,6 @@ STRING86 FIFO(STRING86 BLOCK);
 // instruction; and the set-frequency command, the four FREQSET bytes and 08.
 STRING5 BUILDCOMMAND(Byte PARAM, Byte INSTRUCTION);
 STRING5 FREQCOMMAND(PString<10> FREQSET);
-// A typed frequency: the blanks around FREQSTRING are dropped, and what is
-// left must be plain digits with at most one decimal point; its value in MHz
-// comes back in FREQTUNE (an empty entry reads 0).  Anything else (a sign,
-// an exponent, a letter, a second point) spells no frequency: false.  The
-// digits are later taken from the text itself, so a text whose value and
-// digits could disagree is never let through.
-bool FREQFROMTEXT(PString<10>& FREQSTRING, Real& FREQTUNE);
-// FREQINT of a checked frequency text, from its digits rather than its value,
-// so that decimals past the fifth are cut, not rounded: the leading "0"s and
-// the point are removed from FREQSTRING (the diagnostic display shows what
-// is left), the whole-MHz digits are right-aligned in three places and the
-// fraction is padded with "0"s.
-PString<8> MAKEFREQINT(PString<10>& FREQSTRING);
 
 // --- Datafile records
 // The readers of both kinds of datafile, for both programs: the header
