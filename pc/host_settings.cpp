@@ -50,6 +50,14 @@ std::optional<HostSettings> read_host_settings(std::string& error, const Environ
         error = "KOVA_VIDEO=" + video + ": use mono or colour.";
         return std::nullopt;
     }
+
+    const std::string cat = get("KOVA_CAT") ? get("KOVA_CAT") : "";
+    if (cat == "prompt")
+        settings.prompt_cat = true;
+    else if (!cat.empty() && cat != "prescribed") {
+        error = "KOVA_CAT=" + cat + ": use prescribed or prompt.";
+        return std::nullopt;
+    }
     return settings;
 }
 

@@ -7,6 +7,9 @@
 //   KOVA_TRACE            a file: every serial byte         off
 //   KOVA_SOUND            off or bell                       bell
 //   KOVA_VIDEO            mono (video mode 7) or colour     colour
+//   KOVA_CAT              prescribed or prompt: whether a   prescribed
+//                         wait for a peer's reply ends as
+//                         soon as the reply is in
 #pragma once
 
 #include <array>
@@ -29,6 +32,7 @@ struct HostSettings {
     std::string trace_path;
     SoundMode sound = SoundMode::bell;
     bool monochrome = false;
+    bool prompt_cat = false;
 };
 
 // Reads the settings through `lookup` (getenv by default); an unusable

@@ -24,13 +24,14 @@ struct SettingsCase {
     pc::SoundMode sound = pc::SoundMode::bell;
     bool monochrome = false;
     std::string trace_path = "";
+    bool prompt_cat = false;
     // Expected when refused: words the error must hold.
     std::vector<std::string> error_words = {};
 };
 
 const SettingsCase settings_cases[] = {
     {.name = "nothing set: the first two serial ports, bell, colour", .environment = {}},
-    {.name = "empty values are the defaults", .environment = {{"KOVA_COM1", ""}, {"KOVA_SOUND", ""}, {"KOVA_VIDEO", ""}}},
+    {.name = "empty values are the defaults", .environment = {{"KOVA_COM1", ""}, {"KOVA_SOUND", ""}, {"KOVA_VIDEO", ""}, {"KOVA_CAT", ""}}},
     {.name = "the simulated radio", .environment = {{"KOVA_COM1", "sim:ft767"}}, .com1 = Kind::simulated_radio, .com1_path = ""},
     {.name = "the simulated TNC, on either port",
      .environment = {{"KOVA_COM1", "sim:tnc"}, {"KOVA_COM2", "sim:tnc"}},
@@ -50,10 +51,13 @@ const SettingsCase settings_cases[] = {
     {.name = "monochrome", .environment = {{"KOVA_VIDEO", "mono"}}, .monochrome = true},
     {.name = "colour", .environment = {{"KOVA_VIDEO", "colour"}}},
     {.name = "color", .environment = {{"KOVA_VIDEO", "color"}}},
+    {.name = "prescribed CAT timing", .environment = {{"KOVA_CAT", "prescribed"}}},
+    {.name = "prompt CAT timing", .environment = {{"KOVA_CAT", "prompt"}}, .prompt_cat = true},
     {.name = "an unknown simulated device", .environment = {{"KOVA_COM1", "sim:bogus"}}, .error_words = {"KOVA_COM1", "sim:bogus", "sim:ft767", "sim:tnc"}},
     {.name = "an unknown simulated device on COM2", .environment = {{"KOVA_COM2", "sim:"}}, .error_words = {"KOVA_COM2", "sim:ft767"}},
     {.name = "an unknown sound", .environment = {{"KOVA_SOUND", "loud"}}, .error_words = {"KOVA_SOUND", "loud", "off", "bell"}},
     {.name = "an unknown video", .environment = {{"KOVA_VIDEO", "vga"}}, .error_words = {"KOVA_VIDEO", "vga", "mono", "colour"}},
+    {.name = "an unknown CAT timing", .environment = {{"KOVA_CAT", "fast"}}, .error_words = {"KOVA_CAT", "fast", "prescribed", "prompt"}},
 };
 
 TEST(HostSettings, TheEnvironmentMapsThePcOntoTheHost)
@@ -80,6 +84,7 @@ TEST(HostSettings, TheEnvironmentMapsThePcOntoTheHost)
         EXPECT_EQ(settings->sound, c.sound);
         EXPECT_EQ(settings->monochrome, c.monochrome);
         EXPECT_EQ(settings->trace_path, c.trace_path);
+        EXPECT_EQ(settings->prompt_cat, c.prompt_cat);
     }
 }
 
