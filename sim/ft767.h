@@ -150,6 +150,7 @@ struct Faults {
     std::optional<std::size_t> echo_bytes;    // echoes only the first k bytes of a block
     bool wrong_echo_once = false;             // first try of a command: first byte altered
     std::optional<std::size_t> answer_bytes;  // sends at most m of the n status bytes
+    std::optional<std::int64_t> echo_delay_us;  // echoes a block this long after it, not turnaround_us
 };
 
 // How many status bytes the radio answers a command with: 5, 8, 26 or 86.
@@ -187,7 +188,7 @@ public:
     bool last_obeyed() const { return last_obeyed_; }
 
 private:
-    std::vector<TimedByte> send(const std::vector<std::uint8_t>& bytes, std::int64_t heard_us);
+    std::vector<TimedByte> send(const std::vector<std::uint8_t>& bytes, std::int64_t from_us);
     std::vector<std::uint8_t> carry_out(const CommandBlock& command);
     std::vector<std::uint8_t> echo_of(const CommandBlock& command, bool retry) const;
 

@@ -34,7 +34,10 @@ constexpr const char* usage_text =
     "  --partial-echo K     fault: echo only the first K bytes (0-5) of each command\n"
     "  --wrong-echo-once    fault: alter one byte of the echo on a command's first try\n"
     "  --short-reply M      fault: send at most M (0-86) of the status bytes\n"
+    "  --slow-echo MS       fault: echo each command MS ms after it (not 8 ms)\n"
     "  --help               show this text\n";
+
+constexpr std::size_t max_echo_delay_ms = 10'000;
 
 struct Options {
     std::string link_path;
@@ -77,6 +80,13 @@ std::optional<Options> parse_options(int argc, char** argv, bool& help)
                 std::fprintf(stderr, "ft767sim: --partial-echo takes 0 to %zu\n", sim::block_size);
                 return std::nullopt;
             }
+        } else if (arg == "--slow-echo" && has_value) {
+            const auto ms = count_argument(argv[++i], max_echo_delay_ms);
+            if (!ms) {
+                std::fprintf(stderr, "ft767sim: --slow-echo takes 0 to %zu\n", max_echo_delay_ms);
+                return std::nullopt;
+            }
+            options.faults.echo_delay_us = static_cast<std::int64_t>(*ms) * 1000;
         } else if (arg == "--short-reply" && has_value) {
             options.faults.answer_bytes = count_argument(argv[++i], sim::status_size);
             if (!options.faults.answer_bytes) {
