@@ -30,6 +30,7 @@ struct ScreenImage {
     int cursor_row = 0;
     bool cursor_visible = true;
     bool monochrome = false;  // video mode 7: attributes are MDA styles, not colours
+    bool operator==(const ScreenImage&) const = default;
 
     std::uint8_t character(int column, int row) const { return static_cast<std::uint8_t>(words[static_cast<std::size_t>(row * screen_columns + column)] & 0xFF); }
     std::uint8_t attribute(int column, int row) const { return static_cast<std::uint8_t>(words[static_cast<std::size_t>(row * screen_columns + column)] >> 8); }
