@@ -337,8 +337,9 @@ void Machine::refresh()
 {
     if (line_output_) line_output_->flush();
     if (!terminal_) return;
-    // The terminal is asked even when nothing changed: it sends nothing
-    // then, but notices a new size at once.
+    // The same cells and cursor on a terminal of the same size: nothing to show.
+    const bool cursor_moved = image_.cursor_column != console.cursor_column() || image_.cursor_row != console.cursor_row();
+    if (!video.changed() && !cursor_moved && !terminal_->size_changed()) return;
     if (video.changed()) video.copy_to(image_);
     image_.cursor_column = console.cursor_column();
     image_.cursor_row = console.cursor_row();

@@ -30,7 +30,6 @@ struct ScreenImage {
     int cursor_row = 0;
     bool cursor_visible = true;
     bool monochrome = false;  // video mode 7: attributes are MDA styles, not colours
-    bool operator==(const ScreenImage&) const = default;
 
     std::uint8_t character(int column, int row) const { return static_cast<std::uint8_t>(words[static_cast<std::size_t>(row * screen_columns + column)] & 0xFF); }
     std::uint8_t attribute(int column, int row) const { return static_cast<std::uint8_t>(words[static_cast<std::size_t>(row * screen_columns + column)] >> 8); }
@@ -55,6 +54,9 @@ public:
 
     // Shows the picture; only cells that differ from the last one are sent.
     virtual void present(const ScreenImage& image) = 0;
+    // Whether the terminal's size has changed since the last picture, so
+    // that it needs one even though nothing in it changed.
+    virtual bool size_changed() const { return false; }
     // The descriptor to poll for key input, or -1 when there is none.
     virtual int input_fd() const = 0;
     // Called when input_fd() is readable; never blocks.

@@ -326,6 +326,7 @@ public:
     ~CursesTerminal() override { restore(); }
 
     void present(const ScreenImage& image) override;
+    bool size_changed() const override { return size_signalled != 0; }
     int input_fd() const override { return restored_ || hung_up_ ? -1 : fileno(input_); }
     TerminalInput read_input() override;
     void bell() override;
@@ -432,9 +433,7 @@ CursesTerminal::CursesTerminal(SCREEN* screen, FILE* input, FILE* output, int tt
 void CursesTerminal::present(const ScreenImage& image)
 {
     if (restored_ || hung_up_) return;
-    const bool size_told = size_signalled != 0;
-    size_signalled = 0;
-    if (!size_told && latest_ == image) return;
+    size_signalled = 0;  // the size is measured now
     latest_ = image;
     if (const Size now = measure(); now != size_)
         adopt_size(now);

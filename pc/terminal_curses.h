@@ -21,10 +21,11 @@
 // from the one the terminal is in, the glyphs, and the move back to the
 // program's cursor; curses would reset the style after every refresh, which
 // costs the clock's second more than the digit it changes.  An unchanged
-// picture sends nothing and costs nothing.  A terminal smaller than 80x25
-// shows a short message instead of a cut screen; when the size changes
-// (SIGWINCH, or a new size seen when a changed picture comes) everything is
-// drawn again.
+// picture sends nothing.  A terminal smaller than 80x25 shows a short
+// message instead of a cut screen; when the size changes everything is
+// drawn again.  The size is measured at each picture; a new one is also
+// told by SIGWINCH (size_changed), so that the machine hands over a picture
+// then even when nothing in it changed, and need not otherwise.
 //
 // Keys: all pending keys are read without blocking and decoded by keymap.
 // A tty that hung up (POLLHUP) is reported once and never read again.
