@@ -358,6 +358,10 @@ private:
     // The changed runs and the cursor as bytes of this terminal's own.
     void send_changes(const ScreenImage& image, const std::vector<ChangedRun>& runs);
     bool ends_in_scrolling_corner(const std::vector<ChangedRun>& runs) const;
+    bool cheaper_drawn_than_passed(const ScreenImage& image, const ChangedRun& run, const ChangedRun& next) const;
+    void put_cells(std::string& out, const ScreenImage& image, int row, int from_column, int to_column);
+    bool erasable(std::uint16_t word, bool monochrome) const;
+    std::size_t move_length(Position to) const;
     void move_cursor(std::string& out, Position to);
     void put_cell(std::string& out, std::uint16_t word, bool monochrome);
     void set_style(std::string& out, attr_t attributes, short pair);
@@ -376,6 +380,8 @@ private:
     std::optional<ScreenImage> latest_;  // the last picture given
     std::optional<ScreenImage> shown_;   // what the terminal shows; empty: nothing known
     const char* cursor_address_ = nullptr;  // cup
+    const char* erase_characters_ = nullptr;  // ech: blanks from the cursor on, which stays
+    bool erases_in_colour_ = false;         // bce: erased cells take the background colour set
     std::array<char, 128> line_drawing_{};  // acsc: the terminal's character for a VT100 code; 0: none
     bool moves_keep_style_ = false;         // msgr: the cursor may move with a style set
     bool corner_scrolls_ = false;           // am without xenl: the last cell scrolls the screen
@@ -411,6 +417,8 @@ CursesTerminal::CursesTerminal(SCREEN* screen, FILE* input, FILE* output, int tt
     set_escdelay(escape_delay_ms);
     depth_ = start_colours();
     cursor_address_ = terminfo_string("cup");
+    erase_characters_ = terminfo_string("ech");
+    erases_in_colour_ = tigetflag("bce") > 0;
     if (const char* acsc = terminfo_string("acsc"))
         for (const char* pair = acsc; pair[0] && pair[1]; pair += 2)
             if (static_cast<unsigned char>(pair[0]) < line_drawing_.size()) line_drawing_[static_cast<unsigned char>(pair[0])] = pair[1];
@@ -545,14 +553,17 @@ void CursesTerminal::refresh_everything()
 // An update costs what it changes: a cursor move to each run (none where
 // the cursor already is), a style only where it differs from the one the
 // terminal is in (it stays set between updates), the glyphs, and the move
-// back to the program's cursor.
+// back to the program's cursor.  A short unchanged gap between two runs of
+// a row is drawn again where that costs less than the move over it, and a
+// long stretch of blanks is erased rather than written.
 void CursesTerminal::send_changes(const ScreenImage& image, const std::vector<ChangedRun>& runs)
 {
     std::string out;
-    for (const ChangedRun& run : runs) {
-        move_cursor(out, {run.row, run.first_column});
-        for (int column = run.first_column; column < run.first_column + run.length; ++column)
-            put_cell(out, image.words[static_cast<std::size_t>(run.row * screen_columns + column)], image.monochrome);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const ChangedRun& run = runs[i];
+        int end = run.first_column + run.length;
+        if (i + 1 < runs.size() && cheaper_drawn_than_passed(image, run, runs[i + 1])) end = runs[i + 1].first_column;
+        put_cells(out, image, run.row, run.first_column, end);
     }
     move_cursor(out, {std::clamp(image.cursor_row, 0, screen_rows - 1), std::clamp(image.cursor_column, 0, screen_columns - 1)});
     send_bytes(out);
@@ -568,6 +579,64 @@ bool CursesTerminal::ends_in_scrolling_corner(const std::vector<ChangedRun>& run
     const bool corner_is_ours = size_ == Size{screen_columns, screen_rows};
     return corner_scrolls_ && corner_is_ours && !runs.empty() && runs.back().row == screen_rows - 1 &&
            runs.back().first_column + runs.back().length == screen_columns;
+}
+
+// The gap's cells share the style of the run's last cell, so drawing them
+// costs their glyphs alone.
+bool CursesTerminal::cheaper_drawn_than_passed(const ScreenImage& image, const ChangedRun& run, const ChangedRun& next) const
+{
+    if (next.row != run.row) return false;
+    const auto row_start = static_cast<std::size_t>(run.row * screen_columns);
+    const std::uint16_t style_of_run_end = image.words[row_start + static_cast<std::size_t>(run.first_column + run.length - 1)] & 0xFF00;
+    std::size_t glyph_bytes = 0;
+    for (int column = run.first_column + run.length; column < next.first_column; ++column) {
+        const std::uint16_t word = image.words[row_start + static_cast<std::size_t>(column)];
+        if ((word & 0xFF00) != style_of_run_end) return false;
+        const auto code = static_cast<std::uint8_t>(word & 0xFF);
+        std::string glyph;
+        if (unicode_glyph_[code]) append_cp437_as_utf8(glyph, code);
+        glyph_bytes += std::max<std::size_t>(glyph.size(), 1);
+    }
+    return glyph_bytes < move_length({next.row, next.first_column});
+}
+
+void CursesTerminal::put_cells(std::string& out, const ScreenImage& image, int row, int from_column, int to_column)
+{
+    const auto row_start = static_cast<std::size_t>(row * screen_columns);
+    for (int column = from_column; column < to_column;) {
+        move_cursor(out, {row, column});
+        const std::uint16_t word = image.words[row_start + static_cast<std::size_t>(column)];
+        int blanks = 0;
+        while (column + blanks < to_column && image.words[row_start + static_cast<std::size_t>(column + blanks)] == word &&
+               erasable(word, image.monochrome))
+            ++blanks;
+        const char* erase = erase_characters_ ? tiparm(erase_characters_, blanks) : nullptr;
+        if (erase && static_cast<std::size_t>(blanks) > std::strlen(erase) + move_length({row, column + blanks})) {
+            put_cell(out, word, image.monochrome);  // the style, and the first blank
+            append_without_padding(out, tiparm(erase_characters_, blanks - 1));  // the cursor stays
+            column += blanks;
+            continue;
+        }
+        put_cell(out, word, image.monochrome);
+        ++column;
+    }
+}
+
+// A blank whose look an erase gives: no underline or reverse, and a
+// background the erase can take.
+bool CursesTerminal::erasable(std::uint16_t word, bool monochrome) const
+{
+    const CellStyle style = cell_style(static_cast<std::uint8_t>(word >> 8), monochrome, depth_);
+    const bool blank = style.blank || cp437_to_unicode(static_cast<std::uint8_t>(word & 0xFF)) == U' ';
+    const bool colours_kept = depth_ == ColourDepth::none || style.background < 0 || erases_in_colour_;
+    return blank && !style.underline && !style.reverse && colours_kept;
+}
+
+std::size_t CursesTerminal::move_length(Position to) const
+{
+    std::string move;
+    append_without_padding(move, tiparm(cursor_address_, to.row, to.column));
+    return move.size();
 }
 
 void CursesTerminal::move_cursor(std::string& out, Position to)

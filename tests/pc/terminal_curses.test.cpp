@@ -407,6 +407,32 @@ TEST(CursesTerminalPty, AChangedCellCostsAMoveItsGlyphAndTheMoveBackAndAStyleOnl
     EXPECT_EQ(section(run.screen, "@@same style@@", "@@other style@@"), "\033[13;41H\033[93m\033[41mCD\033[6;11H");
 }
 
+TEST(CursesTerminalPty, ALongStretchOfBlanksIsErasedAndAShortGapDrawnOver)
+{
+    const PtyRun run = run_in_pty({"xterm-256color", "C.UTF-8"}, [](int tty) {
+        pc::CursesTerminalOpening opening = pc::open_curses_terminal(tty, tty);
+        if (!opening.terminal) return "not opened: " + opening.error;
+        pc::ScreenImage image = framed_screen();
+        opening.terminal->present(image);
+        mark(tty, "@@first@@");
+        for (int column = 10; column <= 40; ++column) put(image, column, 12, 0x4E, ' ');
+        put(image, 50, 12, 0x1F, 'X');
+        put(image, 52, 12, 0x1F, 'Z');  // between them an unchanged blank in the same style
+        put(image, 70, 12, 0x1F, 'Q');
+        opening.terminal->present(image);
+        mark(tty, "@@changed@@");
+        opening.terminal->restore();
+        return std::string();
+    });
+    ASSERT_TRUE(run.in_time);
+    EXPECT_EQ(run.report, "");
+    // 31 blanks: one written in its colours, 30 erased; "X Z" in one go; a
+    // move to the Q, where drawing the 17 blanks before it would cost more.
+    const std::string changed = section(run.screen, "@@first@@", "@@changed@@");
+    EXPECT_TRUE(contains(changed, "\033[13;11H\033[93m\033[41m \033[30X\033[13;51H")) << changed;
+    EXPECT_TRUE(contains(changed, "X Z\033[13;71HQ")) << changed;
+}
+
 TEST(CursesTerminalPty, WithoutUnicodeASymbolTheTerminalLacksIsSentAsTheAsciiCursesDraws)
 {
     const PtyRun run = run_in_pty({"xterm-256color", "C"}, [](int tty) {
