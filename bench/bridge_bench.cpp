@@ -11,7 +11,7 @@
 // takes about 3.5 s of prescribed waits).  A set-frequency request is set
 // against the prescribed waits of the same operation from the keyboard: CAT
 // on (86), select VFO A (5), set frequency (5), CAT off (86), each
-// transaction 5 x 20 ms, 225 ms, 25 ms, 5 x 20 ms and 15 ms per reply byte.
+// transaction bench::control_transaction_s.
 //
 //   kova_bench_bridge [QUERIES [SETS]]     (defaults 2000 and 5)
 #include <arpa/inet.h>
@@ -30,6 +30,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/radio_link.h"
+#include "bench/support.h"
 #include "modules/kovacomm.h"
 #include "modules/kovainst.h"
 #include "modules/kovarig.h"
@@ -41,13 +43,9 @@
 namespace {
 
 using WallClock = std::chrono::steady_clock;
+using bench::control_transaction_s;
 
 struct Finished {};
-
-double transaction_s(int reply_bytes)
-{
-    return 0.100 + 0.225 + 0.025 + 0.100 + 0.015 * reply_bytes;
-}
 
 class Client {
 public:
@@ -108,18 +106,7 @@ int main(int argc, char** argv)
     pc::Machine machine(std::move(setup));
     const int port = machine.net->port();
 
-    ZEROVARIABLES();
-    SETECHO(ECHOPRESET);
-    SCREENSEG = 0xB800;
-    RADIOPORT = 1;
-    RCOMBASE = 0x3F8;
-    RCOMVEC = 0x0C;
-    RIRQM = 0x10;
-    SETUPSERIALPORT(RADIORATE, RADIOPORT, 0x0C, 0x3F8, RIRQM, 'R');
-    TITLEPANEL();
-    CATACTIVE();
-    CATSEND(ACLR, 26);
-    CATINACTIVE();
+    bench::start_radio_link();
     RIGSTART();
 
     std::atomic<bool> done = false;
@@ -150,16 +137,18 @@ int main(int argc, char** argv)
     COMMEXITPROC();
 
     if (!replies_right) std::printf("  (some replies were not as expected)\n");
-    const double direct_s = transaction_s(86) + transaction_s(86);
+    const double direct_s = control_transaction_s(86) + control_transaction_s(86);
     std::printf("the bridge, from a client on the loopback, against the simulated radio:\n");
     std::printf("  frequency query, %d times: min %.3f ms, median %.3f ms, 99%% %.3f ms, max %.3f ms\n", queries,
                 1e3 * percentile(query_s, 0.0), 1e3 * percentile(query_s, 0.5), 1e3 * percentile(query_s, 0.99),
                 1e3 * percentile(query_s, 1.0));
     std::printf("    against %.3f s of prescribed waits for a direct query of the radio (ratio %.6f at the median)\n", direct_s,
                 percentile(query_s, 0.5) / direct_s);
-    const double prescribed_s = transaction_s(86) + transaction_s(5) + transaction_s(5) + transaction_s(86);
+    std::printf("    target: under 5 ms  %s\n", bench::verdict(1e3 * percentile(query_s, 1.0), 5));
+    const double prescribed_s = control_transaction_s(86) + control_transaction_s(5) + control_transaction_s(5) + control_transaction_s(86);
     std::printf("  set frequency, %d times: min %.3f s, max %.3f s against %.3f s prescribed (ratio %.4f to %.4f)\n", sets,
                 percentile(set_s, 0.0), percentile(set_s, 1.0), prescribed_s, percentile(set_s, 0.0) / prescribed_s,
                 percentile(set_s, 1.0) / prescribed_s);
+    std::printf("    target <= 1.005 at the median  %s\n", bench::verdict(percentile(set_s, 0.5) / prescribed_s, 1.005));
     return replies_right ? 0 : 1;
 }

@@ -1,48 +1,43 @@
 // How long tamber takes to load ten memories, against the waits its CAT
 // transaction prescribes.
 //
-// Two runs of a datafile with ten records: the loader's own code in this
-// process on the real clock, with the simulated radio on COM1; and the real
-// tamber program from start to exit against ft767sim on a pseudo-terminal.
-// The prescribed waits of one of the loader's transactions with an n-byte
-// reply are 5 x 20 ms for the command, 225 ms for the echo, 5 x 20 ms for
-// the acknowledge and 15 ms per reply byte (no pause before the
-// acknowledge); a load is CAT on, VFO A, four commands per record, memory
-// operation, CAT off.
+// A datafile with ten records, loaded by the loader's own code in this
+// process on the real clock with the simulated radio on COM1, and by the
+// real tamber program from start to exit against ft767sim on a
+// pseudo-terminal; both with the prescribed timing and with KOVA_CAT=prompt.
+// A load is CAT on, VFO A, four commands per record, memory operation, CAT
+// off; the loader's transaction prescribes bench::loader_transaction_s.
+// Each run is made `repeats` times; the best is reported with the median.
 //
-//   kova_bench_loader
-#include <spawn.h>
+//   kova_bench_loader [repeats, default 3]
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/support.h"
 #include "loader/tamber150.h"
 #include "pc/machine.h"
 #include "pc/serial_sim_line.h"
 #include "sim/ft767.h"
 
-extern char** environ;
-
 namespace {
 
 using WallClock = std::chrono::steady_clock;
-
-double transaction_s(int reply_bytes)
-{
-    return 0.100 + 0.225 + 0.100 + 0.015 * reply_bytes;
-}
+using bench::loader_transaction_s;
 
 double prescribed_load_s(int records)
 {
-    const double record = transaction_s(8) + transaction_s(5) + transaction_s(8) + transaction_s(86);
-    return transaction_s(86) + transaction_s(5) + records * record + transaction_s(5) + transaction_s(86);
+    const double record = loader_transaction_s(8) + loader_transaction_s(5) + loader_transaction_s(8) + loader_transaction_s(86);
+    return loader_transaction_s(86) + loader_transaction_s(5) + records * record + loader_transaction_s(5) + loader_transaction_s(86);
 }
 
 void write_datafile(const std::filesystem::path& path)
@@ -58,7 +53,7 @@ double seconds_since(WallClock::time_point start)
 }
 
 // The loader's code in this process; returns its wall seconds.
-double in_process_s()
+double in_process_s(bool prompt)
 {
     pc::MachineSetup setup;
     setup.clock = std::make_unique<pc::RealClock>();
@@ -66,6 +61,7 @@ double in_process_s()
     setup.arguments = {"ben"};
     setup.serial[0] = std::make_unique<pc::SimulatedLine>(std::make_unique<sim::Ft767>());
     setup.standard_output = [](std::string_view) {};
+    setup.prompt_reply_waits = prompt;
     pc::Machine machine(std::move(setup));
     const auto started = WallClock::now();
     int status = -1;
@@ -80,82 +76,75 @@ double in_process_s()
     return wall_s;
 }
 
-// Starts a program with its stdout on a pipe; returns its pid.
-pid_t spawn(const std::vector<std::string>& command, int& stdout_fd, const char* directory = nullptr)
-{
-    int fds[2];
-    if (::pipe(fds) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    if (directory) posix_spawn_file_actions_addchdir_np(&actions, directory);
-    std::vector<char*> argv;
-    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    stdout_fd = fds[0];
-    return pid;
-}
+struct ProgramRun {
+    double wall_s = -1;  // negative: it could not be run
+    long peak_kb = 0;
+};
 
-// The real program against ft767sim; returns its wall seconds, or a
-// negative value when it could not be run.
-double real_program_s(const std::filesystem::path& directory)
+// The real program against the radio on `radio`.
+ProgramRun real_program(const std::filesystem::path& directory, const std::string& radio, bool prompt)
 {
-    int sim_out = -1;
-    const pid_t sim = spawn({FT767SIM_PATH}, sim_out);
-    if (sim < 0) return -1;
-    std::string pty;
-    char c = 0;
-    while (::read(sim_out, &c, 1) == 1 && c != '\n') pty += c;
-    ::setenv("KOVA_COM1", pty.c_str(), 1);
+    ::setenv("KOVA_COM1", radio.c_str(), 1);
     ::setenv("KOVA_COM2", "none", 1);
     ::setenv("KOVA_SOUND", "off", 1);
-
+    ::setenv("KOVA_CAT", prompt ? "prompt" : "prescribed", 1);
     int tamber_out = -1;
     const auto started = WallClock::now();
-    const pid_t tamber = spawn({TAMBER_PATH, "ben"}, tamber_out, directory.c_str());
+    const pid_t tamber = bench::spawn({TAMBER_PATH, "ben"}, tamber_out, directory.c_str());
+    ProgramRun run;
+    if (tamber < 0) return run;
     char sink[4096];
-    while (tamber >= 0 && ::read(tamber_out, sink, sizeof sink) > 0) {
+    while (::read(tamber_out, sink, sizeof sink) > 0) {
     }
     int status = 0;
-    if (tamber >= 0) ::waitpid(tamber, &status, 0);
-    const double wall_s = seconds_since(started);
-    ::kill(sim, SIGTERM);
-    ::waitpid(sim, nullptr, 0);
-    ::close(sim_out);
+    rusage usage{};
+    ::wait4(tamber, &status, 0, &usage);
+    run.wall_s = seconds_since(started);
+    run.peak_kb = usage.ru_maxrss;
     ::close(tamber_out);
-    if (tamber < 0) return -1;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != ALLLOADED) std::printf("  (tamber ended with status %d)\n", status);
-    return wall_s;
+    return run;
 }
 
-void report(const char* name, double wall_s, double prescribed_s)
+void report(const char* name, const std::vector<double>& walls, double prescribed_s)
 {
-    std::printf("  %-40s %7.3f s against %7.3f s prescribed (ratio %.4f)\n", name, wall_s, prescribed_s, wall_s / prescribed_s);
+    const bench::Spread wall = bench::spread(walls);
+    std::printf("  %-52s %7.3f s against %7.3f s prescribed: %.4f (median %.4f)\n", name, wall.best, prescribed_s,
+                wall.best / prescribed_s, wall.median / prescribed_s);
 }
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const int repeats = bench::repeats_from(argc, argv);
     char pattern[] = "/tmp/tamber-bench-XXXXXX";
     const std::filesystem::path directory = ::mkdtemp(pattern);
     const std::filesystem::path home = std::filesystem::current_path();
     write_datafile(directory / "Y767BEN.MEM");
     const double prescribed_s = prescribed_load_s(10);
+    const bench::PeerProgram radio({FT767SIM_PATH});
 
-    std::printf("tamber loading ten memories, against the simulated radio:\n");
-    std::filesystem::current_path(directory);
-    report("the loader's code, in process", in_process_s(), prescribed_s);
-    std::filesystem::current_path(home);
-    if (const double s = real_program_s(directory); s >= 0)
-        report("the tamber program on ft767sim's pty", s, prescribed_s);
-    else
-        std::printf("  the tamber program could not be started\n");
+    std::printf("tamber loading ten memories, against the simulated radio (best of %d):\n", repeats);
+    long peak_kb = 0;
+    for (const bool prompt : {false, true}) {
+        std::vector<double> in_process, real;
+        std::filesystem::current_path(directory);
+        for (int i = 0; i < repeats; ++i) in_process.push_back(in_process_s(prompt));
+        std::filesystem::current_path(home);
+        for (int i = 0; !radio.path().empty() && i < repeats; ++i) {
+            const ProgramRun run = real_program(directory, radio.path(), prompt);
+            if (run.wall_s >= 0) real.push_back(run.wall_s);
+            peak_kb = std::max(peak_kb, run.peak_kb);
+        }
+        std::printf(" KOVA_CAT=%s\n", prompt ? "prompt" : "prescribed");
+        report("the loader's code, in process", in_process, prescribed_s);
+        if (real.empty())
+            std::printf("  the tamber program could not be run on ft767sim\n");
+        else
+            report("the tamber program on ft767sim's pty", real, prescribed_s);
+    }
+    std::printf("  peak resident set of tamber  %.1f MB\n", static_cast<double>(peak_kb) / 1024);
     std::filesystem::remove_all(directory);
     return 0;
 }

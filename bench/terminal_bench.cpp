@@ -1,35 +1,52 @@
-// What kova spends on the terminal and the processor while it waits, and how
-// long a radio operation takes against the waits the CAT protocol prescribes.
+// What the real kova spends on the terminal and the processor, how long it
+// takes to start and to step the frequency, and how much memory it takes.
 //
-// Runs the real build/kova in an 80x25 pseudo-terminal against the simulated
-// radio and reads everything it writes:
-//   idle      CPU share of one core and bytes per second at the main menu,
-//             where only the clock changes
-//   redraw    bytes of one full redraw (after a size change), for comparison
-//   operation the "+" key (CAT on, up 10 Hz, CAT off) from the key to the
-//             CAT-off indicator on screen, against the sum of the prescribed waits
-//   terminal  CPU share and bytes per second idle in the TNC terminal (the
-//             simulated TNC on COM2), and CPU share while it shows the TNC's
-//             answer to F1 arriving at 1200 baud
+// kova runs in an 80x25 pseudo-terminal with the radio (ft767sim) and the
+// TNC (tncsim --quiet: nothing heard on the air) on pseudo-terminals of their
+// own, and everything it writes is read:
+//   start-up  from the program's start to the main menu drawn, against the
+//             prescribed waits of its CAT on, clarifier clear and CAT off
+//   idle      at the main menu, where only the clock changes: the share of
+//             one core, wake-ups a second, bytes a second to the terminal;
+//             beside it a process that does nothing but wake 18.2 times a
+//             second, measured the same way: the least any program woken by
+//             the PC's timer tick can cost on this machine now
+//   screens   bytes of a screen change (the main menu to the memory datafile
+//             menu and back) and of a full redraw (after a size change)
+//   "+"       CAT on, up 10 Hz, CAT off, from the key to the CAT-off
+//             indicator, against the prescribed waits
+//   terminal  idle in the TNC terminal, and showing the TNC's answer to F1
+//             at 1200 baud
+//   memory    the program's peak resident set
+// The program runs twice: with KOVA_CAT=prescribed for all of it, with
+// KOVA_CAT=prompt for start-up and "+".  Idle windows and "+" are measured
+// `repeats` times; the best is reported with the median.
 //
-//   kova_bench_terminal [seconds of idle measurement, default 10]
+//   kova_bench_terminal [repeats, default 3]
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <ctime>
+#include <functional>
 #include <string>
+#include <vector>
+
+#include "bench/support.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::control_transaction_s;
+
+constexpr double idle_window_s = 10.0;
 
 double seconds_since(Clock::time_point t)
 {
@@ -40,6 +57,7 @@ struct Kova {
     pid_t pid = -1;
     int master = -1;
     std::string output;  // everything read so far
+    Clock::time_point started;
 
     // Reads what arrives for `seconds`; returns the byte count.
     std::size_t read_for(double seconds)
@@ -59,130 +77,229 @@ struct Kova {
         return count;
     }
 
-    // Reads until `text` has appeared after position `from`; false after 30 s.
+    // Reads until `text` has appeared after position `from`; false after 60 s.
     bool read_until(const std::string& text, std::size_t from)
     {
         const auto start = Clock::now();
         while (output.find(text, from) == std::string::npos) {
-            if (seconds_since(start) > 30) return false;
-            read_for(0.01);
+            if (seconds_since(start) > 60) return false;
+            read_for(0.002);
         }
         return true;
     }
 
-    // User and system CPU seconds of the process so far.
-    double cpu_seconds() const
+    void type(const char* keys) { (void)!::write(master, keys, std::char_traits<char>::length(keys)); }
+
+    // Bytes from the key to the screen's last text, with the rest of that
+    // drawing.
+    std::size_t screen_change(const char* keys, const std::string& last_text)
     {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        std::istringstream fields(line.substr(line.rfind(')') + 2));
-        std::string skip;
-        for (int i = 0; i < 11; ++i) fields >> skip;
-        long utime = 0, stime = 0;
-        fields >> utime >> stime;
-        return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+        const std::size_t before = output.size();
+        type(keys);
+        if (!read_until(last_text, before)) return 0;
+        read_for(0.05);
+        return output.size() - before;
+    }
+
+    // Ends it with F10 (or SIGTERM when it does not go); returns its peak
+    // resident set in kilobytes.
+    long end()
+    {
+        type("\033[21~");
+        read_for(8.0);  // CAT off and the farewell texts; less when the terminal closes
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        rusage usage{};
+        ::wait4(pid, &status, 0, &usage);
+        ::close(master);
+        return usage.ru_maxrss;
     }
 };
 
-Kova start_kova()
+Kova start_kova(const std::string& radio, const std::string& tnc, const char* cat)
 {
     Kova k;
     winsize size{25, 80, 0, 0};
+    k.started = Clock::now();
     k.pid = ::forkpty(&k.master, nullptr, nullptr, &size);
     if (k.pid == 0) {
         ::setenv("TERM", "xterm-256color", 1);
-        ::setenv("KOVA_COM1", "sim:ft767", 1);
-        ::setenv("KOVA_COM2", "sim:tnc", 1);
+        ::setenv("KOVA_COM1", radio.c_str(), 1);
+        ::setenv("KOVA_COM2", tnc.c_str(), 1);
         ::setenv("KOVA_SOUND", "off", 1);
+        ::setenv("KOVA_CAT", cat, 1);
         ::execl(KOVA_PATH, "kova", "/1", "/est", static_cast<char*>(nullptr));
         std::_Exit(127);
     }
     return k;
 }
 
+// Seconds from the program's start to the main menu drawn, or a negative
+// value when it never came.
+double reach_main_menu(Kova& kova)
+{
+    if (!kova.read_until("Inactive", 0) || !kova.read_until("Choice", 0)) return -1;
+    return seconds_since(kova.started);
+}
+
+// CAT on, clarifier clear, CAT off.
+const double start_up_prescribed_s = control_transaction_s(86) + control_transaction_s(26) + control_transaction_s(86);
+// CAT on and CAT off with 86-byte replies, up 10 Hz with 5.
+const double plus_prescribed_s = control_transaction_s(86) + control_transaction_s(5) + control_transaction_s(86);
+
+// Seconds from the "+" key to the CAT-off indicator back on screen.  Only
+// changed cells are sent, so the end shows as "Inactive" drawn again.
+double plus_s(Kova& kova)
+{
+    const std::size_t before = kova.output.size();
+    const auto pressed = Clock::now();
+    kova.type("+");
+    if (!kova.read_until("Inst", before) || !kova.read_until("Inactive", kova.output.rfind("Inst"))) return -1;
+    const double s = seconds_since(pressed);
+    kova.read_for(0.5);  // the frequency's new digit
+    return s;
+}
+
+struct Idle {
+    std::vector<double> cpu_share, wakeups_per_s, bytes_per_s;
+};
+
+void measure_idle(pid_t pid, Idle& idle, const std::function<std::size_t(double)>& wait_for)
+{
+    const bench::ProcessUse before = bench::process_use(pid);
+    const auto start = Clock::now();
+    const std::size_t bytes = wait_for(idle_window_s);
+    const double s = seconds_since(start);
+    const bench::ProcessUse after = bench::process_use(pid);
+    idle.cpu_share.push_back((after.cpu_s - before.cpu_s) / s);
+    idle.wakeups_per_s.push_back(static_cast<double>(after.sleeps - before.sleeps) / s);
+    idle.bytes_per_s.push_back(static_cast<double>(bytes) / s);
+}
+
+// A process that only sleeps until the next of 18.2 ticks a second, as the
+// PC's timer wakes the stand-in; ended with SIGKILL.
+pid_t start_tick_sleeper()
+{
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    constexpr long tick_ns = 54'925'494;
+    timespec next{};
+    ::clock_gettime(CLOCK_MONOTONIC, &next);
+    for (;;) {
+        next.tv_nsec += tick_ns;
+        if (next.tv_nsec >= 1'000'000'000) {
+            next.tv_nsec -= 1'000'000'000;
+            ++next.tv_sec;
+        }
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long left_ns = (next.tv_sec - now.tv_sec) * 1'000'000'000LL + (next.tv_nsec - now.tv_nsec);
+        timespec timeout{static_cast<time_t>(left_ns > 0 ? left_ns / 1'000'000'000 : 0), left_ns > 0 ? static_cast<long>(left_ns % 1'000'000'000) : 0};
+        ::ppoll(nullptr, 0, &timeout, nullptr);
+    }
+}
+
+void print_idle(const char* where, const Idle& idle, const Idle& sleeper)
+{
+    const bench::Spread cpu = bench::spread(idle.cpu_share), floor = bench::spread(sleeper.cpu_share);
+    std::printf("  %s\n", where);
+    std::printf("    CPU                %.4f %% of one core (median %.4f %%); a tick sleeper %.4f %% (median %.4f %%)\n",
+                100 * cpu.best, 100 * cpu.median, 100 * floor.best, 100 * floor.median);
+    std::printf("    wake-ups           %.1f a second (a tick sleeper %.1f)\n", bench::spread(idle.wakeups_per_s).median,
+                bench::spread(sleeper.wakeups_per_s).median);
+    std::printf("    terminal output    %.1f bytes a second\n", bench::spread(idle.bytes_per_s).median);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const double idle_seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
-    Kova kova = start_kova();
-    if (kova.pid < 0) {
-        std::perror("forkpty");
+    const int repeats = bench::repeats_from(argc, argv);
+    const bench::PeerProgram radio({FT767SIM_PATH});
+    const bench::PeerProgram tnc({TNCSIM_PATH, "--quiet"});
+    if (radio.path().empty() || tnc.path().empty()) {
+        std::printf("ft767sim or tncsim could not be started\n");
         return 1;
     }
-    if (!kova.read_until("14.25000", 0) || !kova.read_until("Inactive", 0)) {
-        std::fprintf(stderr, "kova did not reach the main menu\n");
+
+    Kova kova = start_kova(radio.path(), tnc.path(), "prescribed");
+    const double start_up_s = reach_main_menu(kova);
+    if (kova.pid < 0 || start_up_s < 0) {
+        std::printf("kova did not reach the main menu\n");
         return 1;
     }
     const std::size_t first_screen = kova.output.size();
-    kova.read_for(1.0);  // settle
+    kova.read_for(1.5);  // settle
 
-    const double cpu_before = kova.cpu_seconds();
-    const std::size_t idle_bytes = kova.read_for(idle_seconds);
-    const double cpu_idle = kova.cpu_seconds() - cpu_before;
+    Idle menu, sleeper, terminal;
+    for (int i = 0; i < repeats; ++i) {
+        measure_idle(kova.pid, menu, [&kova](double s) { return kova.read_for(s); });
+        const pid_t sleeping = start_tick_sleeper();
+        measure_idle(sleeping, sleeper, [](double s) {
+            ::usleep(static_cast<useconds_t>(s * 1e6));
+            return std::size_t{0};
+        });
+        ::kill(sleeping, SIGKILL);
+        ::waitpid(sleeping, nullptr, 0);
+    }
 
+    const std::size_t to_file_menu = kova.screen_change("7", "Above times are EST & EDT.");
+    const std::size_t back_to_menu = kova.screen_change("\033", "Choice");
     winsize wider{25, 81, 0, 0}, normal{25, 80, 0, 0};
     ::ioctl(kova.master, TIOCSWINSZ, &wider);
-    ::kill(kova.pid, SIGWINCH);
     kova.read_for(0.5);
     ::ioctl(kova.master, TIOCSWINSZ, &normal);
-    ::kill(kova.pid, SIGWINCH);
     const std::size_t redraw_bytes = kova.read_for(1.0);
 
-    const std::size_t before_key = kova.output.size();
-    const auto pressed = Clock::now();
-    ::write(kova.master, "+", 1);
-    // Only changed cells are sent, so the end shows as the CAT-off indicator
-    // coming back (the new frequency's last digit follows in the same refresh).
-    const bool stepped = kova.read_until("Inst", before_key) && kova.read_until("Inactive", kova.output.rfind("Inst"));
-    const double operation_s = seconds_since(pressed);
-    // CAT on and CAT off with 86-byte replies, up 10 Hz with 5: per
-    // transaction 5 x 20 ms, 225 ms, 25 ms, 5 x 20 ms and 15 ms per reply byte.
-    const double prescribed_s = 2 * (0.1 + 0.225 + 0.025 + 0.1 + 86 * 0.015) + (0.1 + 0.225 + 0.025 + 0.1 + 5 * 0.015);
+    std::vector<double> plus_prescribed;
+    for (int i = 0; i < repeats; ++i) plus_prescribed.push_back(plus_s(kova));
 
     // The TNC terminal: its radio check, then the TNC's sign-on, which
     // waited in the ring, is the last thing drawn.
-    ::write(kova.master, "0", 1);
+    kova.type("0");
     const bool in_terminal = kova.read_until("PACKET>", kova.output.size());
     kova.read_for(1.0);
-    const double cpu_before_terminal = kova.cpu_seconds();
-    const std::size_t terminal_bytes = kova.read_for(idle_seconds);
-    const double cpu_terminal = kova.cpu_seconds() - cpu_before_terminal;
+    for (int i = 0; in_terminal && i < repeats; ++i) measure_idle(kova.pid, terminal, [&kova](double s) { return kova.read_for(s); });
     // F1: the help, about 650 characters, takes some 5.5 s at 1200 baud.
     constexpr double help_seconds = 6.0;
-    const double cpu_before_help = kova.cpu_seconds();
-    ::write(kova.master, "\033OP", 3);
+    const bench::ProcessUse before_help = bench::process_use(kova.pid);
+    kova.type("\033OP");
     const std::size_t help_bytes = kova.read_for(help_seconds);
-    const double cpu_help = kova.cpu_seconds() - cpu_before_help;
-    ::write(kova.master, "\033OF", 3);  // End
+    const double help_cpu_s = bench::process_use(kova.pid).cpu_s - before_help.cpu_s;
+    kova.type("\033OF");  // End
     kova.read_for(1.0);
+    const long peak_kb = kova.end();
 
-    ::write(kova.master, "\033[21~", 5);  // F10
-    kova.read_for(3.5);
-    ::kill(kova.pid, SIGTERM);
-    int status = 0;
-    ::waitpid(kova.pid, &status, 0);
+    Kova prompt = start_kova(radio.path(), tnc.path(), "prompt");
+    const double prompt_start_up_s = reach_main_menu(prompt);
+    prompt.read_for(1.0);
+    std::vector<double> plus_prompt;
+    for (int i = 0; prompt_start_up_s >= 0 && i < repeats; ++i) plus_prompt.push_back(plus_s(prompt));
+    prompt.end();
 
-    std::printf("idle at the main menu over %.0f s:\n", idle_seconds);
-    std::printf("  CPU                  %.3f %% of one core\n", 100.0 * cpu_idle / idle_seconds);
-    std::printf("  terminal output      %.0f bytes/s (the clock)\n", static_cast<double>(idle_bytes) / idle_seconds);
-    std::printf("  first screen         %zu bytes\n", first_screen);
-    std::printf("  full redraw          %zu bytes (after a size change)\n", redraw_bytes);
-    std::printf("  idle / full redraw   %.3f per second\n", static_cast<double>(idle_bytes) / idle_seconds / static_cast<double>(redraw_bytes ? redraw_bytes : 1));
-    if (stepped)
-        std::printf("\"+\" (CAT on, up 10 Hz, CAT off): %.3f s against %.3f s prescribed waits (ratio %.3f)\n", operation_s, prescribed_s, operation_s / prescribed_s);
-    else
-        std::printf("\"+\": the operation never ended on screen\n");
+    std::printf("the real kova in an 80x25 pseudo-terminal, ft767sim and tncsim --quiet on pseudo-terminals (best of %d):\n", repeats);
+    std::printf("  start-up to the main menu   %.3f s against %.3f s prescribed waits (%.4f); KOVA_CAT=prompt %.3f s\n", start_up_s,
+                start_up_prescribed_s, start_up_s / start_up_prescribed_s, prompt_start_up_s);
+    print_idle("idle at the main menu (target: at most 0.05 % of a core; the clock at most 20 bytes a second)", menu, sleeper);
+    const bench::Spread menu_cpu = bench::spread(menu.cpu_share);
+    const double clock_bytes = bench::spread(menu.bytes_per_s).median;
+    std::printf("    against the targets  CPU %s, clock %s\n", bench::verdict(100 * menu_cpu.best, 0.05), bench::verdict(clock_bytes, 20));
+    std::printf("  screen changes\n");
+    std::printf("    first screen       %zu bytes\n", first_screen);
+    std::printf("    main menu -> memory datafile menu  %zu bytes; and back  %zu bytes\n", to_file_menu, back_to_menu);
+    std::printf("    full redraw        %zu bytes (after a size change)\n", redraw_bytes);
+    const bench::Spread plus = bench::spread(plus_prescribed), fast = bench::spread(plus_prompt);
+    std::printf("  \"+\" (CAT on, up 10 Hz, CAT off)  %.3f s against %.3f s prescribed waits: %.4f (median %.4f)\n", plus.best,
+                plus_prescribed_s, plus.best / plus_prescribed_s, plus.median / plus_prescribed_s);
+    std::printf("    KOVA_CAT=prompt    %.3f s (median %.3f s)  target <= 1.300 s  %s\n", fast.best, fast.median, bench::verdict(fast.best, 1.3));
     if (in_terminal) {
-        std::printf("idle in the TNC terminal over %.0f s:\n", idle_seconds);
-        std::printf("  CPU                  %.3f %% of one core\n", 100.0 * cpu_terminal / idle_seconds);
-        std::printf("  terminal output      %.0f bytes/s\n", static_cast<double>(terminal_bytes) / idle_seconds);
-        std::printf("showing the TNC's answer to F1 at 1200 baud, over %.0f s:\n", help_seconds);
-        std::printf("  CPU                  %.3f %% of one core\n", 100.0 * cpu_help / help_seconds);
-        std::printf("  terminal output      %.0f bytes/s\n", static_cast<double>(help_bytes) / help_seconds);
+        print_idle("idle in the TNC terminal", terminal, sleeper);
+        std::printf("  showing the TNC's answer to F1 at 1200 baud  %.3f %% of one core, %.0f bytes a second\n",
+                    100 * help_cpu_s / help_seconds, static_cast<double>(help_bytes) / help_seconds);
     } else {
-        std::printf("the TNC terminal never showed the TNC's prompt\n");
+        std::printf("  the TNC terminal never showed the TNC's prompt\n");
     }
+    std::printf("  peak resident set   %.1f MB  target <= 8 MB  %s\n", static_cast<double>(peak_kb) / 1024,
+                bench::verdict(static_cast<double>(peak_kb) / 1024, 8));
     return 0;
 }

@@ -7,6 +7,8 @@
 //                  at once; RICD ms after each byte, then 15 ms per expected
 //                  reply byte
 //   4  from radio  n status bytes, record position 86 first
+// With prompt timing the waits of steps 1 and 3 end as soon as the echo's
+// 5 bytes, or the n status bytes, are in (AWAITRADIO).
 //
 // Nothing is shown while it runs.  A wrong or missing echo prints "Bad echo
 // from radio", flushes the ring and returns with ECHOVALID false; the
@@ -20,17 +22,19 @@
 namespace {
 
 constexpr Integer echo_wait_bytes = 15;  // 15 x 15 ms for the echo
+constexpr Integer echo_length = 5;
 const STRING5 echo_preset = "     ";
 
 }  // namespace
 
-void SENDIT(STRING5 BYTES, Integer SUS)
+void SENDIT(STRING5 BYTES, Integer SUS, Integer EXPECTED)
 {
+    const Integer mark = RLASTSAVED;
     for (int i = 1; i <= BYTES.length(); ++i) {
         OUTCHAR(BYTES[i], static_cast<Integer>(RCOMBASE));
         pc::delay_ms(RICD);
     }
-    pc::delay_ms(15 * SUS);
+    AWAITRADIO(static_cast<Integer>(15 * SUS), mark, EXPECTED);
 }
 
 void CATSEND(STRING5 PARAM, Integer STATUSUPDATESIZE)
@@ -38,7 +42,7 @@ void CATSEND(STRING5 PARAM, Integer STATUSUPDATESIZE)
     INST = PARAM;
     SETECHO(echo_preset);
     ECHOVALID = false;
-    SENDIT(PARAM, echo_wait_bytes);
+    SENDIT(PARAM, echo_wait_bytes, echo_length);
     int arrived = 0;
     if (TEST) {
         SETECHO(INST);
@@ -53,7 +57,7 @@ void CATSEND(STRING5 PARAM, Integer STATUSUPDATESIZE)
     if (arrived == 5 && ECHOTEXT() == INST) {
         ECHOVALID = true;
         if (TEST) return;  // test mode: nothing is acknowledged
-        SENDIT(ACKSTRING, STATUSUPDATESIZE);
+        SENDIT(ACKSTRING, STATUSUPDATESIZE, STATUSUPDATESIZE);
         TAKEREPLY(STATUSUPDATESIZE);
         return;
     }

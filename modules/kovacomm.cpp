@@ -16,6 +16,12 @@ Integer next_slot(Integer index)
     return index < 1023 ? static_cast<Integer>(index + 1) : Integer{0};
 }
 
+// Bytes the radio ring's handler has stored since its saved index stood at mark.
+Integer stored_since(Integer mark)
+{
+    return static_cast<Integer>((RLASTSAVED - mark + 1024) % 1024);
+}
+
 Word port(Integer base, Integer offset)
 {
     return static_cast<Word>(base + offset);
@@ -130,6 +136,11 @@ void FLUSHRBUFFER()
 void OUTCHAR(Char CH, Integer COMBASE)
 {
     pc::port_out(port(COMBASE, THR), CH);
+}
+
+void AWAITRADIO(Integer MS, Integer MARK, Integer EXPECTED)
+{
+    pc::reply_wait_ms(MS, [MARK, EXPECTED] { return stored_since(MARK) >= EXPECTED; });
 }
 
 STRING5 ECHOTEXT()

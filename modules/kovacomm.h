@@ -9,6 +9,14 @@
 // index and only the main program the read index.  Sending is one byte into
 // the transmit register; the callers wait a fixed time after each.
 //
+// Waiting for the radio.  After a block, the transaction waits a fixed time
+// for the radio's answer to it (the echo, the status bytes) and then takes
+// what the ring holds.  Where the host asks for prompt timing, that wait
+// ends as soon as the bytes it is for have arrived, the fixed time being
+// the time-out: the radio sends nothing more for the block, so the ring
+// then holds what the whole wait would have left in it, and a silent,
+// slow or short answer is judged as it always was.
+//
 // The CAT transaction.  Every action on the radio is one transaction: the
 // 5-byte command is sent, the radio's echo of it is read back and compared,
 // the acknowledge makes the radio carry it out, and the radio's reply (last
@@ -51,6 +59,9 @@ constexpr PORTASSIGNMENT COM2PORT{2, 0x2F8, 0x0B, 0x08};
 // The echo of the last transaction as a text, and setting it from one.
 STRING5 ECHOTEXT();
 void SETECHO(STRING5 S);
+// The wait of MS milliseconds for the radio's answer of EXPECTED bytes to
+// a block sent since the ring's saved index stood at MARK.
+void AWAITRADIO(Integer MS, Integer MARK, Integer EXPECTED);
 // After the acknowledge's wait: the N reply bytes into LIFO, taken from the
 // ring without testing it (a byte that has not arrived reads as what its
 // slot holds, 0 after a flush), and all 86 of LIFO, reversed, into UPDATE,
@@ -59,7 +70,8 @@ void TAKEREPLY(Integer N);
 
 // --- The CAT transaction: each program's own
 void CATSEND(STRING5 PARAM, Integer STATUSUPDATESIZE);
-void SENDIT(STRING5 BYTES, Integer SUS);
+// Sends the bytes, then waits 15 x SUS ms for the radio's EXPECTED bytes.
+void SENDIT(STRING5 BYTES, Integer SUS, Integer EXPECTED);
 
 // --- The rest of the control program's transaction
 

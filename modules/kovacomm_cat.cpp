@@ -7,6 +7,8 @@
 //                  25 ms after the echo was judged; RICD ms after each byte,
 //                  then 15 ms per expected reply byte
 //   4  from radio  n status bytes, record position 86 first
+// With prompt timing the waits of steps 1 and 3 end as soon as the echo's
+// 5 bytes, or the n status bytes, are in (AWAITRADIO).
 #include "modules/kovacomm.h"
 
 #include "modules/kovadisp.h"
@@ -18,6 +20,7 @@ namespace {
 constexpr Integer indicator_attr = 31;  // bright white on blue
 constexpr Integer label_attr = 30;      // yellow on blue
 constexpr Integer echo_wait_bytes = 15;  // 15 x 15 ms for the echo
+constexpr Integer echo_length = 5;
 constexpr int judge_pause_ms = 25;
 
 // The common course of both failure screens; `details` draws what lies
@@ -38,15 +41,16 @@ void failure_screen(const STRING86& message, Details details)
 
 }  // namespace
 
-void SENDIT(STRING5 BYTES, Integer SUS)
+void SENDIT(STRING5 BYTES, Integer SUS, Integer EXPECTED)
 {
+    const Integer mark = RLASTSAVED;
     SCREENWRITE(PString<255>("Inst") + STRING86::of(RIGHTPOINTER) + "     ", INSTCOL, INDICATORROW, indicator_attr);
     for (int i = 1; i <= BYTES.length(); ++i) {
         OUTCHAR(BYTES[i], static_cast<Integer>(RCOMBASE));
         pc::delay_ms(RICD);
     }
     SCREENWRITE("      ", INSTCOL, INDICATORROW, indicator_attr);
-    pc::delay_ms(15 * SUS);
+    AWAITRADIO(static_cast<Integer>(15 * SUS), mark, EXPECTED);
 }
 
 namespace {
@@ -70,13 +74,13 @@ bool transact(STRING5 PARAM, Integer STATUSUPDATESIZE)
     } else if (ONEWAY) {
         // An interface that does not echo: the command goes out and is taken
         // as received, without waiting for an echo.
-        SENDIT(PARAM, 0);
+        SENDIT(PARAM, 0, 0);
         SETECHO(INST);
         ECHOVALID = true;
     } else {
         do {
             SETECHO(ECHOPRESET);
-            SENDIT(PARAM, echo_wait_bytes);
+            SENDIT(PARAM, echo_wait_bytes, echo_length);
             for (int i = 1; i <= 5; ++i)
                 if (RCHARREADY()) ECHO[i] = RINCHAR();
             SCREENWRITE("     ", ECHOCOL, INDICATORROW, indicator_attr);
@@ -98,7 +102,7 @@ bool transact(STRING5 PARAM, Integer STATUSUPDATESIZE)
     if (!ECHOVALID) return false;
 
     if (!TEST) {
-        SENDIT(ACKSTRING, n);
+        SENDIT(ACKSTRING, n, n);
         TAKEREPLY(n);
     }
     CLOCKFLAG = true;

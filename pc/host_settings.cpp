@@ -96,6 +96,14 @@ std::optional<HostSettings> read_host_settings(std::string& error, const Environ
         settings.rigctld.emplace();
         if (!read_listen_address(rigctld, *settings.rigctld, error)) return std::nullopt;
     }
+
+    const std::string cat = get("KOVA_CAT") ? get("KOVA_CAT") : "";
+    if (lower_case(cat) == "prompt")
+        settings.prompt_cat = true;
+    else if (!cat.empty() && lower_case(cat) != "prescribed") {
+        error = "KOVA_CAT=" + cat + ": use prescribed or prompt.";
+        return std::nullopt;
+    }
     return settings;
 }
 
@@ -113,7 +121,10 @@ std::string_view host_settings_help()
            "                        default colour\n"
            "  KOVA_RIGCTLD          PORT or ADDRESS:PORT: kova answers rig-control\n"
            "                        clients there (127.0.0.1 unless an address is\n"
-           "                        given); default off\n";
+           "                        given); default off\n"
+           "  KOVA_CAT              prescribed (the CAT protocol's full waits) or prompt\n"
+           "                        (a wait for the radio ends as soon as its bytes are\n"
+           "                        in); default prescribed\n";
 }
 
 std::string setting_value(const SerialMapping& mapping)
@@ -132,7 +143,9 @@ std::string describe_host_settings(const HostSettings& settings)
     return "KOVA_COM1=" + setting_value(settings.com[0]) + " KOVA_COM2=" + setting_value(settings.com[1]) +
            " KOVA_TRACE=" + (settings.trace_path.empty() ? "off" : settings.trace_path) +
            " KOVA_SOUND=" + (settings.sound == SoundMode::off ? "off" : "bell") +
-           " KOVA_VIDEO=" + (settings.monochrome ? "mono" : "colour");
+           " KOVA_VIDEO=" + (settings.monochrome ? "mono" : "colour") + " KOVA_RIGCTLD=" +
+           (settings.rigctld ? settings.rigctld->address + ":" + std::to_string(settings.rigctld->port) : "off") +
+           " KOVA_CAT=" + (settings.prompt_cat ? "prompt" : "prescribed");
 }
 
 }  // namespace pc

@@ -12,8 +12,12 @@
 //                         control bridge listens there
 //                         (127.0.0.1 unless an address is
 //                         given; an IPv6 one in brackets)
+//   KOVA_CAT              prescribed or prompt: whether a   prescribed
+//                         wait for a peer's reply ends as
+//                         soon as the reply is in
 //
-// The words (none, sim:..., off, bell, mono, colour) are read in any case.
+// The words (none, sim:..., off, bell, mono, colour, prompt, ...) are read in
+// any case.
 #pragma once
 
 #include <array>
@@ -45,6 +49,7 @@ struct HostSettings {
     SoundMode sound = SoundMode::bell;
     bool monochrome = false;
     std::optional<ListenAddress> rigctld;  // none: no bridge
+    bool prompt_cat = false;
 };
 
 // Reads the settings through `lookup` (getenv by default); an unusable

@@ -26,6 +26,7 @@ Machine::Machine(MachineSetup setup)
       standard_error_(std::move(setup.standard_error)),
       arguments_(std::move(setup.arguments)),
       handle_termination_signals_(setup.handle_termination_signals),
+      prompt_reply_waits_(setup.prompt_reply_waits),
       previous_(current_machine)
 {
     current_machine = this;
@@ -99,6 +100,17 @@ void Machine::delay_ms(int ms)
     pump(now_us() + static_cast<std::int64_t>(ms < 0 ? 0 : ms) * 1000, Until::deadline);
 }
 
+void Machine::reply_wait_ms(int ms, const std::function<bool()>& arrived)
+{
+    if (!prompt_reply_waits_) {
+        delay_ms(ms);
+        return;
+    }
+    last_call_was_failed_key_test_ = false;
+    const std::int64_t deadline_us = now_us() + static_cast<std::int64_t>(ms < 0 ? 0 : ms) * 1000;
+    while (!arrived() && now_us() < deadline_us) pump(deadline_us, Until::interrupt);
+}
+
 bool Machine::key_pressed()
 {
     wait_for_host(now_us());  // a key typed meanwhile is seen at once
@@ -169,17 +181,18 @@ void Machine::pump(std::int64_t deadline_us, Until until)
 {
     const std::int64_t started_us = now_us();
     const std::uint64_t interrupts_before = interrupts_taken_;
-    const bool until_key = until != Until::deadline;
+    const bool until_key = until == Until::key || until == Until::key_or_interrupt;
+    const bool until_interrupt = until == Until::key_or_interrupt || until == Until::interrupt;
     for (;;) {
         check_termination();
         run_due_events();
         deliver_interrupts();
         if (until_key && keyboard.key_waiting()) return;
-        if (until == Until::key_or_interrupt && interrupts_taken_ != interrupts_before) return;
+        if (until_interrupt && interrupts_taken_ != interrupts_before) return;
         if (deadline_us >= 0 && now_us() >= deadline_us) return;
         if (until_key && on_input_wait) {
             on_input_wait();
-            if (keyboard.key_waiting() || (until == Until::key_or_interrupt && interrupts_taken_ != interrupts_before)) continue;
+            if (keyboard.key_waiting() || (until_interrupt && interrupts_taken_ != interrupts_before)) continue;
         } else if (until_key && clock_->is_virtual() && now_us() - started_us > virtual_key_wait_limit_us) {
             throw std::logic_error("the program waited an hour of virtual time for a key that nobody typed");
         }
@@ -344,8 +357,9 @@ void Machine::refresh()
 {
     if (line_output_) line_output_->flush();
     if (!terminal_) return;
-    // The terminal is asked even when nothing changed: it sends nothing
-    // then, but notices a new size at once.
+    // The same cells and cursor on a terminal of the same size: nothing to show.
+    const bool cursor_moved = image_.cursor_column != console.cursor_column() || image_.cursor_row != console.cursor_row();
+    if (!video.changed() && !cursor_moved && !terminal_->size_changed()) return;
     if (video.changed()) video.copy_to(image_);
     image_.cursor_column = console.cursor_column();
     image_.cursor_row = console.cursor_row();

@@ -14,8 +14,16 @@
 // a second; the stand-in's BIOS handler (vector 08h) updates the tick count
 // and calls the user tick vector 1Ch.  COM1 raises line 4 (vector 0Ch), COM2
 // line 3 (vector 0Bh).  The network listener, when there is one, raises
-// line 5 (vector 0Dh) whenever a client connects, sends or goes away.  Running a handler clears the interrupt flag and puts
-// it back afterwards, as the processor's interrupt entry and return do.
+// line 5 (vector 0Dh) whenever a client connects, sends or goes away.
+// Running a handler clears the interrupt flag and puts it back afterwards,
+// as the processor's interrupt entry and return do.
+//
+// Reply waits: a wait for bytes from a peer (the radio's echo, its status
+// bytes) takes its full time, as the protocol prescribes, unless the host
+// asks for prompt waits: then it ends as soon as the program's own test of
+// what has arrived holds, the full time being the time-out.  The test is
+// made at the start and after every interrupt taken, since only an
+// interrupt handler puts a received byte where the program looks for it.
 //
 // Output: a full-screen program's console is video memory, shown through the
 // terminal.  A line-output program's console writes also reach the standard
@@ -79,6 +87,7 @@ struct MachineSetup {
     LineOutput::Writer standard_error;
     bool handle_termination_signals = false;
     std::unique_ptr<NetListener> net_listener;  // none: no network at all
+    bool prompt_reply_waits = false;  // KOVA_CAT=prompt
 };
 
 class Machine {
@@ -100,6 +109,8 @@ public:
     Clock& clock() { return *clock_; }
     std::int64_t now_us() const { return clock_->now_us(); }
     void delay_ms(int ms);
+    // A reply wait of ms milliseconds; `arrived` says whether the reply is in.
+    void reply_wait_ms(int ms, const std::function<bool()>& arrived);
     // Whether a key is waiting.  A program that asks again and again with
     // nothing between sleeps until the next event, key or interrupt.
     bool key_pressed();
@@ -164,7 +175,7 @@ public:
 
 private:
     // What ends a pump besides its deadline.
-    enum class Until { deadline, key, key_or_interrupt };
+    enum class Until { deadline, key, key_or_interrupt, interrupt };
     // Runs the machine until deadline_us (< 0: no deadline), or earlier when
     // a key is waiting or an interrupt has been taken, as `until` says.
     void pump(std::int64_t deadline_us, Until until);
@@ -190,6 +201,7 @@ private:
     std::vector<std::string> arguments_;
     std::unique_ptr<SerialTrace> trace_;
     bool handle_termination_signals_;
+    bool prompt_reply_waits_;
     bool interrupts_enabled_ = true;
     // What the program has visibly done: cells of the screen it changed,
     // where it left the cursor.

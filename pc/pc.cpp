@@ -12,6 +12,7 @@ Machine& machine() { return Machine::current(); }
 }  // namespace
 
 void delay_ms(int ms) { machine().delay_ms(ms); }
+void reply_wait_ms(int ms, const std::function<bool()>& arrived) { machine().reply_wait_ms(ms, arrived); }
 void sound(int frequency_hz) { machine().speaker.tone_on(frequency_hz); }
 void no_sound() { machine().speaker.tone_off(); }
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "pc/text_file.h"
@@ -16,6 +17,10 @@ namespace pc {
 
 // Time and sound
 void delay_ms(int ms);
+// A wait for a peer's reply: ms milliseconds, as delay_ms, unless the host
+// asks for prompt waits (KOVA_CAT=prompt): then it ends as soon as
+// `arrived` holds, which is tested whenever an interrupt has been taken.
+void reply_wait_ms(int ms, const std::function<bool()>& arrived);
 void sound(int frequency_hz);
 void no_sound();
 

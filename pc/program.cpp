@@ -109,6 +109,7 @@ int run_program(int argc, char** argv, void (*entry)(), const ProgramTraits& tra
     setup.trace_path = settings->trace_path;
     setup.trace_heading = trace_heading(traits.name, argc, argv, *settings);
     setup.handle_termination_signals = true;
+    setup.prompt_reply_waits = settings->prompt_cat;
     for (int i = 1; i < argc; ++i) setup.arguments.emplace_back(argv[i]);
     for (int i = 0; i < 2; ++i) setup.serial[static_cast<std::size_t>(i)] = backend_for(settings->com[static_cast<std::size_t>(i)], i + 1);
     // A full-screen program's diagnostics wait until the terminal is back:

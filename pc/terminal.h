@@ -55,6 +55,9 @@ public:
 
     // Shows the picture; only cells that differ from the last one are sent.
     virtual void present(const ScreenImage& image) = 0;
+    // Whether the terminal's size has changed since the last picture, so
+    // that it needs one even though nothing in it changed.
+    virtual bool size_changed() const { return false; }
     // The descriptor to poll for key input, or -1 when there is none.
     virtual int input_fd() const = 0;
     // Called when input_fd() is readable; never blocks.

@@ -27,6 +27,7 @@
 #include <array>
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -131,40 +132,38 @@ attr_t attributes_of(const CellStyle& style)
     return attributes;
 }
 
+// The line-drawing symbols by their code in the VT100 line-drawing set
+// (terminfo's acsc maps each to the terminal's own character, and curses's
+// ACS characters are these), with the ASCII character curses draws on a
+// terminal that has no such symbol.
+struct LineCharacter {
+    char vt100;
+    char ascii;
+};
+constexpr std::array<LineCharacter, 26> line_characters = {{
+    {'\0', ' '},                                     // LineSymbol::none: no symbol
+    {'l', '+'}, {'k', '+'}, {'m', '+'}, {'j', '+'},  // corners
+    {'t', '+'}, {'u', '+'}, {'w', '+'}, {'v', '+'},  // tees
+    {'q', '-'}, {'x', '|'}, {'n', '+'},              // lines and cross
+    {'0', '#'}, {'a', ':'}, {'`', '+'}, {'~', 'o'},  // block, checkerboard, diamond, bullet
+    {'f', '\''}, {'g', '#'}, {'{', '*'}, {'}', 'f'}, // degree, plus-minus, pi, sterling
+    {'y', '<'}, {'z', '>'},                          // less and greater or equal
+    {',', '<'}, {'+', '>'}, {'-', '^'}, {'.', 'v'},  // arrows left, right, up, down
+}};
+static_assert(line_characters.size() == static_cast<std::size_t>(LineSymbol::down_arrow) + 1);
+
+const LineCharacter& line_character(LineSymbol symbol)
+{
+    return line_characters[static_cast<std::size_t>(symbol)];
+}
+
 // The terminal's line-drawing characters exist only once curses has read the
 // terminal's description, so they are looked up at drawing time.
 chtype plain_character(std::uint8_t code)
 {
     const PlainGlyph glyph = cp437_plain_glyph(code);
-    switch (glyph.symbol) {
-    case LineSymbol::none: return static_cast<unsigned char>(glyph.ascii);
-    case LineSymbol::upper_left: return ACS_ULCORNER;
-    case LineSymbol::upper_right: return ACS_URCORNER;
-    case LineSymbol::lower_left: return ACS_LLCORNER;
-    case LineSymbol::lower_right: return ACS_LRCORNER;
-    case LineSymbol::left_tee: return ACS_LTEE;
-    case LineSymbol::right_tee: return ACS_RTEE;
-    case LineSymbol::top_tee: return ACS_TTEE;
-    case LineSymbol::bottom_tee: return ACS_BTEE;
-    case LineSymbol::horizontal: return ACS_HLINE;
-    case LineSymbol::vertical: return ACS_VLINE;
-    case LineSymbol::cross: return ACS_PLUS;
-    case LineSymbol::block: return ACS_BLOCK;
-    case LineSymbol::checkerboard: return ACS_CKBOARD;
-    case LineSymbol::diamond: return ACS_DIAMOND;
-    case LineSymbol::bullet: return ACS_BULLET;
-    case LineSymbol::degree: return ACS_DEGREE;
-    case LineSymbol::plus_minus: return ACS_PLMINUS;
-    case LineSymbol::pi: return ACS_PI;
-    case LineSymbol::sterling: return ACS_STERLING;
-    case LineSymbol::less_equal: return ACS_LEQUAL;
-    case LineSymbol::greater_equal: return ACS_GEQUAL;
-    case LineSymbol::left_arrow: return ACS_LARROW;
-    case LineSymbol::right_arrow: return ACS_RARROW;
-    case LineSymbol::up_arrow: return ACS_UARROW;
-    case LineSymbol::down_arrow: return ACS_DARROW;
-    }
-    return '?';
+    if (glyph.symbol == LineSymbol::none) return static_cast<unsigned char>(glyph.ascii);
+    return NCURSES_ACS(line_character(glyph.symbol).vt100);
 }
 
 // A terminfo string capability, or null where the terminal has none.
@@ -172,23 +171,6 @@ const char* terminfo_string(const char* name)
 {
     const char* value = tigetstr(name);
     return value == reinterpret_cast<const char*>(static_cast<std::intptr_t>(-1)) ? nullptr : value;
-}
-
-// A terminfo string as bytes for the terminal: padding ("$<5>") is a delay
-// for tputs, not bytes to send.
-std::string without_padding(const char* capability)
-{
-    std::string bytes;
-    for (const char* at = capability; at && *at; ++at) {
-        if (at[0] == '$' && at[1] == '<') {
-            if (const char* end = std::strchr(at, '>')) {
-                at = end;
-                continue;
-            }
-        }
-        bytes += *at;
-    }
-    return bytes;
 }
 
 // Greedy word wrapping; a newline forces a break, a word wider than the
@@ -238,6 +220,35 @@ void set_tty_settings(int fd, const termios& settings)
 {
     while (::tcsetattr(fd, TCSANOW, &settings) != 0 && errno == EINTR) {
     }
+}
+
+// A terminal string as bytes for the terminal: padding ("$<5>") is a delay
+// for tputs, not something to send.
+void append_without_padding(std::string& out, const char* capability)
+{
+    for (const char* at = capability; at && *at; ++at) {
+        if (at[0] == '$' && at[1] == '<') {
+            if (const char* end = std::strchr(at, '>')) {
+                at = end;
+                continue;
+            }
+        }
+        out += *at;
+    }
+}
+
+// The terminal was told its new size (SIGWINCH).  A handler reaches only
+// globals; there is one curses terminal at a time.
+volatile std::sig_atomic_t size_signalled = 0;
+void note_size_signal(int) { size_signalled = 1; }
+
+// curses hands the bytes of the strings that set a cell style to a plain
+// function, one at a time: they are gathered into the update being composed.
+std::string* gathering = nullptr;
+int gather_byte(SCREEN*, int byte)
+{
+    gathering->push_back(static_cast<char>(byte));
+    return byte;
 }
 
 }  // namespace
@@ -303,9 +314,9 @@ std::string terminal_reset_sequence(const TerminalResetStrings& strings)
     std::string sequence;
     for (const char* capability : {strings.leave_alternate_charset, strings.reset_attributes, strings.original_colours,
                                    strings.show_cursor, strings.leave_alternate_screen, strings.leave_keypad_transmit})
-        sequence += without_padding(capability);
+        append_without_padding(sequence, capability);
     if (sequence.empty()) return ansi_reset_sequence;
-    if (!strings.leave_alternate_screen) sequence += without_padding(strings.clear_screen);
+    if (!strings.leave_alternate_screen) append_without_padding(sequence, strings.clear_screen);
     return sequence;
 }
 
@@ -317,6 +328,7 @@ public:
     ~CursesTerminal() override { restore(); }
 
     void present(const ScreenImage& image) override;
+    bool size_changed() const override { return size_signalled != 0; }
     int input_fd() const override { return restored_ || hung_up_ ? -1 : fileno(input_); }
     TerminalInput read_input() override;
     void bell() override;
@@ -329,12 +341,36 @@ private:
         bool operator==(const Size&) const = default;
     };
 
+    // A place on the terminal, 0-based; row -1: not known.
+    struct Position {
+        int row = -1;
+        int column = -1;
+        bool operator==(const Position&) const = default;
+    };
+
     Size measure() const;
     bool too_small() const { return size_.columns < screen_columns || size_.rows < screen_rows; }
     void adopt_size(Size size);
+    // The size SIGWINCH told of, measured and adopted now.
+    void take_signalled_size();
     void draw(const ScreenImage& image);
+    // The whole picture through curses.
+    void repaint(const ScreenImage& image);
     void draw_cell(int row, int column, std::uint16_t word, bool monochrome);
     void draw_size_message();
+    void refresh_everything();
+    // The changed runs and the cursor as bytes of this terminal's own.
+    void send_changes(const ScreenImage& image, const std::vector<ChangedRun>& runs);
+    bool ends_in_scrolling_corner(const std::vector<ChangedRun>& runs) const;
+    bool cheaper_drawn_than_passed(const ScreenImage& image, const ChangedRun& run, const ChangedRun& next) const;
+    void put_cells(std::string& out, const ScreenImage& image, int row, int from_column, int to_column);
+    bool erasable(std::uint16_t word, bool monochrome) const;
+    std::size_t move_length(Position to) const;
+    void move_cursor(std::string& out, Position to);
+    void put_cell(std::string& out, std::uint16_t word, bool monochrome);
+    void set_style(std::string& out, attr_t attributes, short pair);
+    void hand_cursor_to_curses();
+    void send_bytes(const std::string& bytes);
     bool tty_gone() const;
 
     SCREEN* screen_;
@@ -348,6 +384,15 @@ private:
     std::optional<ScreenImage> latest_;  // the last picture given
     std::optional<ScreenImage> shown_;   // what the terminal shows; empty: nothing known
     std::string clear_on_leaving_;       // where there is no alternate screen: the terminal's clear
+    const char* cursor_address_ = nullptr;  // cup
+    const char* erase_characters_ = nullptr;  // ech: blanks from the cursor on, which stays
+    bool erases_in_colour_ = false;         // bce: erased cells take the background colour set
+    std::array<char, 128> line_drawing_{};  // acsc: the terminal's character for a VT100 code; 0: none
+    bool moves_keep_style_ = false;         // msgr: the cursor may move with a style set
+    bool corner_scrolls_ = false;           // am without xenl: the last cell scrolls the screen
+    Position cursor_;                       // where the terminal's cursor is
+    Position curses_cursor_;                // where curses left it, and so believes it is
+    struct sigaction previous_size_action_ {};
     bool hung_up_ = false;
     bool restored_ = false;
 };
@@ -366,7 +411,7 @@ CursesTerminal::CursesTerminal(SCREEN* screen, FILE* input, FILE* output, int tt
         .leave_keypad_transmit = terminfo_string("rmkx"),
         .clear_screen = terminfo_string("clear"),
     });
-    if (!terminfo_string("rmcup")) clear_on_leaving_ = without_padding(terminfo_string("clear"));
+    if (!terminfo_string("rmcup")) append_without_padding(clear_on_leaving_, terminfo_string("clear"));
     host::remember_terminal(tty_fd_, saved_, reset.c_str());
     raw();
     noecho();
@@ -378,6 +423,20 @@ CursesTerminal::CursesTerminal(SCREEN* screen, FILE* input, FILE* output, int tt
     meta(stdscr, TRUE);
     set_escdelay(escape_delay_ms);
     depth_ = start_colours();
+    cursor_address_ = terminfo_string("cup");
+    erase_characters_ = terminfo_string("ech");
+    erases_in_colour_ = tigetflag("bce") > 0;
+    if (const char* acsc = terminfo_string("acsc"))
+        for (const char* pair = acsc; pair[0] && pair[1]; pair += 2)
+            if (static_cast<unsigned char>(pair[0]) < line_drawing_.size()) line_drawing_[static_cast<unsigned char>(pair[0])] = pair[1];
+    moves_keep_style_ = tigetflag("msgr") > 0;
+    corner_scrolls_ = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+    // A new size is measured when the terminal says so, not at every picture.
+    struct sigaction size_action {};
+    size_action.sa_handler = note_size_signal;
+    sigemptyset(&size_action.sa_mask);
+    size_action.sa_flags = SA_RESTART;
+    ::sigaction(SIGWINCH, &size_action, &previous_size_action_);
     for (std::size_t code = 0; code < unicode_glyph_.size(); ++code) {
         const auto glyph = static_cast<wchar_t>(cp437_to_unicode(static_cast<std::uint8_t>(code)));
         // A glyph the locale thinks wide (or unknown) would shift the row.
@@ -389,6 +448,7 @@ CursesTerminal::CursesTerminal(SCREEN* screen, FILE* input, FILE* output, int tt
 void CursesTerminal::present(const ScreenImage& image)
 {
     if (restored_ || hung_up_) return;
+    size_signalled = 0;  // the size is measured now
     latest_ = image;
     if (const Size now = measure(); now != size_)
         adopt_size(now);
@@ -406,11 +466,9 @@ TerminalInput CursesTerminal::read_input()
         return input;
     }
     wint_t code = 0;
+    // A key typed while the terminal is too small would act unseen.
+    if (size_signalled) take_signalled_size();
     for (int kind = wget_wch(stdscr, &code); kind != ERR; kind = wget_wch(stdscr, &code)) {
-        if (kind == KEY_CODE_YES && code == KEY_RESIZE) {
-            adopt_size(measure());
-            continue;
-        }
         const std::size_t before = input.keys.size();
         decode_key(static_cast<int>(code), kind == KEY_CODE_YES, input);
         if (too_small() && input.keys.size() > before) {
@@ -431,6 +489,8 @@ void CursesTerminal::restore()
     if (restored_) return;
     restored_ = true;
     set_term(screen_);
+    hand_cursor_to_curses();
+    ::sigaction(SIGWINCH, &previous_size_action_, nullptr);
     endwin();
     delscreen(screen_);
     if (!clear_on_leaving_.empty() && !hung_up_) {
@@ -454,42 +514,213 @@ CursesTerminal::Size CursesTerminal::measure() const
     return size;
 }
 
+void CursesTerminal::take_signalled_size()
+{
+    size_signalled = 0;
+    if (const Size now = measure(); now != size_) adopt_size(now);
+}
+
 void CursesTerminal::adopt_size(Size size)
 {
     if (is_term_resized(size.rows, size.columns)) resize_term(size.rows, size.columns);
     size_ = size;
+    // The terminal may have rewrapped or scrolled what it showed: repaint all.
     shown_.reset();
     werase(stdscr);
-    // The terminal may have rewrapped or scrolled what it showed: repaint all.
-    clearok(curscr, TRUE);
     if (too_small()) {
         draw_size_message();
-        wrefresh(stdscr);
+        refresh_everything();
     } else if (latest_) {
-        draw(*latest_);
+        repaint(*latest_);
     } else {
-        wrefresh(stdscr);
+        refresh_everything();
     }
 }
 
 void CursesTerminal::draw(const ScreenImage& image)
 {
-    const std::vector<ChangedRun> runs = changed_runs(shown_ ? &*shown_ : nullptr, image);
-    const bool same_cursor = shown_ && shown_->cursor_column == image.cursor_column &&
-                             shown_->cursor_row == image.cursor_row &&
+    if (!shown_) {
+        repaint(image);
+        return;
+    }
+    const std::vector<ChangedRun> runs = changed_runs(&*shown_, image);
+    const bool same_cursor = shown_->cursor_column == image.cursor_column && shown_->cursor_row == image.cursor_row &&
                              shown_->cursor_visible == image.cursor_visible;
     if (runs.empty() && same_cursor) return;
-    for (const ChangedRun& run : runs) {
-        for (int column = run.first_column; column < run.first_column + run.length; ++column) {
-            const auto index = static_cast<std::size_t>(run.row * screen_columns + column);
-            draw_cell(run.row, column, image.words[index], image.monochrome);
-        }
-    }
+    if (ends_in_scrolling_corner(runs))
+        repaint(image);
+    else
+        send_changes(image, runs);
+}
+
+void CursesTerminal::repaint(const ScreenImage& image)
+{
+    for (int row = 0; row < screen_rows; ++row)
+        for (int column = 0; column < screen_columns; ++column)
+            draw_cell(row, column, image.words[static_cast<std::size_t>(row * screen_columns + column)], image.monochrome);
     wmove(stdscr, std::clamp(image.cursor_row, 0, screen_rows - 1),
           std::clamp(image.cursor_column, 0, screen_columns - 1));
     curs_set(image.cursor_visible ? 1 : 0);
-    wrefresh(stdscr);
+    refresh_everything();
     shown_ = image;
+}
+
+// What the terminal shows is not what curses drew last (send_changes draws
+// past it), so curses clears the screen and draws all it holds.
+void CursesTerminal::refresh_everything()
+{
+    hand_cursor_to_curses();
+    clearok(curscr, TRUE);
+    wrefresh(stdscr);
+    cursor_ = curses_cursor_ = {getcury(stdscr), getcurx(stdscr)};
+}
+
+// An update costs what it changes: a cursor move to each run (none where
+// the cursor already is), a style only where it differs from the one the
+// terminal is in (it stays set between updates), the glyphs, and the move
+// back to the program's cursor.  A short unchanged gap between two runs of
+// a row is drawn again where that costs less than the move over it, and a
+// long stretch of blanks is erased rather than written.
+void CursesTerminal::send_changes(const ScreenImage& image, const std::vector<ChangedRun>& runs)
+{
+    std::string out;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const ChangedRun& run = runs[i];
+        int end = run.first_column + run.length;
+        if (i + 1 < runs.size() && cheaper_drawn_than_passed(image, run, runs[i + 1])) end = runs[i + 1].first_column;
+        put_cells(out, image, run.row, run.first_column, end);
+    }
+    move_cursor(out, {std::clamp(image.cursor_row, 0, screen_rows - 1), std::clamp(image.cursor_column, 0, screen_columns - 1)});
+    send_bytes(out);
+    curs_set(image.cursor_visible ? 1 : 0);
+    shown_ = image;
+}
+
+// On a terminal of exactly 80x25 that wraps as soon as its last column is
+// written, writing the last cell scrolls the screen; curses knows how to
+// fill that cell.
+bool CursesTerminal::ends_in_scrolling_corner(const std::vector<ChangedRun>& runs) const
+{
+    const bool corner_is_ours = size_ == Size{screen_columns, screen_rows};
+    return corner_scrolls_ && corner_is_ours && !runs.empty() && runs.back().row == screen_rows - 1 &&
+           runs.back().first_column + runs.back().length == screen_columns;
+}
+
+// The gap's cells share the style of the run's last cell, so drawing them
+// costs their glyphs alone.
+bool CursesTerminal::cheaper_drawn_than_passed(const ScreenImage& image, const ChangedRun& run, const ChangedRun& next) const
+{
+    if (next.row != run.row) return false;
+    const auto row_start = static_cast<std::size_t>(run.row * screen_columns);
+    const std::uint16_t style_of_run_end = image.words[row_start + static_cast<std::size_t>(run.first_column + run.length - 1)] & 0xFF00;
+    std::size_t glyph_bytes = 0;
+    for (int column = run.first_column + run.length; column < next.first_column; ++column) {
+        const std::uint16_t word = image.words[row_start + static_cast<std::size_t>(column)];
+        if ((word & 0xFF00) != style_of_run_end) return false;
+        const auto code = static_cast<std::uint8_t>(word & 0xFF);
+        std::string glyph;
+        if (unicode_glyph_[code]) append_cp437_as_utf8(glyph, code);
+        glyph_bytes += std::max<std::size_t>(glyph.size(), 1);
+    }
+    return glyph_bytes < move_length({next.row, next.first_column});
+}
+
+void CursesTerminal::put_cells(std::string& out, const ScreenImage& image, int row, int from_column, int to_column)
+{
+    const auto row_start = static_cast<std::size_t>(row * screen_columns);
+    for (int column = from_column; column < to_column;) {
+        move_cursor(out, {row, column});
+        const std::uint16_t word = image.words[row_start + static_cast<std::size_t>(column)];
+        int blanks = 0;
+        while (column + blanks < to_column && image.words[row_start + static_cast<std::size_t>(column + blanks)] == word &&
+               erasable(word, image.monochrome))
+            ++blanks;
+        const char* erase = erase_characters_ ? tiparm(erase_characters_, blanks) : nullptr;
+        if (erase && static_cast<std::size_t>(blanks) > std::strlen(erase) + move_length({row, column + blanks})) {
+            put_cell(out, word, image.monochrome);  // the style, and the first blank
+            append_without_padding(out, tiparm(erase_characters_, blanks - 1));  // the cursor stays
+            column += blanks;
+            continue;
+        }
+        put_cell(out, word, image.monochrome);
+        ++column;
+    }
+}
+
+// A blank whose look an erase gives: no underline or reverse, and a
+// background the erase can take.
+bool CursesTerminal::erasable(std::uint16_t word, bool monochrome) const
+{
+    const CellStyle style = cell_style(static_cast<std::uint8_t>(word >> 8), monochrome, depth_);
+    const bool blank = style.blank || cp437_to_unicode(static_cast<std::uint8_t>(word & 0xFF)) == U' ';
+    const bool colours_kept = depth_ == ColourDepth::none || style.background < 0 || erases_in_colour_;
+    return blank && !style.underline && !style.reverse && colours_kept;
+}
+
+std::size_t CursesTerminal::move_length(Position to) const
+{
+    std::string move;
+    append_without_padding(move, tiparm(cursor_address_, to.row, to.column));
+    return move.size();
+}
+
+void CursesTerminal::move_cursor(std::string& out, Position to)
+{
+    if (cursor_ == to) return;
+    if (!moves_keep_style_) set_style(out, A_NORMAL, 0);
+    append_without_padding(out, tiparm(cursor_address_, to.row, to.column));
+    cursor_ = to;
+}
+
+void CursesTerminal::put_cell(std::string& out, std::uint16_t word, bool monochrome)
+{
+    const CellStyle style = cell_style(static_cast<std::uint8_t>(word >> 8), monochrome, depth_);
+    const auto code = static_cast<std::uint8_t>(style.blank ? ' ' : word & 0xFF);
+    const short pair = colour_pair(style, depth_);
+    attr_t attributes = attributes_of(style);
+    std::string glyph;
+    const PlainGlyph plain = cp437_plain_glyph(code);
+    const LineCharacter& line = line_character(plain.symbol);
+    if (unicode_glyph_[code]) {
+        append_cp437_as_utf8(glyph, code);
+    } else if (plain.symbol == LineSymbol::none) {
+        glyph = plain.ascii;
+    } else if (const char drawn = line_drawing_[static_cast<unsigned char>(line.vt100)]) {
+        attributes |= A_ALTCHARSET;
+        glyph = drawn;
+    } else {
+        glyph = line.ascii;
+    }
+    set_style(out, attributes, pair);
+    out += glyph;
+    // Past the terminal's last column the cursor has wrapped, or waits to.
+    if (++cursor_.column >= size_.columns) cursor_ = {};
+}
+
+// curses sends only what differs from the style it last set (colour pair
+// included, which it compares as part of the attributes) and keeps track of
+// it for its own drawing.
+void CursesTerminal::set_style(std::string& out, attr_t attributes, short pair)
+{
+    gathering = &out;
+    vid_puts_sp(screen_, attributes | static_cast<attr_t>(COLOR_PAIR(pair)), pair, nullptr, gather_byte);
+    gathering = nullptr;
+}
+
+// Before curses draws or ends: its moves start from where it believes the
+// cursor is.
+void CursesTerminal::hand_cursor_to_curses()
+{
+    if (cursor_ == curses_cursor_) return;
+    std::string out;
+    move_cursor(out, curses_cursor_);
+    send_bytes(out);
+}
+
+void CursesTerminal::send_bytes(const std::string& bytes)
+{
+    std::fwrite(bytes.data(), 1, bytes.size(), output_);
+    std::fflush(output_);
 }
 
 void CursesTerminal::draw_cell(int row, int column, std::uint16_t word, bool monochrome)

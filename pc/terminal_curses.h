@@ -13,12 +13,19 @@
 // Drawing: the 80x25 cells sit at the top left of the terminal; the rest
 // stays blank.  Code page 437 is drawn as Unicode under a UTF-8 locale, else
 // with the plain stand-ins (frames in the terminal's line-drawing set).  Each
-// attribute byte becomes a cell style (cell_style below); only runs of cells
-// that changed since the last picture are drawn, then the cursor is placed
-// and the terminal refreshed once.  An unchanged picture sends nothing.  A
-// terminal smaller than 80x25 shows a short message instead of a cut screen;
-// when the size changes (KEY_RESIZE, or a new size seen at the next present)
-// everything is drawn again.
+// attribute byte becomes a cell style (cell_style below).  A whole picture
+// (the first, and after a size change) goes through curses, which clears
+// the terminal and draws it.  After that only the runs of cells that changed
+// are sent, as the terminal's own strings (from terminfo, through curses's
+// terminfo level): a cursor move to each run, a style only where it differs
+// from the one the terminal is in, the glyphs, and the move back to the
+// program's cursor; curses would reset the style after every refresh, which
+// costs the clock's second more than the digit it changes.  An unchanged
+// picture sends nothing.  A terminal smaller than 80x25 shows a short
+// message instead of a cut screen; when the size changes everything is
+// drawn again.  The size is measured at each picture; a new one is also
+// told by SIGWINCH (size_changed), so that the machine hands over a picture
+// then even when nothing in it changed, and need not otherwise.
 //
 // Keys: all pending keys are read without blocking and decoded by keymap.
 // While the message for a too small terminal is up, keys are refused

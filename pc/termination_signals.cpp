@@ -9,6 +9,9 @@ namespace pc::termination_signals {
 namespace {
 
 int pipe_ends[2] = {-1, -1};
+// Set after a note went into the pipe: the pump asks for a signal at every
+// turn, and an idle program should not pay a read of the pipe for each.
+volatile std::sig_atomic_t noted = 0;
 
 // The fixed signals; the real-time ones are added at run time (glibc keeps
 // the first few for itself and moves SIGRTMIN past them).
@@ -29,6 +32,7 @@ void on_signal(int sig)
     const unsigned char note = static_cast<unsigned char>(sig);
     const ssize_t written = ::write(pipe_ends[1], &note, 1);
     (void)written;  // a full pipe already holds a signal: the program is ending anyway
+    noted = 1;
 }
 
 void set_action(int sig, void (*handler)(int))
@@ -62,6 +66,8 @@ int pipe_fd()
 
 int take()
 {
+    if (!noted) return 0;
+    noted = 0;  // before the read: a signal arriving meanwhile is read now or noted again
     int sig = 0;
     unsigned char note = 0;
     while (pipe_ends[0] >= 0 && ::read(pipe_ends[0], &note, 1) == 1)

@@ -307,11 +307,11 @@ std::vector<TimedByte> Ft767::hear(std::uint8_t byte, std::int64_t time_us)
         if (!pending_) return {};
         const CommandBlock command = *pending_;
         pending_.reset();
-        return send(carry_out(command), time_us);
+        return send(carry_out(command), time_us + turnaround_us);
     }
     const bool retry = pending_ == block;
     pending_ = block;
-    return send(echo_of(block, retry), time_us);
+    return send(echo_of(block, retry), time_us + faults_.echo_delay_us.value_or(turnaround_us));
 }
 
 std::vector<std::uint8_t> Ft767::echo_of(const CommandBlock& command, bool retry) const
@@ -336,12 +336,13 @@ std::vector<std::uint8_t> Ft767::carry_out(const CommandBlock& command)
     return std::vector<std::uint8_t>(record.rbegin(), record.rbegin() + static_cast<std::ptrdiff_t>(n));
 }
 
-std::vector<TimedByte> Ft767::send(std::vector<std::uint8_t> bytes, std::int64_t heard_us)
+// Bytes sent from from_us on, after anything still on the wire.
+std::vector<TimedByte> Ft767::send(std::vector<std::uint8_t> bytes, std::int64_t from_us)
 {
     const std::size_t noise_every = faults_.noise_every.value_or(0);
     if (!bytes.empty() && noise_every > 0 && ++blocks_sent_ % noise_every == 0) bytes.insert(bytes.begin(), stray_byte);
     std::vector<TimedByte> timed;
-    std::int64_t start_us = std::max(heard_us + turnaround_us, transmitter_free_us_);
+    std::int64_t start_us = std::max(from_us, transmitter_free_us_);
     for (const std::uint8_t value : bytes) {
         timed.push_back({start_us, value});
         start_us += byte_time_us;

@@ -153,6 +153,7 @@ struct Faults {
     // A noisy line: a stray byte goes out ahead of the radio's blocks n, 2n,
     // 3n, ... (echoes and answers counted together; n > 0).
     std::optional<std::size_t> noise_every;
+    std::optional<std::int64_t> echo_delay_us;  // echoes a block this long after it, not turnaround_us
 };
 // What the noise puts on the line.
 inline constexpr std::uint8_t stray_byte = 0xFF;
@@ -192,7 +193,7 @@ public:
     bool last_obeyed() const { return last_obeyed_; }
 
 private:
-    std::vector<TimedByte> send(std::vector<std::uint8_t> bytes, std::int64_t heard_us);
+    std::vector<TimedByte> send(std::vector<std::uint8_t> bytes, std::int64_t from_us);
     std::vector<std::uint8_t> carry_out(const CommandBlock& command);
     std::vector<std::uint8_t> echo_of(const CommandBlock& command, bool retry) const;
 

@@ -35,6 +35,7 @@ constexpr const char* usage_text =
     "  --wrong-echo-once    fault: alter one byte of each command's first echo\n"
     "  --short-reply M      fault: send at most M (0-86) of the status bytes\n"
     "  --noise N            fault: a stray byte ahead of every Nth echo or answer\n"
+    "  --slow-echo MS       fault: echo each command MS ms after it (not 8 ms)\n"
     "  --help               show this text\n"
     "  --version            show the program's version\n"
     "\n"
@@ -42,6 +43,8 @@ constexpr const char* usage_text =
 
 // The longest period --noise takes.
 constexpr std::size_t max_noise_every = 1000;
+// The latest echo --slow-echo makes.
+constexpr std::size_t max_echo_delay_ms = 10'000;
 
 struct Options {
     std::string link_path;
@@ -86,6 +89,13 @@ std::optional<Options> parse_options(int argc, char** argv, bool& help, bool& ve
                 std::fprintf(stderr, "ft767sim: --partial-echo takes 0 to %zu\n", sim::block_size);
                 return std::nullopt;
             }
+        } else if (arg == "--slow-echo" && has_value) {
+            const auto ms = count_argument(argv[++i], max_echo_delay_ms);
+            if (!ms) {
+                std::fprintf(stderr, "ft767sim: --slow-echo takes 0 to %zu\n", max_echo_delay_ms);
+                return std::nullopt;
+            }
+            options.faults.echo_delay_us = static_cast<std::int64_t>(*ms) * 1000;
         } else if (arg == "--short-reply" && has_value) {
             options.faults.answer_bytes = count_argument(argv[++i], sim::status_size);
             if (!options.faults.answer_bytes) {

@@ -382,6 +382,59 @@ TEST_F(Tamber, WithNoRadioNothingPassesForAnEchoAndTheStatusSaysSo)
     for (const auto& block : test::blocks_of(pc->sent())) EXPECT_NE(block, acknowledge);
 }
 
+// ------------------------------------------------------------------ prompt timing
+
+struct TimingCase {
+    const char* name;
+    test::Peer radio;
+    void (*fault)(sim::Faults&);
+    bool prompt_is_sooner;  // else every wait runs to its time-out, as prescribed
+};
+
+const TimingCase timing_cases[] = {
+    {"a radio that answers", test::Peer::radio, [](sim::Faults&) {}, true},
+    {"an echo 200 ms after each command", test::Peer::radio, [](sim::Faults& f) { f.echo_delay_us = 200'000; }, true},
+    {"echoes of three bytes", test::Peer::radio, [](sim::Faults& f) { f.echo_bytes = 3; }, false},
+    {"no radio", test::Peer::nothing, [](sim::Faults&) {}, false},
+};
+
+TEST_F(Tamber, PromptTimingSendsTheSameBytesInTheSameOrderAndLoadsAsBefore)
+{
+    write_file("Y767PRO.MEM", datafile({record("14503075", 'F'), record("00703075", 'C')}));
+    for (const TimingCase& c : timing_cases) {
+        SCOPED_TRACE(c.name);
+        struct Outcome {
+            int status;
+            std::string output, errors;
+            std::vector<std::string> traffic;
+            std::optional<sim::RadioState> radio;
+            std::int64_t elapsed_ms;
+        };
+        const auto load = [&](bool prompt) {
+            test::PcOptions options = peers(c.radio);
+            options.prompt_reply_waits = prompt;
+            prepare = [&c](test::HeadlessPc& p) {
+                if (c.radio == test::Peer::radio) c.fault(p.radio().faults());
+            };
+            const int status = run({"pro"}, options);
+            std::optional<sim::RadioState> radio;
+            if (c.radio == test::Peer::radio) radio = pc->radio().state();
+            return Outcome{status, pc->standard_output(), pc->standard_error(), pc->traffic(), radio, elapsed_ms()};
+        };
+        const Outcome prescribed = load(false);
+        const Outcome prompt = load(true);
+        EXPECT_EQ(prompt.status, prescribed.status);
+        EXPECT_EQ(prompt.output, prescribed.output);
+        EXPECT_EQ(prompt.errors, prescribed.errors);
+        EXPECT_EQ(prompt.traffic, prescribed.traffic);
+        EXPECT_EQ(prompt.radio, prescribed.radio);
+        if (c.prompt_is_sooner)
+            EXPECT_LT(prompt.elapsed_ms * 2, prescribed.elapsed_ms);
+        else
+            EXPECT_EQ(prompt.elapsed_ms, prescribed.elapsed_ms);
+    }
+}
+
 // ------------------------------------------------------------------ the command line
 
 struct CommandLineCase {

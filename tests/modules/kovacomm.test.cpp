@@ -22,16 +22,18 @@ STRING5 command(const Bytes& b)
     return s;
 }
 
+void open_radio_port()
+{
+    RADIOPORT = 1;
+    RCOMBASE = 0x3F8;
+    RCOMVEC = 0x0C;
+    RIRQM = 0x10;
+    SETUPSERIALPORT(RADIORATE, RADIOPORT, 0x0C, 0x3F8, RIRQM, 'R');
+}
+
 class RadioPort : public test::SystemTest {
 protected:
-    explicit RadioPort(test::PcOptions options = {}) : pc(options)
-    {
-        RADIOPORT = 1;
-        RCOMBASE = 0x3F8;
-        RCOMVEC = 0x0C;
-        RIRQM = 0x10;
-        SETUPSERIALPORT(RADIORATE, RADIOPORT, 0x0C, 0x3F8, RIRQM, 'R');
-    }
+    explicit RadioPort(test::PcOptions options = {}) : pc(options) { open_radio_port(); }
     ~RadioPort() override { COMMEXITPROC(); }
 
     test::HeadlessPc pc;
@@ -289,6 +291,114 @@ TEST_F(RadioPort, NoExtraTrafficWhenCatOnNeverAnsweredOrCatOffItselfFailed)
     pc.press_enter();
     EXPECT_THROW(CATINACTIVE(), OPERATIONABANDONED);
     EXPECT_EQ(pc.commands_sent(), (std::vector<Bytes>{catoff, catoff, catoff}));
+}
+
+// ------------------------------------------------------------------ prompt timing
+
+// What one transaction left behind, and when it ended.
+struct Outcome {
+    std::vector<std::string> traffic;
+    bool abandoned = false;
+    std::string echo;
+    bool echo_valid = false;
+    std::string update;
+    std::vector<std::string> screens_at_key_waits;  // every row of each, one after the other
+    std::int64_t elapsed_us = 0;
+    std::vector<test::WireByte> wire;
+};
+
+// CATSEND(command, reply) on a PC of its own, with the radio's faults set.
+Outcome transaction(bool prompt, const sim::Faults& faults, const Bytes& bytes, Integer reply)
+{
+    ZEROVARIABLES();
+    SETECHO(ECHOPRESET);
+    test::PcOptions options;
+    options.prompt_reply_waits = prompt;
+    test::HeadlessPc pc(options);
+    open_radio_port();
+    pc.radio().faults() = faults;
+    pc.press_enter();  // for a failure screen
+    Outcome outcome;
+    const std::int64_t start_us = pc.machine().now_us();
+    try {
+        CATSEND(command(bytes), reply);
+    } catch (const OPERATIONABANDONED&) {
+        outcome.abandoned = true;
+    }
+    outcome.elapsed_us = pc.machine().now_us() - start_us;
+    outcome.traffic = pc.traffic();
+    outcome.echo = std::string(ECHOTEXT().view());
+    outcome.echo_valid = ECHOVALID;
+    outcome.update = std::string(UPDATE.view());
+    for (const auto& screen : pc.screens_at_key_waits())
+        for (int row = 1; row <= 25; ++row) outcome.screens_at_key_waits.push_back(test::HeadlessPc::text_of(screen, 1, row, 80));
+    outcome.wire = pc.wire();
+    COMMEXITPROC();
+    return outcome;
+}
+
+struct TimingCase {
+    const char* name;
+    sim::Faults faults;
+    Bytes command;
+    Integer reply;
+    bool prompt_is_sooner;  // else every wait runs to its time-out, as prescribed
+};
+
+sim::Faults fault(void (*set)(sim::Faults&))
+{
+    sim::Faults faults;
+    set(faults);
+    return faults;
+}
+
+const TimingCase timing_cases[] = {
+    {"a radio that answers", {}, caton, 86, true},
+    {"a wrong echo, then a correct one", fault([](sim::Faults& f) { f.wrong_echo_once = true; }), up10, 5, true},
+    {"an echo 200 ms after the command", fault([](sim::Faults& f) { f.echo_delay_us = 200'000; }), up10, 5, true},
+    {"a silent radio", fault([](sim::Faults& f) { f.silent = true; }), up10, 5, false},
+    {"an echo of three bytes", fault([](sim::Faults& f) { f.echo_bytes = 3; }), up10, 5, false},
+    {"a reply of 3 of its 86 bytes", fault([](sim::Faults& f) { f.answer_bytes = 3; }), caton, 86, true},
+};
+
+class CatTiming : public test::SystemTest {};
+
+TEST_F(CatTiming, PromptTimingSendsTheSameBytesInTheSameOrderAndJudgesEveryRadioAsBefore)
+{
+    for (const TimingCase& c : timing_cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome prescribed = transaction(false, c.faults, c.command, c.reply);
+        const Outcome prompt = transaction(true, c.faults, c.command, c.reply);
+        EXPECT_EQ(prompt.traffic, prescribed.traffic);
+        EXPECT_EQ(prompt.abandoned, prescribed.abandoned);
+        EXPECT_EQ(prompt.echo, prescribed.echo);
+        EXPECT_EQ(prompt.echo_valid, prescribed.echo_valid);
+        EXPECT_EQ(prompt.update, prescribed.update);
+        EXPECT_EQ(prompt.screens_at_key_waits, prescribed.screens_at_key_waits);
+        if (c.prompt_is_sooner)
+            EXPECT_LT(prompt.elapsed_us, prescribed.elapsed_us);
+        else
+            EXPECT_EQ(prompt.elapsed_us, prescribed.elapsed_us);
+    }
+}
+
+TEST_F(CatTiming, PromptWaitsEndAsTheEchoAndTheReplyAreIn)
+{
+    const Outcome prompt = transaction(true, {}, caton, 86);
+    const auto& wire = prompt.wire;
+    // Command, echo, acknowledge, reply: the acknowledge goes out 25 ms after
+    // the echo's fifth byte came in, and the transaction ends with the
+    // reply's last byte.
+    ASSERT_EQ(wire.size(), 5u + 5 + 5 + 86);
+    ASSERT_FALSE(wire[9].outgoing);
+    ASSERT_TRUE(wire[10].outgoing);
+    EXPECT_EQ(wire[10].time_us - wire[9].time_us, 25'000);
+    EXPECT_EQ(wire.back().time_us - wire.front().time_us, prompt.elapsed_us);
+
+    // A reply that stays short waits its full time after the acknowledge.
+    const Outcome short_reply = transaction(true, fault([](sim::Faults& f) { f.answer_bytes = 3; }), caton, 86);
+    ASSERT_EQ(short_reply.wire.size(), 5u + 5 + 5 + 3);
+    EXPECT_EQ(short_reply.wire.front().time_us + short_reply.elapsed_us - short_reply.wire[14].time_us, (20 + 86 * 15) * 1000);
 }
 
 // ------------------------------------------------------------------ test mode

@@ -24,13 +24,14 @@ struct SettingsCase {
     pc::SoundMode sound = pc::SoundMode::bell;
     bool monochrome = false;
     std::string trace_path = "";
+    bool prompt_cat = false;
     // Expected when refused: words the error must hold.
     std::vector<std::string> error_words = {};
 };
 
 const SettingsCase settings_cases[] = {
     {.name = "nothing set: the first two serial ports, bell, colour", .environment = {}},
-    {.name = "an empty sound or video is the default", .environment = {{"KOVA_SOUND", ""}, {"KOVA_VIDEO", ""}}},
+    {.name = "an empty sound, video or CAT timing is the default", .environment = {{"KOVA_SOUND", ""}, {"KOVA_VIDEO", ""}, {"KOVA_CAT", ""}}},
     {.name = "the simulated radio", .environment = {{"KOVA_COM1", "sim:ft767"}}, .com1 = Kind::simulated_radio, .com1_path = ""},
     {.name = "the simulated TNC, on either port",
      .environment = {{"KOVA_COM1", "sim:tnc"}, {"KOVA_COM2", "sim:tnc"}},
@@ -51,21 +52,25 @@ const SettingsCase settings_cases[] = {
     {.name = "colour", .environment = {{"KOVA_VIDEO", "colour"}}},
     {.name = "color", .environment = {{"KOVA_VIDEO", "color"}}},
     {.name = "words in any case",
-     .environment = {{"KOVA_COM1", "SIM:FT767"}, {"KOVA_COM2", "None"}, {"KOVA_SOUND", "OFF"}, {"KOVA_VIDEO", "Mono"}},
+     .environment = {{"KOVA_COM1", "SIM:FT767"}, {"KOVA_COM2", "None"}, {"KOVA_SOUND", "OFF"}, {"KOVA_VIDEO", "Mono"}, {"KOVA_CAT", "Prompt"}},
      .com1 = Kind::simulated_radio,
      .com1_path = "",
      .com2 = Kind::nothing,
      .com2_path = "",
      .sound = pc::SoundMode::off,
-     .monochrome = true},
+     .monochrome = true,
+     .prompt_cat = true},
     {.name = "the bell in capitals", .environment = {{"KOVA_SOUND", "BELL"}, {"KOVA_VIDEO", "COLOUR"}}},
     {.name = "a path keeps its case", .environment = {{"KOVA_COM1", "/dev/serial/by-id/USB-Serial"}}, .com1_path = "/dev/serial/by-id/USB-Serial"},
     {.name = "an empty port is a slip, not the default", .environment = {{"KOVA_COM1", ""}}, .error_words = {"KOVA_COM1", "empty", "/dev/ttyS0", "sim:ft767", "none"}},
     {.name = "an empty COM2 too", .environment = {{"KOVA_COM2", ""}}, .error_words = {"KOVA_COM2", "empty", "/dev/ttyS1"}},
+    {.name = "prescribed CAT timing", .environment = {{"KOVA_CAT", "prescribed"}}},
+    {.name = "prompt CAT timing", .environment = {{"KOVA_CAT", "prompt"}}, .prompt_cat = true},
     {.name = "an unknown simulated device", .environment = {{"KOVA_COM1", "sim:bogus"}}, .error_words = {"KOVA_COM1", "sim:bogus", "sim:ft767", "sim:tnc"}},
     {.name = "an unknown simulated device on COM2", .environment = {{"KOVA_COM2", "sim:"}}, .error_words = {"KOVA_COM2", "sim:ft767"}},
     {.name = "an unknown sound", .environment = {{"KOVA_SOUND", "loud"}}, .error_words = {"KOVA_SOUND", "loud", "off", "bell"}},
     {.name = "an unknown video", .environment = {{"KOVA_VIDEO", "vga"}}, .error_words = {"KOVA_VIDEO", "vga", "mono", "colour"}},
+    {.name = "an unknown CAT timing", .environment = {{"KOVA_CAT", "fast"}}, .error_words = {"KOVA_CAT", "fast", "prescribed", "prompt"}},
 };
 
 TEST(HostSettings, TheEnvironmentMapsThePcOntoTheHost)
@@ -92,6 +97,7 @@ TEST(HostSettings, TheEnvironmentMapsThePcOntoTheHost)
         EXPECT_EQ(settings->sound, c.sound);
         EXPECT_EQ(settings->monochrome, c.monochrome);
         EXPECT_EQ(settings->trace_path, c.trace_path);
+        EXPECT_EQ(settings->prompt_cat, c.prompt_cat);
     }
 }
 
@@ -101,14 +107,17 @@ TEST(HostSettings, TheSettingsInEffectReadAsOneLine)
     settings.com[0] = {Kind::tty, "/dev/ttyUSB0"};
     settings.com[1] = {Kind::simulated_tnc, {}};
     EXPECT_EQ(pc::describe_host_settings(settings),
-              "KOVA_COM1=/dev/ttyUSB0 KOVA_COM2=sim:tnc KOVA_TRACE=off KOVA_SOUND=bell KOVA_VIDEO=colour");
+              "KOVA_COM1=/dev/ttyUSB0 KOVA_COM2=sim:tnc KOVA_TRACE=off KOVA_SOUND=bell KOVA_VIDEO=colour KOVA_RIGCTLD=off KOVA_CAT=prescribed");
     settings.com[0] = {Kind::simulated_radio, {}};
     settings.com[1] = {Kind::nothing, {}};
     settings.trace_path = "/tmp/kova.trace";
     settings.sound = pc::SoundMode::off;
     settings.monochrome = true;
+    settings.rigctld = pc::ListenAddress{"::1", 4532};
+    settings.prompt_cat = true;
     EXPECT_EQ(pc::describe_host_settings(settings),
-              "KOVA_COM1=sim:ft767 KOVA_COM2=none KOVA_TRACE=/tmp/kova.trace KOVA_SOUND=off KOVA_VIDEO=mono");
+              "KOVA_COM1=sim:ft767 KOVA_COM2=none KOVA_TRACE=/tmp/kova.trace KOVA_SOUND=off KOVA_VIDEO=mono KOVA_RIGCTLD=::1:4532 "
+              "KOVA_CAT=prompt");
 }
 
 TEST(HostSettings, TheRigControlBridgeListensOnTheLoopbackUnlessAnAddressIsGiven)

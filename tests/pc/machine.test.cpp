@@ -361,6 +361,46 @@ TEST_F(MachineTest, VideoMemoryAnswersOnlyAtTheAdaptersSegment)
     }
 }
 
+// ------------------------------------------------------------ the screen
+
+// Counts the pictures it is given; its size changes when a test says so.
+struct CountingTerminal final : pc::Terminal {
+    int pictures = 0;
+    bool resized = false;
+    void present(const pc::ScreenImage&) override
+    {
+        ++pictures;
+        resized = false;
+    }
+    bool size_changed() const override { return resized; }
+    int input_fd() const override { return -1; }
+    pc::TerminalInput read_input() override { return {}; }
+    void bell() override {}
+    void restore() override {}
+};
+
+TEST_F(MachineTest, TheTerminalGetsAPictureOnlyForAChangeOnScreenOrOfItsSize)
+{
+    auto owned = std::make_unique<CountingTerminal>();
+    CountingTerminal& terminal = *owned;
+    pc::MachineSetup setup;
+    setup.terminal = std::move(owned);
+    pc::Machine machine(std::move(setup));
+    pc::delay_ms(100);
+    EXPECT_EQ(terminal.pictures, 1) << "the first";
+    pc::delay_ms(2000);
+    EXPECT_EQ(terminal.pictures, 1) << "37 timer ticks and nothing drawn";
+    pc::write("x");
+    pc::delay_ms(100);
+    EXPECT_EQ(terminal.pictures, 2) << "a cell";
+    pc::go_to_xy(5, 5);
+    pc::delay_ms(100);
+    EXPECT_EQ(terminal.pictures, 3) << "the cursor";
+    terminal.resized = true;
+    pc::delay_ms(100);
+    EXPECT_EQ(terminal.pictures, 4) << "a new size";
+}
+
 // ------------------------------------------------------------ ending
 
 TEST_F(MachineTest, HaltThrowsTheExitCode)

@@ -385,6 +385,85 @@ TEST(CursesTerminalPty, DrawsTheFrameThenOnlyWhatChangedAndRestoresTheTty)
     }
 }
 
+TEST(CursesTerminalPty, AChangedCellCostsAMoveItsGlyphAndTheMoveBackAndAStyleOnlyWhenItDiffers)
+{
+    const PtyRun run = run_in_pty({"xterm-256color", "C.UTF-8"}, [](int tty) {
+        pc::CursesTerminalOpening opening = pc::open_curses_terminal(tty, tty);
+        if (!opening.terminal) return "not opened: " + opening.error;
+        pc::ScreenImage image = framed_screen();
+        opening.terminal->present(image);
+        put(image, 40, 12, 0x1F, 'A');
+        opening.terminal->present(image);
+        mark(tty, "@@first@@");
+        put(image, 40, 12, 0x1F, 'B');
+        opening.terminal->present(image);
+        mark(tty, "@@same style@@");
+        put(image, 40, 12, 0x4E, 'C');
+        put(image, 41, 12, 0x4E, 'D');
+        opening.terminal->present(image);
+        mark(tty, "@@other style@@");
+        opening.terminal->restore();
+        return std::string();
+    });
+    ASSERT_TRUE(run.in_time);
+    EXPECT_EQ(run.report, "");
+    // Row 13, column 41 (1-based), and back to the cursor at row 6, column 11.
+    EXPECT_EQ(section(run.screen, "@@first@@", "@@same style@@"), "\033[13;41HB\033[6;11H");
+    EXPECT_EQ(section(run.screen, "@@same style@@", "@@other style@@"), "\033[13;41H\033[93m\033[41mCD\033[6;11H");
+}
+
+TEST(CursesTerminalPty, ALongStretchOfBlanksIsErasedAndAShortGapDrawnOver)
+{
+    const PtyRun run = run_in_pty({"xterm-256color", "C.UTF-8"}, [](int tty) {
+        pc::CursesTerminalOpening opening = pc::open_curses_terminal(tty, tty);
+        if (!opening.terminal) return "not opened: " + opening.error;
+        pc::ScreenImage image = framed_screen();
+        opening.terminal->present(image);
+        mark(tty, "@@first@@");
+        for (int column = 10; column <= 40; ++column) put(image, column, 12, 0x4E, ' ');
+        put(image, 50, 12, 0x1F, 'X');
+        put(image, 52, 12, 0x1F, 'Z');  // between them an unchanged blank in the same style
+        put(image, 70, 12, 0x1F, 'Q');
+        opening.terminal->present(image);
+        mark(tty, "@@changed@@");
+        opening.terminal->restore();
+        return std::string();
+    });
+    ASSERT_TRUE(run.in_time);
+    EXPECT_EQ(run.report, "");
+    // 31 blanks: one written in its colours, 30 erased; "X Z" in one go; a
+    // move to the Q, where drawing the 17 blanks before it would cost more.
+    const std::string changed = section(run.screen, "@@first@@", "@@changed@@");
+    EXPECT_TRUE(contains(changed, "\033[13;11H\033[93m\033[41m \033[30X\033[13;51H")) << changed;
+    EXPECT_TRUE(contains(changed, "X Z\033[13;71HQ")) << changed;
+}
+
+TEST(CursesTerminalPty, WithoutUnicodeASymbolTheTerminalLacksIsSentAsTheAsciiCursesDraws)
+{
+    const PtyRun run = run_in_pty({"xterm-256color", "C"}, [](int tty) {
+        pc::CursesTerminalOpening opening = pc::open_curses_terminal(tty, tty);
+        if (!opening.terminal) return "not opened: " + opening.error;
+        pc::ScreenImage image = framed_screen();
+        opening.terminal->present(image);
+        mark(tty, "@@first@@");
+        put(image, 40, 12, 0x1F, 0x10);  // a right arrow: xterm has none in its line-drawing set
+        put(image, 41, 12, 0x1F, 0xC9);  // a corner: it has
+        opening.terminal->present(image);
+        mark(tty, "@@changed@@");
+        opening.terminal->restore();
+        return std::string();
+    });
+    ASSERT_TRUE(run.in_time);
+    EXPECT_EQ(run.report, "");
+    // The arrow as '>' in the normal set, then the corner as 'l' in the line-drawing set.
+    const std::string changed = section(run.screen, "@@first@@", "@@changed@@");
+    const std::size_t arrow = changed.find('>'), line_drawing = changed.find("\033(0");
+    ASSERT_NE(arrow, std::string::npos) << changed;
+    ASSERT_NE(line_drawing, std::string::npos) << changed;
+    EXPECT_LT(arrow, line_drawing) << changed;
+    EXPECT_NE(changed.find('l', line_drawing), std::string::npos) << changed;
+}
+
 TEST(CursesTerminalPty, CellsOfEveryByteValueAndAnEscapeSequenceAreDrawnAsGlyphsOnly)
 {
     const PtyRun run = run_in_pty({"xterm-256color", "C.UTF-8"}, [](int tty) {
@@ -429,6 +508,7 @@ TEST(CursesTerminalPty, ASmallTerminalShowsAMessageUntilItGrows)
         grown.ws_col = 100;
         grown.ws_row = 30;
         ::ioctl(tty, TIOCSWINSZ, &grown);
+        ::raise(SIGWINCH);  // as the kernel does for the terminal a program runs in
         opening.terminal->present(framed_screen());
         mark(tty, "@@grown@@");
         return std::string();

@@ -446,6 +446,18 @@ TEST_F(Ft767Test, WrongEchoOnceIsRightOnTheRetry)
     EXPECT_NE(values(send(check)), right) << "the next command's first try is wrong again";
 }
 
+TEST_F(Ft767Test, ASlowRadioEchoesLateAndAnswersTheAcknowledgeAsUsual)
+{
+    radio.faults().echo_delay_us = 200'000;
+    const std::vector<TimedByte> echo = send(check);
+    ASSERT_EQ(echo.size(), 5u);
+    EXPECT_EQ(echo.front().start_us, last_byte_us + 200'000);
+    now_us = echo.back().start_us + sim::byte_time_us;
+    const std::vector<TimedByte> answer = send(sim::acknowledge);
+    ASSERT_EQ(answer.size(), 86u);
+    EXPECT_EQ(answer.front().start_us, last_byte_us + sim::turnaround_us);
+}
+
 TEST_F(Ft767Test, ShortReplySendsTheFirstBytesOfTheAnswer)
 {
     radio.faults().answer_bytes = 10;

@@ -1,5 +1,6 @@
 #include "tests/support/headless_pc.h"
 
+#include <cstdio>
 #include <stdexcept>
 
 #include "pc/serial_sim_line.h"
@@ -21,6 +22,7 @@ HeadlessPc::HeadlessPc(PcOptions options)
     setup.monochrome = options.monochrome;
     setup.sound = pc::SoundMode::off;
     setup.arguments = options.arguments;
+    setup.prompt_reply_waits = options.prompt_reply_waits;
     if (options.line_output) {
         setup.standard_output = [this](std::string_view text) {
             standard_output_ += text;
@@ -198,6 +200,18 @@ std::vector<std::uint8_t> HeadlessPc::received(int port) const
     std::vector<std::uint8_t> bytes;
     for (const WireByte& b : wire_)
         if (b.port == port && !b.outgoing) bytes.push_back(b.value);
+    return bytes;
+}
+
+std::vector<std::string> HeadlessPc::traffic(int port) const
+{
+    std::vector<std::string> bytes;
+    for (const WireByte& b : wire_) {
+        if (b.port != port) continue;
+        char text[8];
+        std::snprintf(text, sizeof text, "%c %02X", b.outgoing ? '>' : '<', b.value);
+        bytes.emplace_back(text);
+    }
     return bytes;
 }
 

@@ -44,6 +44,7 @@ struct PcOptions {
     // without it nothing is presented, which is faster when only the cells
     // in video memory are read.
     bool terminal = true;
+    bool prompt_reply_waits = false;  // KOVA_CAT=prompt
 };
 
 // One byte on a serial line, as a wire log keeps it.
@@ -113,6 +114,9 @@ public:
     const std::vector<WireByte>& wire() const { return wire_; }
     std::vector<std::uint8_t> sent(int port = 1) const;
     std::vector<std::uint8_t> received(int port = 1) const;
+    // The bytes on a port's line in the order they went, without their
+    // times: "> 00" for a byte sent, "< 00" for one received.
+    std::vector<std::string> traffic(int port = 1) const;
     // The 5-byte command blocks sent on a port, acknowledges left out.
     std::vector<std::vector<std::uint8_t>> commands_sent(int port = 1) const;
     // The reply length each acknowledged command asked for, read from the
