@@ -117,7 +117,7 @@ void report(const char* name, const std::vector<double>& walls, double prescribe
 
 int main(int argc, char** argv)
 {
-    const int repeats = bench::repeats_from(argc, argv);
+    const int repeats = bench::begin(argc, argv);
     char pattern[] = "/tmp/tamber-bench-XXXXXX";
     const std::filesystem::path directory = ::mkdtemp(pattern);
     const std::filesystem::path home = std::filesystem::current_path();

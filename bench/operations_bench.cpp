@@ -243,7 +243,7 @@ void report_ratio(const Operation& operation, const Measured& m, double limit)
 
 int main(int argc, char** argv)
 {
-    const int repeats = bench::repeats_from(argc, argv);
+    const int repeats = bench::begin(argc, argv);
     const BenchDirectory directory;
 
     std::printf("start-up to the main menu in test mode, in process (best of %d):\n", repeats);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -86,8 +87,9 @@ const char* verdict(double figure, double limit)
     return figure <= limit ? "ok" : "MISSED";
 }
 
-int repeats_from(int argc, char** argv)
+int begin(int argc, char** argv)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int repeats = argc > 1 ? std::atoi(argv[1]) : 3;
     return repeats > 0 ? repeats : 3;
 }

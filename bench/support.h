@@ -60,7 +60,9 @@ Spread spread(std::vector<double> figures);
 // "ok" or "MISSED" for a figure against its upper limit.
 const char* verdict(double figure, double limit);
 
-// The repeat count from a benchmark's command line (default 3).
-int repeats_from(int argc, char** argv);
+// The start of a benchmark's main: the repeat count from its command line
+// (default 3); its figures are printed as they are measured, also into a
+// file or a pipe.
+int begin(int argc, char** argv);
 
 }  // namespace bench

@@ -8,9 +8,9 @@
 //             prescribed waits of its CAT on, clarifier clear and CAT off
 //   idle      at the main menu, where only the clock changes: the share of
 //             one core, wake-ups a second, bytes a second to the terminal;
-//             beside it a process that does nothing but wake 18.2 times a
-//             second, measured the same way: the least any program woken by
-//             the PC's timer tick can cost on this machine now
+//             beside it, over the same windows, a process that does
+//             nothing but wake 18.2 times a second: the least any program
+//             woken by the PC's timer tick can cost on this machine now
 //   screens   bytes of a screen change (the main menu to the memory datafile
 //             menu and back) and of a full redraw (after a size change)
 //   "+"       CAT on, up 10 Hz, CAT off, from the key to the CAT-off
@@ -35,7 +35,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -164,16 +163,21 @@ struct Idle {
     std::vector<double> cpu_share, wakeups_per_s, bytes_per_s;
 };
 
-void measure_idle(pid_t pid, Idle& idle, const std::function<std::size_t(double)>& wait_for)
+// One idle window of kova, with the tick sleeper measured over the same
+// window beside it: both see the same machine at the same moment.
+void measure_idle(Kova& kova, Idle& idle, pid_t sleeper_pid, Idle& sleeper)
 {
-    const bench::ProcessUse before = bench::process_use(pid);
+    kova.read_for(0.05);  // what it wrote before is not this window's
+    const bench::ProcessUse before = bench::process_use(kova.pid), sleeper_before = bench::process_use(sleeper_pid);
     const auto start = Clock::now();
-    const std::size_t bytes = wait_for(idle_window_s);
+    const std::size_t bytes = kova.read_for(idle_window_s);
     const double s = seconds_since(start);
-    const bench::ProcessUse after = bench::process_use(pid);
+    const bench::ProcessUse after = bench::process_use(kova.pid), sleeper_after = bench::process_use(sleeper_pid);
     idle.cpu_share.push_back((after.cpu_s - before.cpu_s) / s);
     idle.wakeups_per_s.push_back(static_cast<double>(after.sleeps - before.sleeps) / s);
     idle.bytes_per_s.push_back(static_cast<double>(bytes) / s);
+    sleeper.cpu_share.push_back((sleeper_after.cpu_s - sleeper_before.cpu_s) / s);
+    sleeper.wakeups_per_s.push_back(static_cast<double>(sleeper_after.sleeps - sleeper_before.sleeps) / s);
 }
 
 // A process that only sleeps until the next of 18.2 ticks a second, as the
@@ -214,7 +218,7 @@ void print_idle(const char* where, const Idle& idle, const Idle& sleeper)
 
 int main(int argc, char** argv)
 {
-    const int repeats = bench::repeats_from(argc, argv);
+    const int repeats = bench::begin(argc, argv);
     const bench::PeerProgram radio({FT767SIM_PATH});
     const bench::PeerProgram tnc({TNCSIM_PATH, "--quiet"});
     if (radio.path().empty() || tnc.path().empty()) {
@@ -231,17 +235,9 @@ int main(int argc, char** argv)
     const std::size_t first_screen = kova.output.size();
     kova.read_for(1.5);  // settle
 
-    Idle menu, sleeper, terminal;
-    for (int i = 0; i < repeats; ++i) {
-        measure_idle(kova.pid, menu, [&kova](double s) { return kova.read_for(s); });
-        const pid_t sleeping = start_tick_sleeper();
-        measure_idle(sleeping, sleeper, [](double s) {
-            ::usleep(static_cast<useconds_t>(s * 1e6));
-            return std::size_t{0};
-        });
-        ::kill(sleeping, SIGKILL);
-        ::waitpid(sleeping, nullptr, 0);
-    }
+    const pid_t sleeping = start_tick_sleeper();
+    Idle menu, menu_sleeper, terminal, terminal_sleeper;
+    for (int i = 0; i < repeats; ++i) measure_idle(kova, menu, sleeping, menu_sleeper);
 
     const std::size_t to_file_menu = kova.screen_change("7", "Above times are EST & EDT.");
     const std::size_t back_to_menu = kova.screen_change("\033", "Choice");
@@ -259,7 +255,9 @@ int main(int argc, char** argv)
     kova.type("0");
     const bool in_terminal = kova.read_until("PACKET>", kova.output.size());
     kova.read_for(1.0);
-    for (int i = 0; in_terminal && i < repeats; ++i) measure_idle(kova.pid, terminal, [&kova](double s) { return kova.read_for(s); });
+    for (int i = 0; in_terminal && i < repeats; ++i) measure_idle(kova, terminal, sleeping, terminal_sleeper);
+    ::kill(sleeping, SIGKILL);
+    ::waitpid(sleeping, nullptr, 0);
     // F1: the help, about 650 characters, takes some 5.5 s at 1200 baud.
     constexpr double help_seconds = 6.0;
     const bench::ProcessUse before_help = bench::process_use(kova.pid);
@@ -280,7 +278,7 @@ int main(int argc, char** argv)
     std::printf("the real kova in an 80x25 pseudo-terminal, ft767sim and tncsim --quiet on pseudo-terminals (best of %d):\n", repeats);
     std::printf("  start-up to the main menu   %.3f s against %.3f s prescribed waits (%.4f); KOVA_CAT=prompt %.3f s\n", start_up_s,
                 start_up_prescribed_s, start_up_s / start_up_prescribed_s, prompt_start_up_s);
-    print_idle("idle at the main menu (target: at most 0.05 % of a core; the clock at most 20 bytes a second)", menu, sleeper);
+    print_idle("idle at the main menu (target: at most 0.05 % of a core; the clock at most 20 bytes a second)", menu, menu_sleeper);
     const bench::Spread menu_cpu = bench::spread(menu.cpu_share);
     const double clock_bytes = bench::spread(menu.bytes_per_s).median;
     std::printf("    against the targets  CPU %s, clock %s\n", bench::verdict(100 * menu_cpu.best, 0.05), bench::verdict(clock_bytes, 20));
@@ -293,7 +291,7 @@ int main(int argc, char** argv)
                 plus_prescribed_s, plus.best / plus_prescribed_s, plus.median / plus_prescribed_s);
     std::printf("    KOVA_CAT=prompt    %.3f s (median %.3f s)  target <= 1.300 s  %s\n", fast.best, fast.median, bench::verdict(fast.best, 1.3));
     if (in_terminal) {
-        print_idle("idle in the TNC terminal", terminal, sleeper);
+        print_idle("idle in the TNC terminal", terminal, terminal_sleeper);
         std::printf("  showing the TNC's answer to F1 at 1200 baud  %.3f %% of one core, %.0f bytes a second\n",
                     100 * help_cpu_s / help_seconds, static_cast<double>(help_bytes) / help_seconds);
     } else {

@@ -108,7 +108,24 @@ void Machine::reply_wait_ms(int ms, const std::function<bool()>& arrived)
     }
     last_call_was_failed_key_test_ = false;
     const std::int64_t deadline_us = now_us() + static_cast<std::int64_t>(ms < 0 ? 0 : ms) * 1000;
-    while (!arrived() && now_us() < deadline_us) pump(deadline_us, Until::interrupt);
+    const auto bytes_in = [this] {
+        std::uint64_t count = 0;
+        for (const auto& uart : com) count += uart->bytes_received();
+        return count;
+    };
+    std::uint64_t counted = bytes_in();
+    std::int64_t quiet_since_us = now_us();
+    for (;;) {
+        const std::int64_t now = now_us();
+        if (now >= deadline_us) return;
+        if (const std::uint64_t count = bytes_in(); count != counted) {
+            counted = count;
+            quiet_since_us = now;
+        }
+        const bool in = arrived();
+        if (in && now - quiet_since_us >= quiet_after_reply_us) return;
+        pump(in ? std::min(deadline_us, quiet_since_us + quiet_after_reply_us) : deadline_us, Until::interrupt);
+    }
 }
 
 bool Machine::key_pressed()

@@ -21,7 +21,8 @@
 // Reply waits: a wait for bytes from a peer (the radio's echo, its status
 // bytes) takes its full time, as the protocol prescribes, unless the host
 // asks for prompt waits: then it ends as soon as the program's own test of
-// what has arrived holds, the full time being the time-out.  The test is
+// what has arrived holds and the line has been quiet for a moment since,
+// the full time being the time-out.  The test is
 // made at the start and after every interrupt taken, since only an
 // interrupt handler puts a received byte where the program looks for it.
 //
@@ -231,6 +232,12 @@ private:
     // program fill the buffer's 15 places and the rest are refused, as on
     // the PC.
     static constexpr std::int64_t key_interval_us = 33'333;
+    // A prompt reply wait goes on until the line has been quiet this long,
+    // a little over two byte times at 4800 baud: a stray byte ahead of an
+    // answer pushes the answer's last byte past the count the program waits
+    // for, and it must be in before the program goes on (and flushes the
+    // ring), as it is after the full wait.
+    static constexpr std::int64_t quiet_after_reply_us = 5'000;
     std::deque<KeyPair> typed_ahead_;
     Machine* previous_ = nullptr;
 };

@@ -19,7 +19,8 @@ namespace pc {
 void delay_ms(int ms);
 // A wait for a peer's reply: ms milliseconds, as delay_ms, unless the host
 // asks for prompt waits (KOVA_CAT=prompt): then it ends as soon as
-// `arrived` holds, which is tested whenever an interrupt has been taken.
+// `arrived` holds (tested whenever an interrupt has been taken) and no byte
+// has come in for 5 ms.
 void reply_wait_ms(int ms, const std::function<bool()>& arrived);
 void sound(int frequency_hz);
 void no_sound();

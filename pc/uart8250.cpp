@@ -79,6 +79,7 @@ void Uart8250::write(std::uint16_t offset, std::uint8_t value)
 void Uart8250::line_received(std::uint8_t byte)
 {
     if (observer_) observer_(false, byte);
+    ++bytes_received_;
     if (lsr_ & lsr_data_ready) lsr_ |= lsr_overrun;
     rbr_ = byte;
     lsr_ |= lsr_data_ready;

@@ -53,6 +53,8 @@ public:
 
     // A byte has come in on the line.
     void line_received(std::uint8_t byte);
+    // How many bytes have come in since the controller was made.
+    std::uint64_t bytes_received() const { return bytes_received_; }
 
     // Observers for the trace: every byte sent and received.
     using ByteObserver = std::function<void(bool outgoing, std::uint8_t byte)>;
@@ -78,6 +80,7 @@ private:
     std::uint8_t rbr_ = 0, ier_ = 0, lcr_ = 0, mcr_ = 0, lsr_ = lsr_transmitter_empty, scratch_ = 0;
     int divisor_ = 0;
     bool interrupt_line_ = false;
+    std::uint64_t bytes_received_ = 0;
     LineSettings line_told_{};
 };
 

@@ -429,7 +429,7 @@ TEST_F(Tamber, PromptTimingSendsTheSameBytesInTheSameOrderAndLoadsAsBefore)
         EXPECT_EQ(prompt.traffic, prescribed.traffic);
         EXPECT_EQ(prompt.radio, prescribed.radio);
         if (c.prompt_is_sooner)
-            EXPECT_LT(prompt.elapsed_ms * 2, prescribed.elapsed_ms);
+            EXPECT_LT(prompt.elapsed_ms, prescribed.elapsed_ms);
         else
             EXPECT_EQ(prompt.elapsed_ms, prescribed.elapsed_ms);
     }

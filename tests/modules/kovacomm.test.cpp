@@ -359,6 +359,7 @@ const TimingCase timing_cases[] = {
     {"a silent radio", fault([](sim::Faults& f) { f.silent = true; }), up10, 5, false},
     {"an echo of three bytes", fault([](sim::Faults& f) { f.echo_bytes = 3; }), up10, 5, false},
     {"a reply of 3 of its 86 bytes", fault([](sim::Faults& f) { f.answer_bytes = 3; }), caton, 86, true},
+    {"a stray byte ahead of every second block", fault([](sim::Faults& f) { f.noise_every = 2; }), up10, 5, true},
 };
 
 class CatTiming : public test::SystemTest {};
@@ -386,14 +387,15 @@ TEST_F(CatTiming, PromptWaitsEndAsTheEchoAndTheReplyAreIn)
 {
     const Outcome prompt = transaction(true, {}, caton, 86);
     const auto& wire = prompt.wire;
-    // Command, echo, acknowledge, reply: the acknowledge goes out 25 ms after
-    // the echo's fifth byte came in, and the transaction ends with the
+    // Command, echo, acknowledge, reply: each wait ends when the line has
+    // been quiet for 5 ms after the last byte it was for; the acknowledge
+    // goes out 25 ms after that, and the transaction ends 5 ms after the
     // reply's last byte.
     ASSERT_EQ(wire.size(), 5u + 5 + 5 + 86);
     ASSERT_FALSE(wire[9].outgoing);
     ASSERT_TRUE(wire[10].outgoing);
-    EXPECT_EQ(wire[10].time_us - wire[9].time_us, 25'000);
-    EXPECT_EQ(wire.back().time_us - wire.front().time_us, prompt.elapsed_us);
+    EXPECT_EQ(wire[10].time_us - wire[9].time_us, 5'000 + 25'000);
+    EXPECT_EQ(wire.back().time_us - wire.front().time_us + 5'000, prompt.elapsed_us);
 
     // A reply that stays short waits its full time after the acknowledge.
     const Outcome short_reply = transaction(true, fault([](sim::Faults& f) { f.answer_bytes = 3; }), caton, 86);
