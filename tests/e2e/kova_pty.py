@@ -532,20 +532,25 @@ def case_simulator_stopped_during_a_load(work):
 
 def case_noise_on_the_line(work):
     """Stray bytes ahead of the radio's echoes and answers, and echoes with
-    a wrong byte: kova tries again, the radio ends up with what was typed,
-    and kova ends cleanly.  The two lines run side by side."""
-    def run(fault):
-        with on_radio(subdirectory(work, fault[0].strip("-")), radio_options=fault) as (kova, radio):
+    a wrong byte, with the prescribed and with the prompt CAT timing: kova
+    tries again, the radio ends up with what was typed, and kova ends
+    cleanly.  The lines run side by side."""
+    def run(line):
+        fault, timing = line
+        directory = subdirectory(work, fault[0].strip("-") + "-" + timing)
+        with on_radio(directory, radio_options=fault, environment="KOVA_CAT=" + timing) as (kova, radio):
             kova.keys("1")
             kova.wait_for("Enter desired frequency.")
             kova.keys("145.03075", "Enter")
             kova.wait_for("Enter L, U, C, A, F, or K.")
             operation(kova, radio, "F")
             back_at_menu(kova)
-            check(radio.state()["VFO A"] == "14503075 FM 0", "%s: %s" % (fault, radio.state()))
+            operation(kova, radio, "+")
+            back_at_menu(kova, "Freq:145.03076")
+            check(radio.state()["VFO A"] == "14503076 FM 0", "%s: %s" % (line, radio.state()))
             kova.end()
 
-    side_by_side(run, (["--noise", "3"], ["--wrong-echo-once"]))
+    side_by_side(run, [(fault, timing) for fault in (["--noise", "3"], ["--wrong-echo-once"]) for timing in ("prescribed", "prompt")])
 
 
 def subdirectory(work, name):
