@@ -357,8 +357,9 @@ const TimingCase timing_cases[] = {
     {"a wrong echo, then a correct one", fault([](sim::Faults& f) { f.wrong_echo_once = true; }), up10, 5, true},
     {"an echo 200 ms after the command", fault([](sim::Faults& f) { f.echo_delay_us = 200'000; }), up10, 5, true},
     {"a silent radio", fault([](sim::Faults& f) { f.silent = true; }), up10, 5, false},
-    {"an echo of three bytes", fault([](sim::Faults& f) { f.echo_bytes = 3; }), up10, 5, false},
-    {"a reply of 3 of its 86 bytes", fault([](sim::Faults& f) { f.answer_bytes = 3; }), caton, 86, true},
+    // One byte short: the wait is for all of them, not for most.
+    {"an echo of four of its five bytes", fault([](sim::Faults& f) { f.echo_bytes = 4; }), up10, 5, false},
+    {"a reply of 85 of its 86 bytes", fault([](sim::Faults& f) { f.answer_bytes = 85; }), caton, 86, true},
     {"a stray byte ahead of every second block", fault([](sim::Faults& f) { f.noise_every = 2; }), up10, 5, true},
 };
 
