@@ -531,33 +531,47 @@ std::string describe(const std::vector<pc::KeyPair>& keys)
 
 TEST(CursesTerminalPty, KeysTypedWhileTheTerminalIsTooSmallAreRefusedButTheBreakComesThrough)
 {
-    ChildSetup setup{"xterm-256color", "C.UTF-8", 60, 20};
-    setup.answer_marker = "@@ready@@";
-    setup.keys_to_type = "+\033OP\003";  // "+", F1, Ctrl-C
-    const PtyRun run = run_in_pty(setup, [](int tty) {
-        pc::CursesTerminalOpening opening = pc::open_curses_terminal(tty, tty);
-        if (!opening.terminal) return "not opened: " + opening.error;
-        pc::Terminal& terminal = *opening.terminal;
-        terminal.present(framed_screen());
-        mark(tty, "@@ready@@");
-        pc::TerminalInput all;
-        while (!all.break_requested) {
-            pollfd fd{terminal.input_fd(), POLLIN, 0};
-            if (::poll(&fd, 1, safety_timeout_ms) != 1) break;
-            const pc::TerminalInput input = terminal.read_input();
-            all.keys.insert(all.keys.end(), input.keys.begin(), input.keys.end());
-            all.keys_refused = all.keys_refused || input.keys_refused;
-            all.break_requested = input.break_requested;
+    // Small from the start, or made small after a picture, with the keys
+    // read before any new picture is presented.
+    for (const bool shrunk_after_picture : {false, true}) {
+        SCOPED_TRACE(shrunk_after_picture ? "made small after a picture" : "small from the start");
+        ChildSetup setup{"xterm-256color", "C.UTF-8", 60, 20};
+        if (shrunk_after_picture) {
+            setup.columns = 80;
+            setup.rows = 25;
         }
-        terminal.restore();
-        std::string findings;
-        if (!all.keys.empty()) findings += "keys passed on: " + describe(all.keys) + "; ";
-        if (!all.keys_refused) findings += "no refusal told; ";
-        if (!all.break_requested) findings += "no break; ";
-        return findings;
-    });
-    ASSERT_TRUE(run.in_time);
-    EXPECT_EQ(run.report, "");
+        setup.answer_marker = "@@ready@@";
+        setup.keys_to_type = "+\033OP\003";  // "+", F1, Ctrl-C
+        const PtyRun run = run_in_pty(setup, [shrunk_after_picture](int tty) {
+            pc::CursesTerminalOpening opening = pc::open_curses_terminal(tty, tty);
+            if (!opening.terminal) return "not opened: " + opening.error;
+            pc::Terminal& terminal = *opening.terminal;
+            terminal.present(framed_screen());
+            if (shrunk_after_picture) {
+                const winsize small{20, 60, 0, 0};
+                ::ioctl(tty, TIOCSWINSZ, &small);
+                ::raise(SIGWINCH);  // as the kernel does for the terminal a program runs in
+            }
+            mark(tty, "@@ready@@");
+            pc::TerminalInput all;
+            while (!all.break_requested) {
+                pollfd fd{terminal.input_fd(), POLLIN, 0};
+                if (::poll(&fd, 1, safety_timeout_ms) != 1) break;
+                const pc::TerminalInput input = terminal.read_input();
+                all.keys.insert(all.keys.end(), input.keys.begin(), input.keys.end());
+                all.keys_refused = all.keys_refused || input.keys_refused;
+                all.break_requested = input.break_requested;
+            }
+            terminal.restore();
+            std::string findings;
+            if (!all.keys.empty()) findings += "keys passed on: " + describe(all.keys) + "; ";
+            if (!all.keys_refused) findings += "no refusal told; ";
+            if (!all.break_requested) findings += "no break; ";
+            return findings;
+        });
+        ASSERT_TRUE(run.in_time);
+        EXPECT_EQ(run.report, "");
+    }
 }
 
 struct LeavingCase {
