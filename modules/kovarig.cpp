@@ -82,17 +82,18 @@ bool record_holds(Integer LAST)
     return UPDATE.length() >= LAST;
 }
 
+// The VFOs by the numbers of RIGVFO.
+constexpr const char* vfo_choices[] = {"VFOA", "VFOB", "MEM"};
+
 const char* vfo_token()
 {
-    const Byte flags = UPDATE[FLAGBYTE];
-    if (flags & MEMRECALLBIT) return "MEM";
-    return flags & VFOBBIT ? "VFOB" : "VFOA";
+    return vfo_choices[RIGVFO()];
 }
 
 // In split the radio transmits on the VFO it does not receive on.
 bool transmits_on_vfo_a()
 {
-    return (UPDATE[FLAGBYTE] & (VFOBBIT | MEMRECALLBIT)) == VFOBBIT;
+    return RIGVFO() == 1;
 }
 
 // The modes in the order of their codes (the mode byte's low three bits),
@@ -117,7 +118,7 @@ Integer get_freq(const Arguments&, Records& r)
 Integer get_mode(const Arguments&, Records& r)
 {
     if (!record_holds(OPERATINGBLOCK + MODEOFFSET)) return RIGEIO;
-    const Byte code = UPDATE[OPERATINGBLOCK + MODEOFFSET] & 7;
+    const Byte code = RIGMODE();
     if (code >= std::size(mode_names)) return RIGEIO;
     char b[24];
     r.value("Mode", mode_names[code].token);
@@ -307,8 +308,6 @@ Integer set_mode(const Arguments& a, RIGREQUEST& R)
     return RIGEINVAL;
 }
 
-constexpr const char* vfo_choices[] = {"VFOA", "VFOB", "MEM"};
-
 Integer set_vfo(const Arguments& a, RIGREQUEST& R)
 {
     for (Byte choice = 0; choice < std::size(vfo_choices); ++choice) {
@@ -451,6 +450,18 @@ void report(Char separator, const PString<80>& header, Integer code, RIGREPLY& o
 }
 
 }  // namespace
+
+Byte RIGVFO()
+{
+    const Byte flags = UPDATE[FLAGBYTE];
+    if (flags & MEMRECALLBIT) return 2;
+    return flags & VFOBBIT ? 1 : 0;
+}
+
+Byte RIGMODE()
+{
+    return UPDATE[OPERATINGBLOCK + MODEOFFSET] & 7;
+}
 
 RIGACTION RIGCOMMAND(const PString<RIGLINELENGTH>& LINE, RIGREQUEST& REQUEST, RIGREPLY& REPLY)
 {
