@@ -143,7 +143,7 @@ bool already_so(const RIGREQUEST& R)
     case 'E': return (flags & MEMRECALLBIT) && UPDATE[MEMORYNUMBER] == R.PARAM;
     case 'C':
         return TONEFREQUENCY(UPDATE[OPERATINGBLOCK + TONEOFFSET]) == R.TONE &&
-               (UPDATE[OPERATINGBLOCK + TONEOFFSET] <= 29) == (R.PARAM == 1);
+               (63 - UPDATE[OPERATINGBLOCK + TONEOFFSET] >= FIRSTHIGHQTONE) == (R.PARAM == 1);
     default: return false;
     }
 }
