@@ -283,11 +283,10 @@ bool whole_number(std::string_view text, long& value, std::size_t digits)
 Integer set_freq(const Arguments& a, RIGREQUEST& R)
 {
     const std::string_view text = a[0];
-    const std::size_t point = text.find('.');
-    const std::string_view whole = text.substr(0, point);
-    if (point != std::string_view::npos && text.find_first_not_of("0123456789", point + 1) != std::string_view::npos) return RIGEINVAL;
+    if (!PLAINDECIMAL(text)) return RIGEINVAL;
+    const std::string_view whole = text.substr(0, text.find('.'));
     long hz = 0;
-    if (whole.empty() || whole[0] == '-' || !whole_number(whole, hz, 10)) return RIGEINVAL;
+    if (whole.empty() || !whole_number(whole, hz, 10)) return RIGEINVAL;
     const long tens_of_hz = hz / 10;
     if (!WITHINBANDS(static_cast<Real>(tens_of_hz) / 100000.0, BUILTINBANDS())) return RIGEINVAL;
     R.FREQSET = FREQPARM(MAKELSDMSD(MAKEFREQINT(static_cast<Real>(tens_of_hz)), 8), 8);
