@@ -195,18 +195,11 @@ bool mode_read(Char letter, int line, Diagnostics& diagnostics)
     return false;
 }
 
-std::string trimmed(std::string_view text)
-{
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
 // The tone column of a memory record: "00" (or blank) for none.
 int tone_read(const PString<2>& column, int line, Diagnostics& diagnostics)
 {
     const std::string text(column.view());
-    if (text == "00" || trimmed(text).empty()) return 0;
+    if (text == "00" || TRIMBLANKS(column).length() == 0) return 0;
     if (text.size() == 2 && text[0] >= '0' && text[0] <= '4' && text[1] >= '0' && text[1] <= '9') {
         const int tone = (text[0] - '0') * 10 + (text[1] - '0');
         if (tone <= 42) return tone;
@@ -228,7 +221,7 @@ std::vector<Channel> memory_channels(pc::TextFile& file, Diagnostics& diagnostic
         if (!receive || !mode_read(record.MODE, line, diagnostics)) continue;
         channels.push_back({.line = line, .location = number, .receive_10hz = *receive, .mode = static_cast<char>(record.MODE),
                             .tone = tone_read(record.TONE, line, diagnostics), .duplex = Duplex::none, .transmit_10hz = 0,
-                            .name = {}, .comment = trimmed(record.DESC.view())});
+                            .name = {}, .comment = std::string(TRIMBLANKS(record.DESC).view())});
     }
     file.close();
     return channels;
@@ -260,7 +253,8 @@ std::vector<Channel> database_channels(Diagnostics& diagnostics)
         const std::optional<std::int64_t> receive = frequency_read(record.FREQSTRING, line, diagnostics);
         if (!receive || !mode_read(record.MODE, line, diagnostics)) continue;
         Channel channel{.line = line, .location = number, .receive_10hz = *receive, .mode = static_cast<char>(record.MODE),
-                        .tone = 0, .duplex = Duplex::none, .transmit_10hz = 0, .name = {}, .comment = trimmed(record.DESC.view())};
+                        .tone = 0, .duplex = Duplex::none, .transmit_10hz = 0, .name = {},
+                        .comment = std::string(TRIMBLANKS(record.DESC).view())};
         offset_read(record.OFFSET, channel, diagnostics);
         channels.push_back(channel);
     }

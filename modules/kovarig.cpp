@@ -82,17 +82,18 @@ bool record_holds(Integer LAST)
     return UPDATE.length() >= LAST;
 }
 
+// The VFOs by the numbers of RIGVFO.
+constexpr const char* vfo_choices[] = {"VFOA", "VFOB", "MEM"};
+
 const char* vfo_token()
 {
-    const Byte flags = UPDATE[FLAGBYTE];
-    if (flags & MEMRECALLBIT) return "MEM";
-    return flags & VFOBBIT ? "VFOB" : "VFOA";
+    return vfo_choices[RIGVFO()];
 }
 
 // In split the radio transmits on the VFO it does not receive on.
 bool transmits_on_vfo_a()
 {
-    return (UPDATE[FLAGBYTE] & (VFOBBIT | MEMRECALLBIT)) == VFOBBIT;
+    return RIGVFO() == 1;
 }
 
 // The modes in the order of their codes (the mode byte's low three bits),
@@ -117,7 +118,7 @@ Integer get_freq(const Arguments&, Records& r)
 Integer get_mode(const Arguments&, Records& r)
 {
     if (!record_holds(OPERATINGBLOCK + MODEOFFSET)) return RIGEIO;
-    const Byte code = UPDATE[OPERATINGBLOCK + MODEOFFSET] & 7;
+    const Byte code = RIGMODE();
     if (code >= std::size(mode_names)) return RIGEIO;
     char b[24];
     r.value("Mode", mode_names[code].token);
@@ -282,11 +283,10 @@ bool whole_number(std::string_view text, long& value, std::size_t digits)
 Integer set_freq(const Arguments& a, RIGREQUEST& R)
 {
     const std::string_view text = a[0];
-    const std::size_t point = text.find('.');
-    const std::string_view whole = text.substr(0, point);
-    if (point != std::string_view::npos && text.find_first_not_of("0123456789", point + 1) != std::string_view::npos) return RIGEINVAL;
+    if (!PLAINDECIMAL(text)) return RIGEINVAL;
+    const std::string_view whole = text.substr(0, text.find('.'));
     long hz = 0;
-    if (whole.empty() || whole[0] == '-' || !whole_number(whole, hz, 10)) return RIGEINVAL;
+    if (whole.empty() || !whole_number(whole, hz, 10)) return RIGEINVAL;
     const long tens_of_hz = hz / 10;
     if (!WITHINBANDS(static_cast<Real>(tens_of_hz) / 100000.0, BUILTINBANDS())) return RIGEINVAL;
     R.FREQSET = FREQPARM(MAKELSDMSD(MAKEFREQINT(static_cast<Real>(tens_of_hz)), 8), 8);
@@ -306,8 +306,6 @@ Integer set_mode(const Arguments& a, RIGREQUEST& R)
     }
     return RIGEINVAL;
 }
-
-constexpr const char* vfo_choices[] = {"VFOA", "VFOB", "MEM"};
 
 Integer set_vfo(const Arguments& a, RIGREQUEST& R)
 {
@@ -451,6 +449,18 @@ void report(Char separator, const PString<80>& header, Integer code, RIGREPLY& o
 }
 
 }  // namespace
+
+Byte RIGVFO()
+{
+    const Byte flags = UPDATE[FLAGBYTE];
+    if (flags & MEMRECALLBIT) return 2;
+    return flags & VFOBBIT ? 1 : 0;
+}
+
+Byte RIGMODE()
+{
+    return UPDATE[OPERATINGBLOCK + MODEOFFSET] & 7;
+}
 
 RIGACTION RIGCOMMAND(const PString<RIGLINELENGTH>& LINE, RIGREQUEST& REQUEST, RIGREPLY& REPLY)
 {

@@ -77,6 +77,14 @@ RIGACTION RIGCOMMAND(const PString<RIGLINELENGTH>& LINE, RIGREQUEST& REQUEST, RI
 // The reply that ends a change: its header in an extended reply, RPRT CODE.
 void RIGREPORT(const RIGREQUEST& REQUEST, Integer CODE, RIGREPLY& REPLY);
 
+// --- The status record as the bridge reads it, for the queries and for
+// telling a change already made
+// The VFO the radio works on, numbered as VFO selection takes it: 0 VFO A,
+// 1 VFO B, 2 memory (memory recall comes first).
+Byte RIGVFO();
+// The operating mode's code: the low three bits of its mode byte.
+Byte RIGMODE();
+
 // --- The bridge in the program
 // Start, after the radio has been initialised: when the listener is there,
 // hooks its interrupt and the timer tick and opens its line.  Without it

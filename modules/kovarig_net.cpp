@@ -123,18 +123,13 @@ Integer oldest_waiting()
     return oldest;
 }
 
-Byte operating_mode()
-{
-    return UPDATE[OPERATINGBLOCK + MODEOFFSET] & 7;
-}
-
 // Whether the record already shows what the change asks for: then it is
 // answered without any traffic.
 bool already_so(const RIGREQUEST& R)
 {
     if (UPDATE.length() < 86) return false;
     const Byte flags = UPDATE[FLAGBYTE];
-    const bool on_vfo_a = (flags & (VFOBBIT | MEMRECALLBIT)) == 0;
+    const bool on_vfo_a = RIGVFO() == 0;
     const bool split = flags & SPLITBIT;
     switch (R.KIND) {
     case 'F':
@@ -142,16 +137,13 @@ bool already_so(const RIGREQUEST& R)
         for (int i = 1; i <= 4; ++i)
             if (UPDATE[OPERATINGBLOCK + 4 - i] != R.FREQSET[i]) return false;
         return true;
-    case 'M': return operating_mode() == (R.PARAM & 7);
-    case 'V': {
-        const Byte current = (flags & MEMRECALLBIT) ? 2 : (flags & VFOBBIT) ? 1 : 0;
-        return current == R.PARAM;
-    }
+    case 'M': return RIGMODE() == (R.PARAM & 7);
+    case 'V': return RIGVFO() == R.PARAM;
     case 'S': return R.PARAM ? split && on_vfo_a : !split;
     case 'E': return (flags & MEMRECALLBIT) && UPDATE[MEMORYNUMBER] == R.PARAM;
     case 'C':
         return TONEFREQUENCY(UPDATE[OPERATINGBLOCK + TONEOFFSET]) == R.TONE &&
-               (UPDATE[OPERATINGBLOCK + TONEOFFSET] <= 29) == (R.PARAM == 1);
+               (63 - UPDATE[OPERATINGBLOCK + TONEOFFSET] >= FIRSTHIGHQTONE) == (R.PARAM == 1);
     default: return false;
     }
 }

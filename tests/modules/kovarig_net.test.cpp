@@ -204,9 +204,16 @@ TEST_F(Bridge, AChangeThatWaitsTooLongIsGivenUpWithTheTimeoutCode)
 
 TEST_F(Bridge, ChangesFromSeveralClientsAreCarriedOutInTheOrderTheyCame)
 {
+    // Both come while the memory datafile menu is open, the second client's
+    // first, so that both wait when the menu chooses.
     test::NetClient first(pc.bridge_port()), second(pc.bridge_port());
+    pc.type("7");
+    pc.pause_ms(100);
+    pc.press(esc);
     send_at_ms(second, 10, "V VFOB\n");
     send_at_ms(first, 20, "M CW 0\n");
+    EXPECT_TRUE(run(MAINMENU));
+    EXPECT_TRUE(pc.sent().empty());
     pc.pause_ms(50);
     EXPECT_TRUE(run(MAINMENU));
     EXPECT_EQ(second.take(), "RPRT 0\n");
