@@ -9,6 +9,7 @@
 #include "pc/terminal_curses.h"
 
 #include "pc/host_restore.h"
+#include "tests/support/tty_settings.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -189,19 +190,6 @@ void write_all(int fd, const std::string& bytes)
 }
 
 void mark(int tty, const std::string& marker) { write_all(tty, marker); }
-
-std::string compare_settings(const termios& before, const termios& after)
-{
-    std::string differences;
-    if (before.c_iflag != after.c_iflag) differences += "c_iflag ";
-    if (before.c_oflag != after.c_oflag) differences += "c_oflag ";
-    if (before.c_cflag != after.c_cflag) differences += "c_cflag ";
-    if (before.c_lflag != after.c_lflag) differences += "c_lflag ";
-    if (std::memcmp(before.c_cc, after.c_cc, sizeof before.c_cc) != 0) differences += "c_cc ";
-    if (cfgetispeed(&before) != cfgetispeed(&after) || cfgetospeed(&before) != cfgetospeed(&after))
-        differences += "speed ";
-    return differences.empty() ? "" : "settings differ: " + differences;
-}
 
 // Runs body(tty) in a child on a new pseudo-terminal; body returns its findings.
 PtyRun run_in_pty(const ChildSetup& setup, const std::function<std::string(int tty)>& body)
@@ -385,7 +373,7 @@ TEST(CursesTerminalPty, DrawsTheFrameThenOnlyWhatChangedAndRestoresTheTty)
             terminal.restore();
             mark(tty, "@@again@@");
             ::tcgetattr(tty, &after);
-            return findings + compare_settings(before, after);
+            return findings + test::tty_settings_differ(before, after);
         });
         ASSERT_TRUE(run.in_time);
         EXPECT_EQ(run.report, "");
@@ -686,7 +674,7 @@ TEST(CursesTerminalPty, ACrashLeavesKeypadTransmitTheAlternateScreenAndTheHidden
             mark(tty, "@@crashed@@");
             ::tcgetattr(tty, &after);
             opening.terminal->restore();
-            return compare_settings(before, after);
+            return test::tty_settings_differ(before, after);
         });
         ASSERT_TRUE(run.in_time);
         EXPECT_EQ(run.report, "");
@@ -715,7 +703,7 @@ TEST(CursesTerminalPty, AnUnusableTerminalTypeIsRefusedAndTheTtyLeftAlone)
             ::tcgetattr(tty, &before);
             const pc::CursesTerminalOpening opening = pc::open_curses_terminal(tty, tty);
             ::tcgetattr(tty, &after);
-            std::string findings = compare_settings(before, after);
+            std::string findings = test::tty_settings_differ(before, after);
             if (opening.terminal) findings += "opened; ";
             if (!contains(opening.error, error_has)) findings += "error was: " + opening.error;
             return findings;
