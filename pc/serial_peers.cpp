@@ -1,15 +1,11 @@
 #include "pc/serial_peers.h"
 
+#include "pc/serial_sim_line.h"
 #include "sim/ft767.h"
 #include "sim/tnc.h"
 
 namespace pc {
 namespace {
-
-sim::LineSettings as_peer_sees(const LineSettings& line)
-{
-    return {line.baud(), line.data_bits(), line.parity(), line.stop_bits()};
-}
 
 const char* peer_name(PortUse use)
 {

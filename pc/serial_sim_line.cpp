@@ -7,6 +7,11 @@
 
 namespace pc {
 
+sim::LineSettings as_peer_sees(const LineSettings& line)
+{
+    return {line.baud(), line.data_bits(), line.parity(), line.stop_bits()};
+}
+
 void SimulatedLine::connect(Scheduler& scheduler, const Clock& clock)
 {
     scheduler_ = &scheduler;
@@ -33,7 +38,7 @@ void SimulatedLine::transmit(std::uint8_t byte)
 
 void SimulatedLine::set_line(const LineSettings& line)
 {
-    line_ = {line.baud(), line.data_bits(), line.parity(), line.stop_bits()};
+    line_ = as_peer_sees(line);
     peer_->set_line(line_);
 }
 

@@ -21,6 +21,9 @@
 
 namespace pc {
 
+// A controller's line setting as the peer at the far end sees it.
+sim::LineSettings as_peer_sees(const LineSettings& line);
+
 class SimulatedLine final : public SerialBackend {
 public:
     explicit SimulatedLine(std::unique_ptr<sim::Peer> peer) : peer_(std::move(peer)) {}

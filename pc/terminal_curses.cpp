@@ -367,6 +367,14 @@ private:
     bool erasable(std::uint16_t word, bool monochrome) const;
     std::size_t move_length(Position to) const;
     void move_cursor(std::string& out, Position to);
+    // What a cell is drawn with: its character (a space where the text is
+    // invisible), colour pair and attributes.
+    struct CellLook {
+        std::uint8_t code;
+        short pair;
+        attr_t attributes;
+    };
+    CellLook look_of(std::uint16_t word, bool monochrome) const;
     void put_cell(std::string& out, std::uint16_t word, bool monochrome);
     void set_style(std::string& out, attr_t attributes, short pair);
     void hand_cursor_to_curses();
@@ -672,12 +680,16 @@ void CursesTerminal::move_cursor(std::string& out, Position to)
     cursor_ = to;
 }
 
-void CursesTerminal::put_cell(std::string& out, std::uint16_t word, bool monochrome)
+CursesTerminal::CellLook CursesTerminal::look_of(std::uint16_t word, bool monochrome) const
 {
     const CellStyle style = cell_style(static_cast<std::uint8_t>(word >> 8), monochrome, depth_);
-    const auto code = static_cast<std::uint8_t>(style.blank ? ' ' : word & 0xFF);
-    const short pair = colour_pair(style, depth_);
-    attr_t attributes = attributes_of(style);
+    return {static_cast<std::uint8_t>(style.blank ? ' ' : word & 0xFF), colour_pair(style, depth_), attributes_of(style)};
+}
+
+void CursesTerminal::put_cell(std::string& out, std::uint16_t word, bool monochrome)
+{
+    const auto [code, pair, look_attributes] = look_of(word, monochrome);
+    attr_t attributes = look_attributes;
     std::string glyph;
     const PlainGlyph plain = cp437_plain_glyph(code);
     const LineCharacter& line = line_character(plain.symbol);
@@ -725,10 +737,7 @@ void CursesTerminal::send_bytes(const std::string& bytes)
 
 void CursesTerminal::draw_cell(int row, int column, std::uint16_t word, bool monochrome)
 {
-    const CellStyle style = cell_style(static_cast<std::uint8_t>(word >> 8), monochrome, depth_);
-    const auto code = static_cast<std::uint8_t>(style.blank ? ' ' : word & 0xFF);
-    const short pair = colour_pair(style, depth_);
-    const attr_t attributes = attributes_of(style);
+    const auto [code, pair, attributes] = look_of(word, monochrome);
     if (const wchar_t glyph = unicode_glyph_[code]) {
         const std::array<wchar_t, 2> text = {glyph, L'\0'};
         cchar_t cell{};

@@ -483,6 +483,23 @@ private:
     int pipe_[2];
 };
 
+// A machine on a PipeTerminal whose input is waiting to be read.
+struct MachineWithInput {
+    explicit MachineWithInput(pc::TerminalInput input, pc::SoundMode sound = pc::SoundMode::bell)
+    {
+        auto pipe_terminal = std::make_unique<PipeTerminal>(std::move(input));
+        terminal = pipe_terminal.get();
+        pc::MachineSetup setup;
+        setup.terminal = std::move(pipe_terminal);
+        setup.sound = sound;
+        machine = std::make_unique<pc::Machine>(std::move(setup));
+        stirred = terminal->stir();
+    }
+    PipeTerminal* terminal = nullptr;
+    std::unique_ptr<pc::Machine> machine;
+    bool stirred = false;
+};
+
 struct TerminalEndCase {
     const char* name;
     pc::TerminalInput input;
@@ -499,13 +516,9 @@ TEST_F(MachineTest, TheTerminalsBreakOrHangUpEndsThePump)
 {
     for (const TerminalEndCase& c : terminal_end_cases) {
         SCOPED_TRACE(c.name);
-        auto terminal = std::make_unique<PipeTerminal>(c.input);
-        PipeTerminal& input = *terminal;
-        pc::MachineSetup setup;
-        setup.terminal = std::move(terminal);
-        pc::Machine machine(std::move(setup));
-        ASSERT_GE(input.input_fd(), 0);
-        ASSERT_TRUE(input.stir());
+        MachineWithInput run(c.input);
+        ASSERT_TRUE(run.stirred);
+        pc::Machine& machine = *run.machine;
 
         std::optional<pc::Halt> end;
         try {
@@ -525,12 +538,9 @@ TEST_F(MachineTest, KeysFromTheTerminalComeAtAKeyboardsPaceSoAReaderTakesAWholeP
     pc::TerminalInput input;
     input.keys = {{'q', 0x10}, {0, 0x3B}};
     for (int i = 0; i < 100; ++i) input.keys.push_back({static_cast<std::uint8_t>('a' + i % 26), 0});
-    auto terminal = std::make_unique<PipeTerminal>(input);
-    PipeTerminal& keys = *terminal;
-    pc::MachineSetup setup;
-    setup.terminal = std::move(terminal);
-    pc::Machine machine(std::move(setup));
-    ASSERT_TRUE(keys.stir());
+    MachineWithInput run(input);
+    ASSERT_TRUE(run.stirred);
+    pc::Machine& machine = *run.machine;
     const std::int64_t start_us = machine.now_us();
     EXPECT_EQ(machine.read_key(), 'q');
     EXPECT_EQ(machine.read_key(), 0);
@@ -545,12 +555,9 @@ TEST_F(MachineTest, KeysTypedAheadOfABusyProgramFillTheBufferAndTheRestAreRefuse
     pc::TerminalInput input;
     for (int i = 0; i < 20; ++i) input.keys.push_back({'+', 0x0D});
     input.keys.push_back({0, 0x44});  // F10
-    auto terminal = std::make_unique<PipeTerminal>(input);
-    PipeTerminal& keys = *terminal;
-    pc::MachineSetup setup;
-    setup.terminal = std::move(terminal);
-    pc::Machine machine(std::move(setup));
-    ASSERT_TRUE(keys.stir());
+    MachineWithInput run(input);
+    ASSERT_TRUE(run.stirred);
+    pc::Machine& machine = *run.machine;
     machine.delay_ms(4000);  // busy: a CAT operation
     int waiting = 0;
     while (machine.keyboard.key_waiting()) {
@@ -565,16 +572,11 @@ TEST_F(MachineTest, KeysTheTerminalRefusedRingTheBellAndNeverReachTheProgram)
     pc::TerminalInput input;
     input.keys_refused = true;  // typed while the terminal was too small to show the screen
     for (const pc::SoundMode sound : {pc::SoundMode::bell, pc::SoundMode::off}) {
-        auto terminal = std::make_unique<PipeTerminal>(input);
-        PipeTerminal& keys = *terminal;
-        pc::MachineSetup setup;
-        setup.terminal = std::move(terminal);
-        setup.sound = sound;
-        pc::Machine machine(std::move(setup));
-        ASSERT_TRUE(keys.stir());
-        machine.delay_ms(100);
-        EXPECT_FALSE(machine.keyboard.key_waiting());
-        EXPECT_EQ(keys.bells, sound == pc::SoundMode::bell ? 1 : 0);
+        MachineWithInput run(input, sound);
+        ASSERT_TRUE(run.stirred);
+        run.machine->delay_ms(100);
+        EXPECT_FALSE(run.machine->keyboard.key_waiting());
+        EXPECT_EQ(run.terminal->bells, sound == pc::SoundMode::bell ? 1 : 0);
     }
 }
 

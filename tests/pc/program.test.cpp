@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "tests/support/tty_settings.h"
 
 namespace {
 
@@ -107,18 +108,6 @@ void program()
     ::_exit(pc::run_program(1, argv, program, {.name = "kova", .full_screen = false}));
 }
 
-std::string settings_differ(const termios& before, const termios& after)
-{
-    std::string differences;
-    if (before.c_iflag != after.c_iflag) differences += "c_iflag ";
-    if (before.c_oflag != after.c_oflag) differences += "c_oflag ";
-    if (before.c_cflag != after.c_cflag) differences += "c_cflag ";
-    if (before.c_lflag != after.c_lflag) differences += "c_lflag ";
-    if (std::memcmp(before.c_cc, after.c_cc, sizeof before.c_cc) != 0) differences += "c_cc ";
-    if (::cfgetospeed(&before) != ::cfgetospeed(&after)) differences += "speed ";
-    return differences;
-}
-
 TEST(Runner, EverySignalThatEndsTheProcessGivesTheDeviceBackAndTellsTheStatus)
 {
     int master = -1, slave = -1;
@@ -163,7 +152,7 @@ TEST(Runner, EverySignalThatEndsTheProcessGivesTheDeviceBackAndTellsTheStatus)
         }
         termios after{};
         ::tcgetattr(slave, &after);
-        EXPECT_EQ(settings_differ(original, after), "");
+        EXPECT_EQ(test::tty_settings_differ(original, after), "");
         int exclusive = -1;
         EXPECT_EQ(::ioctl(slave, TIOCGEXCL, &exclusive), 0);
         EXPECT_EQ(exclusive, 0) << "the device stays exclusive after kova ended";

@@ -9,6 +9,7 @@
 #include "pc/terminal_curses.h"
 
 #include "pc/host_restore.h"
+#include "tests/support/tty_settings.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -190,19 +191,6 @@ void write_all(int fd, const std::string& bytes)
 
 void mark(int tty, const std::string& marker) { write_all(tty, marker); }
 
-std::string compare_settings(const termios& before, const termios& after)
-{
-    std::string differences;
-    if (before.c_iflag != after.c_iflag) differences += "c_iflag ";
-    if (before.c_oflag != after.c_oflag) differences += "c_oflag ";
-    if (before.c_cflag != after.c_cflag) differences += "c_cflag ";
-    if (before.c_lflag != after.c_lflag) differences += "c_lflag ";
-    if (std::memcmp(before.c_cc, after.c_cc, sizeof before.c_cc) != 0) differences += "c_cc ";
-    if (cfgetispeed(&before) != cfgetispeed(&after) || cfgetospeed(&before) != cfgetospeed(&after))
-        differences += "speed ";
-    return differences.empty() ? "" : "settings differ: " + differences;
-}
-
 // Runs body(tty) in a child on a new pseudo-terminal; body returns its findings.
 PtyRun run_in_pty(const ChildSetup& setup, const std::function<std::string(int tty)>& body)
 {
@@ -324,6 +312,26 @@ pc::ScreenImage framed_screen()
     return image;
 }
 
+// The bytes the terminal sends to show CHANGE made to the framed screen it
+// already shows; run.screen holds those bytes alone.
+PtyRun sent_for_change(const char* locale, const std::function<void(pc::ScreenImage&)>& change)
+{
+    PtyRun run = run_in_pty({"xterm-256color", locale}, [&change](int tty) {
+        pc::CursesTerminalOpening opening = pc::open_curses_terminal(tty, tty);
+        if (!opening.terminal) return "not opened: " + opening.error;
+        pc::ScreenImage image = framed_screen();
+        opening.terminal->present(image);
+        mark(tty, "@@first@@");
+        change(image);
+        opening.terminal->present(image);
+        mark(tty, "@@changed@@");
+        opening.terminal->restore();
+        return std::string();
+    });
+    run.screen = section(run.screen, "@@first@@", "@@changed@@");
+    return run;
+}
+
 struct DrawCase {
     ChildSetup setup;
     std::vector<std::string> first_picture_has;
@@ -365,7 +373,7 @@ TEST(CursesTerminalPty, DrawsTheFrameThenOnlyWhatChangedAndRestoresTheTty)
             terminal.restore();
             mark(tty, "@@again@@");
             ::tcgetattr(tty, &after);
-            return findings + compare_settings(before, after);
+            return findings + test::tty_settings_differ(before, after);
         });
         ASSERT_TRUE(run.in_time);
         EXPECT_EQ(run.report, "");
@@ -414,49 +422,31 @@ TEST(CursesTerminalPty, AChangedCellCostsAMoveItsGlyphAndTheMoveBackAndAStyleOnl
 
 TEST(CursesTerminalPty, ALongStretchOfBlanksIsErasedAndAShortGapDrawnOver)
 {
-    const PtyRun run = run_in_pty({"xterm-256color", "C.UTF-8"}, [](int tty) {
-        pc::CursesTerminalOpening opening = pc::open_curses_terminal(tty, tty);
-        if (!opening.terminal) return "not opened: " + opening.error;
-        pc::ScreenImage image = framed_screen();
-        opening.terminal->present(image);
-        mark(tty, "@@first@@");
+    const PtyRun run = sent_for_change("C.UTF-8", [](pc::ScreenImage& image) {
         for (int column = 10; column <= 40; ++column) put(image, column, 12, 0x4E, ' ');
         put(image, 50, 12, 0x1F, 'X');
         put(image, 52, 12, 0x1F, 'Z');  // between them an unchanged blank in the same style
         put(image, 70, 12, 0x1F, 'Q');
-        opening.terminal->present(image);
-        mark(tty, "@@changed@@");
-        opening.terminal->restore();
-        return std::string();
     });
     ASSERT_TRUE(run.in_time);
     EXPECT_EQ(run.report, "");
     // 31 blanks: one written in its colours, 30 erased; "X Z" in one go; a
     // move to the Q, where drawing the 17 blanks before it would cost more.
-    const std::string changed = section(run.screen, "@@first@@", "@@changed@@");
+    const std::string& changed = run.screen;
     EXPECT_TRUE(contains(changed, "\033[13;11H\033[93m\033[41m \033[30X\033[13;51H")) << changed;
     EXPECT_TRUE(contains(changed, "X Z\033[13;71HQ")) << changed;
 }
 
 TEST(CursesTerminalPty, WithoutUnicodeASymbolTheTerminalLacksIsSentAsTheAsciiCursesDraws)
 {
-    const PtyRun run = run_in_pty({"xterm-256color", "C"}, [](int tty) {
-        pc::CursesTerminalOpening opening = pc::open_curses_terminal(tty, tty);
-        if (!opening.terminal) return "not opened: " + opening.error;
-        pc::ScreenImage image = framed_screen();
-        opening.terminal->present(image);
-        mark(tty, "@@first@@");
+    const PtyRun run = sent_for_change("C", [](pc::ScreenImage& image) {
         put(image, 40, 12, 0x1F, 0x10);  // a right arrow: xterm has none in its line-drawing set
         put(image, 41, 12, 0x1F, 0xC9);  // a corner: it has
-        opening.terminal->present(image);
-        mark(tty, "@@changed@@");
-        opening.terminal->restore();
-        return std::string();
     });
     ASSERT_TRUE(run.in_time);
     EXPECT_EQ(run.report, "");
     // The arrow as '>' in the normal set, then the corner as 'l' in the line-drawing set.
-    const std::string changed = section(run.screen, "@@first@@", "@@changed@@");
+    const std::string& changed = run.screen;
     const std::size_t arrow = changed.find('>'), line_drawing = changed.find("\033(0");
     ASSERT_NE(arrow, std::string::npos) << changed;
     ASSERT_NE(line_drawing, std::string::npos) << changed;
@@ -466,24 +456,15 @@ TEST(CursesTerminalPty, WithoutUnicodeASymbolTheTerminalLacksIsSentAsTheAsciiCur
 
 TEST(CursesTerminalPty, CellsOfEveryByteValueAndAnEscapeSequenceAreDrawnAsGlyphsOnly)
 {
-    const PtyRun run = run_in_pty({"xterm-256color", "C.UTF-8"}, [](int tty) {
-        pc::CursesTerminalOpening opening = pc::open_curses_terminal(tty, tty);
-        if (!opening.terminal) return "not opened: " + opening.error;
-        pc::ScreenImage image = framed_screen();
-        opening.terminal->present(image);
-        mark(tty, "@@first@@");
+    const PtyRun run = sent_for_change("C.UTF-8", [](pc::ScreenImage& image) {
         for (int v = 0; v < 256; ++v) put(image, 2 + v % 64, 8 + v / 64, 0x02, static_cast<std::uint8_t>(v));
         const std::string peer = "\x1b]0;owned\x07\x1b[2J\x1b" "c";
         for (std::size_t i = 0; i < peer.size(); ++i)
             put(image, 2 + static_cast<int>(i), 13, 0x02, static_cast<std::uint8_t>(peer[i]));
-        opening.terminal->present(image);
-        mark(tty, "@@cells@@");
-        opening.terminal->restore();
-        return std::string();
     });
     ASSERT_TRUE(run.in_time);
     EXPECT_EQ(run.report, "");
-    const std::string cells = section(run.screen, "@@first@@", "@@cells@@");
+    const std::string& cells = run.screen;
     EXPECT_TRUE(contains(cells, "\u2190]0;owned\u2022\u2190[2J\u2190c")) << "ESC as its arrow, BEL as its bullet";
     // Control bytes are only those of the terminal's own sequences.
     for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -707,7 +688,7 @@ TEST(CursesTerminalPty, ACrashLeavesKeypadTransmitTheAlternateScreenAndTheHidden
             mark(tty, "@@crashed@@");
             ::tcgetattr(tty, &after);
             opening.terminal->restore();
-            return compare_settings(before, after);
+            return test::tty_settings_differ(before, after);
         });
         ASSERT_TRUE(run.in_time);
         EXPECT_EQ(run.report, "");
@@ -736,7 +717,7 @@ TEST(CursesTerminalPty, AnUnusableTerminalTypeIsRefusedAndTheTtyLeftAlone)
             ::tcgetattr(tty, &before);
             const pc::CursesTerminalOpening opening = pc::open_curses_terminal(tty, tty);
             ::tcgetattr(tty, &after);
-            std::string findings = compare_settings(before, after);
+            std::string findings = test::tty_settings_differ(before, after);
             if (opening.terminal) findings += "opened; ";
             if (!contains(opening.error, error_has)) findings += "error was: " + opening.error;
             return findings;

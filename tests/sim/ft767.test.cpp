@@ -3,10 +3,7 @@
 // the ft767sim program on a pseudo-terminal.
 #include "sim/ft767.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -21,8 +18,7 @@
 #include <vector>
 
 #include "sim/ft767_state_file.h"
-
-extern char** environ;
+#include "tests/support/simulator_program.h"
 
 namespace {
 
@@ -552,85 +548,48 @@ TEST_F(Ft767StateFileTest, MissingFileLeavesTheStateAsItIs)
 
 // The program itself, when the build says where it is (FT767SIM_PATH) or the
 // environment does (FT767SIM).
-class Ft767SimProgramTest : public ::testing::Test {
-protected:
-    static const char* program_path()
-    {
-        if (const char* path = std::getenv("FT767SIM")) return path;
-#ifdef FT767SIM_PATH
-        return FT767SIM_PATH;
-#else
-        return nullptr;
-#endif
-    }
-
-    // Reads COUNT bytes from FD; fewer if none come for a long while (a
-    // guard against hanging, not a timing check).
-    static std::vector<std::uint8_t> read_bytes(int fd, std::size_t count)
-    {
-        std::vector<std::uint8_t> bytes;
-        while (bytes.size() < count) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 10'000) <= 0) break;
-            std::uint8_t buffer[128];
-            const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, count - bytes.size()));
-            if (n <= 0) break;
-            bytes.insert(bytes.end(), buffer, buffer + n);
-        }
-        return bytes;
-    }
-
-    void TearDown() override
-    {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
-
-    pid_t pid = -1;
-};
-
-TEST_F(Ft767SimProgramTest, AnswersACheckOnItsPseudoTerminal)
+const char* ft767sim_path()
 {
-    const char* program = program_path();
+    if (const char* path = std::getenv("FT767SIM")) return path;
+#ifdef FT767SIM_PATH
+    return FT767SIM_PATH;
+#else
+    return nullptr;
+#endif
+}
+
+// Reads COUNT bytes from FD; fewer if none come for a long while (a guard
+// against hanging, not a timing check).
+std::vector<std::uint8_t> read_bytes(int fd, std::size_t count)
+{
+    std::vector<std::uint8_t> bytes;
+    while (bytes.size() < count) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 10'000) <= 0) break;
+        std::uint8_t buffer[128];
+        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, count - bytes.size()));
+        if (n <= 0) break;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    return bytes;
+}
+
+TEST(Ft767SimProgram, AnswersACheckOnItsPseudoTerminal)
+{
+    const char* program = ft767sim_path();
     if (program == nullptr) GTEST_SKIP() << "set FT767SIM to the ft767sim binary to run this test";
+    test::SimulatorProgram simulator(program);
+    ASSERT_FALSE(simulator.path().empty()) << "no pty path printed";
 
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    char* argv[] = {const_cast<char*>(program), nullptr};
-    ASSERT_EQ(::posix_spawn(&pid, program, &actions, nullptr, argv, environ), 0) << program;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-
-    std::string path;
-    for (std::vector<std::uint8_t> ch; (ch = read_bytes(out[0], 1)).size() == 1 && ch[0] != '\n';) path += char(ch[0]);
-    ::close(out[0]);
-    ASSERT_FALSE(path.empty()) << "no pty path printed";
-
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(fd, 0) << path;
-    termios line{};
-    ASSERT_EQ(::tcgetattr(fd, &line), 0);
-    ::cfmakeraw(&line);
-    ::cfsetspeed(&line, B4800);
-    line.c_cflag |= CSTOPB | CLOCAL | CREAD;
-    ASSERT_EQ(::tcsetattr(fd, TCSANOW, &line), 0);
-
+    const int fd = simulator.open_line(B4800, CSTOPB);
+    ASSERT_GE(fd, 0) << simulator.path();
     ASSERT_EQ(::write(fd, check.data(), check.size()), 5);
     EXPECT_EQ(read_bytes(fd, 5), std::vector<std::uint8_t>(check.begin(), check.end()));
     ASSERT_EQ(::write(fd, sim::acknowledge.data(), sim::acknowledge.size()), 5);
     EXPECT_EQ(read_bytes(fd, 86), record_tail(sim::Ft767().status_block(), 86));
     ::close(fd);
 
-    ASSERT_EQ(::kill(pid, SIGTERM), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    pid = -1;
+    const int status = simulator.terminate();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 

@@ -3,10 +3,6 @@
 // run of the tncsim program on a pseudo-terminal.
 #include "sim/tnc.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,7 +14,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/simulator_program.h"
 
 namespace {
 
@@ -218,56 +214,17 @@ TEST(Tnc, TrafficComesAtTimesOfItsOwnAndShowsAsTheModeAllows)
 // The program itself, where the build put it.
 TEST(TncSimProgram, SignsOnAndAnswersOnItsPseudoTerminal)
 {
-    const char* program = TNCSIM_PATH;
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    char quiet[] = "--quiet";
-    char* argv[] = {const_cast<char*>(program), quiet, nullptr};
-    pid_t pid = -1;
-    ASSERT_EQ(::posix_spawn(&pid, program, &actions, nullptr, argv, environ), 0) << program;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
+    test::SimulatorProgram simulator(TNCSIM_PATH, {"--quiet"});
+    ASSERT_FALSE(simulator.path().empty()) << "no pty path printed";
 
-    // Reads until `text` has come, or nothing has for a long while (a guard
-    // against hanging, not a timing check).
-    const auto read_until = [](int fd, const std::string& text) {
-        std::string got;
-        while (got.find(text) == std::string::npos) {
-            pollfd p{fd, POLLIN, 0};
-            char buffer[256];
-            if (::poll(&p, 1, 10'000) <= 0) break;
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n <= 0) break;
-            got.append(buffer, static_cast<std::size_t>(n));
-        }
-        return got;
-    };
-    std::string path = read_until(out[0], "\n");
-    ::close(out[0]);
-    ASSERT_TRUE(path.ends_with("\n")) << "no pty path printed";
-    path.pop_back();
-
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(fd, 0) << path;
-    termios line{};
-    ASSERT_EQ(::tcgetattr(fd, &line), 0);
-    ::cfmakeraw(&line);
-    ::cfsetspeed(&line, B1200);
-    line.c_cflag |= CLOCAL | CREAD;
-    ASSERT_EQ(::tcsetattr(fd, TCSANOW, &line), 0);
-
-    EXPECT_NE(read_until(fd, "PACKET>").find("KOVA simulated multimode TNC"), std::string::npos);
+    const int fd = simulator.open_line(B1200);
+    ASSERT_GE(fd, 0) << simulator.path();
+    EXPECT_NE(test::read_until(fd, "PACKET>").find("KOVA simulated multimode TNC"), std::string::npos);
     ASSERT_EQ(::write(fd, "CS\r", 3), 3);
-    EXPECT_NE(read_until(fd, "PACKET>").find("Link: not connected"), std::string::npos);
+    EXPECT_NE(test::read_until(fd, "PACKET>").find("Link: not connected"), std::string::npos);
     ::close(fd);
 
-    ASSERT_EQ(::kill(pid, SIGTERM), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const int status = simulator.terminate();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
