@@ -7,6 +7,7 @@
 #include "modules/kovautil.h"
 #include "pc/pc.h"
 #include "tests/support/headless_pc.h"
+#include "tests/support/serial_ports.h"
 #include "tests/support/system_state.h"
 
 namespace {
@@ -22,18 +23,9 @@ STRING5 command(const Bytes& b)
     return s;
 }
 
-void open_radio_port()
-{
-    RADIOPORT = 1;
-    RCOMBASE = 0x3F8;
-    RCOMVEC = 0x0C;
-    RIRQM = 0x10;
-    SETUPSERIALPORT(RADIORATE, RADIOPORT, 0x0C, 0x3F8, RIRQM, 'R');
-}
-
 class RadioPort : public test::SystemTest {
 protected:
-    explicit RadioPort(test::PcOptions options = {}) : pc(options) { open_radio_port(); }
+    explicit RadioPort(test::PcOptions options = {}) : pc(options) { test::open_radio_port(); }
     ~RadioPort() override { COMMEXITPROC(); }
 
     test::HeadlessPc pc;
@@ -87,10 +79,7 @@ TEST_F(RadioPort, FirstByteLandsInSlot1AndTheRingWrapsAfter1023)
 
 TEST_F(RadioPort, AFullTerminalRingKeepsWhatWaitsAndDropsWhatComesOnTop)
 {
-    TCOMBASE = 0x2F8;
-    TCOMVEC = 0x0B;
-    TIRQM = 0x08;
-    SETUPSERIALPORT(TERMRATE, 2, 0x0B, 0x2F8, TIRQM, 'T');
+    test::open_terminal_port();
     const auto arrive = [this](int value) {
         pc.machine().com[1]->line_received(static_cast<std::uint8_t>(value));
         pc.machine().enable_interrupts();
@@ -116,10 +105,7 @@ TEST_F(RadioPort, OpeningTheTerminalPortResetsTheRadioRingIndexes)
     pc.machine().com[0]->line_received(7);
     pc.machine().enable_interrupts();
     ASSERT_TRUE(RCHARREADY());
-    TCOMBASE = 0x2F8;
-    TCOMVEC = 0x0B;
-    TIRQM = 0x08;
-    SETUPSERIALPORT(TERMRATE, 2, 0x0B, 0x2F8, TIRQM, 'T');
+    test::open_terminal_port();
     EXPECT_FALSE(RCHARREADY());
     EXPECT_EQ(pc.machine().com[1]->line().baud(), 1200);
     EXPECT_EQ(pc.machine().com[1]->line().stop_bits(), 1);
@@ -315,7 +301,7 @@ Outcome transaction(bool prompt, const sim::Faults& faults, const Bytes& bytes, 
     test::PcOptions options;
     options.prompt_reply_waits = prompt;
     test::HeadlessPc pc(options);
-    open_radio_port();
+    test::open_radio_port();
     pc.radio().faults() = faults;
     pc.press_enter();  // for a failure screen
     Outcome outcome;

@@ -15,6 +15,7 @@
 #include "modules/kovainst.h"
 #include "pc/pc.h"
 #include "tests/support/headless_pc.h"
+#include "tests/support/serial_ports.h"
 #include "tests/support/system_state.h"
 
 namespace {
@@ -44,16 +45,8 @@ class Terminal : public test::SystemTest {
 protected:
     explicit Terminal(test::Peer tnc = test::Peer::nothing) : pc(on_com2(tnc))
     {
-        RADIOPORT = 1;
-        RCOMBASE = 0x3F8;
-        RCOMVEC = 0x0C;
-        RIRQM = 0x10;
-        SETUPSERIALPORT(RADIORATE, RADIOPORT, 0x0C, 0x3F8, RIRQM, 'R');
-        TERMPORT = 2;
-        TCOMBASE = 0x2F8;
-        TCOMVEC = 0x0B;
-        TIRQM = 0x08;
-        SETUPSERIALPORT(TERMRATE, TERMPORT, 0x0B, 0x2F8, TIRQM, 'T');
+        test::open_radio_port();
+        test::open_terminal_port();
         TITLEPANEL();
     }
     ~Terminal() override { COMMEXITPROC(); }
