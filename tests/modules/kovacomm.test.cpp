@@ -6,15 +6,17 @@
 
 #include "modules/kovautil.h"
 #include "pc/pc.h"
+#include "tests/support/cat_commands.h"
 #include "tests/support/headless_pc.h"
 #include "tests/support/serial_ports.h"
 #include "tests/support/system_state.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using test::Bytes;
+using namespace test::cat;
 
-const Bytes caton{0, 0, 0, 0, 0}, catoff{0, 0, 0, 1, 0}, ack{0, 0, 0, 0, 0x0B}, up10{0, 0, 0, 0, 2};
+const Bytes up10{0, 0, 0, 0, 2};
 
 STRING5 command(const Bytes& b)
 {
@@ -116,7 +118,7 @@ TEST_F(RadioPort, OpeningTheTerminalPortResetsTheRadioRingIndexes)
 TEST_F(RadioPort, OneTransactionSendsTheCommandThenTheAcknowledgeAndTakesTheReply)
 {
     CATSEND(command(caton), 86);
-    EXPECT_EQ(test::blocks_of(pc.sent()), (std::vector<Bytes>{caton, ack}));
+    EXPECT_EQ(test::blocks_of(pc.sent()), (std::vector<Bytes>{caton, acknowledge}));
     EXPECT_TRUE(ECHOVALID);
     EXPECT_TRUE(CLOCKFLAG);
     EXPECT_EQ(UPDATE.length(), 86);
@@ -156,7 +158,7 @@ TEST_F(RadioPort, AStrayByteWaitingBeforeACommandIsNotTakenForTheEcho)
     pc.machine().enable_interrupts();
     ASSERT_TRUE(RCHARREADY());
     CATSEND(command(up10), 5);
-    EXPECT_EQ(test::blocks_of(pc.sent()), (std::vector<Bytes>{up10, ack}));
+    EXPECT_EQ(test::blocks_of(pc.sent()), (std::vector<Bytes>{up10, acknowledge}));
 }
 
 TEST_F(RadioPort, ARadioThatNeverAnswersIsTriedThreeTimesThenTheRs232ScreenShows)
@@ -201,7 +203,7 @@ TEST_F(RadioPort, APartialEchoShowsTheCommandErrorWithTheMissingBytesAs55)
     EXPECT_EQ(test::HeadlessPc::text_of(screen, 32, 15, 5), "Echo:");
     EXPECT_EQ(test::HeadlessPc::text_of(screen, 39, 15, 15), "00 00 00 55 55 ");
     EXPECT_EQ(screen.attribute(38, 13), 0x0F);  // the bytes in SFG on DBG
-    for (const auto& b : test::blocks_of(pc.sent())) EXPECT_NE(b, ack);
+    for (const auto& b : test::blocks_of(pc.sent())) EXPECT_NE(b, acknowledge);
 }
 
 TEST_F(RadioPort, ACorrectEchoOnTheSecondTryIsAcknowledgedOnce)
@@ -209,7 +211,7 @@ TEST_F(RadioPort, ACorrectEchoOnTheSecondTryIsAcknowledgedOnce)
     pc.radio().faults().wrong_echo_once = true;
     const auto& indicator = pc.watch(74, 4, 5);
     CATSEND(command(up10), 5);
-    EXPECT_EQ(test::blocks_of(pc.sent()), (std::vector<Bytes>{up10, up10, ack}));
+    EXPECT_EQ(test::blocks_of(pc.sent()), (std::vector<Bytes>{up10, up10, acknowledge}));
     std::vector<std::string> judged;
     for (const auto& v : indicator)
         if (v == "Try 1" || v == "\x11" "Echo") judged.push_back(v);

@@ -12,8 +12,7 @@
 namespace {
 
 using test::Bytes;
-using test::caton;
-using test::catoff;
+using namespace test::cat;
 
 class MainMenu : public test::ScreenTest {
 protected:
@@ -78,8 +77,8 @@ TEST_F(MainMenu, PlusSendsUp10HzInsideTheCatBracketAndTheHeaderFollows)
 
 TEST_F(MainMenu, CommandKeysSendTheirSequences)
 {
-    const Bytes& vfo_a = test::select_vfo_a;
-    const Bytes& memory = test::select_memory;
+    const Bytes& vfo_a = select_vfo_a;
+    const Bytes& memory = select_memory;
     struct Case {
         const char* key;
         std::vector<Bytes> commands;

@@ -17,9 +17,7 @@
 namespace {
 
 using test::Bytes;
-using test::caton;
-using test::catoff;
-using test::select_vfo_a;
+using namespace test::cat;
 
 constexpr std::uint8_t up = 0x48, down = 0x50, left = 0x4B, right = 0x4D, end = 0x4F;
 constexpr std::uint8_t legend = 0x02, rule = 0x04, normal = 0x03;  // RFG, SBA, DFG on DBG

@@ -21,15 +21,8 @@
 namespace {
 
 using test::Bytes;
-using test::caton;
-using test::catoff;
-using test::check;
-using test::select_memory;
-using test::select_vfo_a;
-using test::select_vfo_b;
+using namespace test::cat;
 
-const Bytes vtom{0, 0, 0, 0x60, 0x0A}, aclr{0, 0, 0, 0x80, 0x0A}, splittog{0, 0, 0, 0x30, 0x0A};
-Bytes memory_channel(std::uint8_t n) { return {0, 0, 0, n, 0x0A}; }
 Bytes mode_command(sim::Mode mode) { return {0, 0, 0, static_cast<std::uint8_t>(0x10 + static_cast<int>(mode)), 0x0A}; }
 // The set-frequency command: the digit pairs packed, least significant first.
 Bytes frequency_command(std::uint32_t freq_10hz)

@@ -15,15 +15,8 @@
 namespace {
 
 using test::Bytes;
-using test::caton;
-using test::catoff;
-using test::check;
-using test::select_memory;
-using test::select_vfo_a;
-using test::select_vfo_b;
+using namespace test::cat;
 
-const Bytes splittog{0, 0, 0, 0x30, 0x0A}, mtov{0, 0, 0, 0x50, 0x0A};
-Bytes memory_channel(std::uint8_t n) { return {0, 0, 0, n, 0x0A}; }
 
 std::string mhz(std::uint32_t freq_10hz)
 {

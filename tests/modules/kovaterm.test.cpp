@@ -14,14 +14,15 @@
 #include "modules/kovadisp.h"
 #include "modules/kovainst.h"
 #include "pc/pc.h"
+#include "tests/support/cat_commands.h"
 #include "tests/support/headless_pc.h"
 #include "tests/support/serial_ports.h"
 #include "tests/support/system_state.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-const Bytes caton{0, 0, 0, 0, 0}, check{0, 0, 0, 0, 1}, catoff{0, 0, 0, 1, 0};
+using test::Bytes;
+using namespace test::cat;
 
 constexpr pc::KeyPair home_key{0, 0x47}, end_key{0, 0x4F}, page_up{0, 0x49}, page_down{0, 0x51}, up_key{0, 0x48};
 constexpr pc::KeyPair del_key{0x7F, 0x53};

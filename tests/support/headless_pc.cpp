@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "pc/serial_sim_line.h"
+#include "tests/support/cat_commands.h"
 
 namespace test {
 
@@ -217,10 +218,9 @@ std::vector<std::string> HeadlessPc::traffic(int port) const
 
 std::vector<std::vector<std::uint8_t>> HeadlessPc::commands_sent(int port) const
 {
-    static const std::vector<std::uint8_t> acknowledge{0, 0, 0, 0, 0x0B};
     std::vector<std::vector<std::uint8_t>> commands;
     for (auto& block : blocks_of(sent(port)))
-        if (block != acknowledge) commands.push_back(std::move(block));
+        if (block != cat::acknowledge) commands.push_back(std::move(block));
     return commands;
 }
 
