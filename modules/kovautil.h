@@ -37,6 +37,9 @@ STRING86 FIFO(STRING86 BLOCK);
 // The commands built at run time: NUL3STRING, a parameter byte and the
 // instruction; and the set-frequency command, the four FREQSET bytes and 08.
 STRING5 BUILDCOMMAND(Byte PARAM, Byte INSTRUCTION);
+// The select command (instruction 09): VFO A, VFO B or memory operation.
+constexpr Byte VFOA = 0, VFOB = 1, MEMORYOPERATION = 2;
+STRING5 SELECTCOMMAND(Byte CHOICE);
 STRING5 FREQCOMMAND(PString<10> FREQSET);
 
 // --- Datafile records
