@@ -52,7 +52,6 @@
 namespace {
 
 constexpr Integer memory_channels = 10;
-constexpr int shortest_record = 27;  // a line of 26 characters or fewer holds no record
 constexpr Byte memory_instruction = 0x0A;  // memory channel, mode, VFO to memory
 constexpr int not_found_pause_ms = 1000;
 constexpr int line_blanks = 37;  // what clears the "Loading" line
@@ -165,7 +164,7 @@ void LOADMEMORIES(PString<255> CMDLINESTR, LOADTALLY& TALLY)
 
     for (Integer RECNO = 0; RECNO < memory_channels; ++RECNO) {
         READDATALINE(Y767MEMDATAFILE);
-        if (Y767MEMFILEPARAMS.length() < shortest_record) continue;
+        if (Y767MEMFILEPARAMS.length() <= LONGESTNONRECORD) continue;
         const MEMRECORD RECORD = CUTMEMRECORD(Y767MEMFILEPARAMS);
         const Real FREQTUNE = FIELDFREQ(RECORD.FREQSTRING);
         CHECKFREQ(FREQTUNE);

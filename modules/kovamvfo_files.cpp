@@ -270,7 +270,7 @@ void LOADMEMFILE(PString<12> FNSTRING)
     CATSEND(SELECTCOMMAND(VFOA), 5);
     for (Integer RECNO = 0; RECNO <= 9; ++RECNO) {
         READDATALINE(Y767MEMDATAFILE);
-        if (Y767MEMFILEPARAMS.length() <= 26) continue;
+        if (Y767MEMFILEPARAMS.length() <= LONGESTNONRECORD) continue;
         const MEMRECORD record = CUTMEMRECORD(Y767MEMFILEPARAMS);
         const auto row = static_cast<Integer>(12 + RECNO);
         COLOURS(PFG);

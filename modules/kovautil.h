@@ -49,6 +49,9 @@ STRING5 FREQCOMMAND(PString<10> FREQSET);
 constexpr Integer DATAHEADERLINES = 9;
 void SKIPHEADER(pc::TextFile& DATAFILE);
 void READDATALINE(pc::TextFile& DATAFILE);
+// A line of a memory datafile holds a record only when it is longer than
+// this; a shorter one leaves its channel alone.
+constexpr Integer LONGESTNONRECORD = 26;
 // A record line of a memory datafile, cut into its fields by column.
 struct MEMRECORD {
     PString<10> FREQSTRING;  // columns 1-8: the frequency, 8 digits in 10 Hz units
