@@ -52,8 +52,6 @@
 namespace {
 
 constexpr Integer memory_channels = 10;
-constexpr int shortest_record = 27;  // a line of 26 characters or fewer holds no record
-constexpr Byte select_instruction = 0x09, vfo_a = 0x00, memory_operation = 0x02;
 constexpr Byte memory_instruction = 0x0A;  // memory channel, mode, VFO to memory
 constexpr int not_found_pause_ms = 1000;
 constexpr int line_blanks = 37;  // what clears the "Loading" line
@@ -161,12 +159,12 @@ void LOADMEMORIES(PString<255> CMDLINESTR, LOADTALLY& TALLY)
     TALLY.FILEFOUND = true;
     pc::write("DataFile: ");
     pc::write_line(FNSTRING.view());
-    send(BUILDCOMMAND(vfo_a, select_instruction), 5, TALLY);
+    send(SELECTCOMMAND(VFOA), 5, TALLY);
     SKIPHEADER(Y767MEMDATAFILE);
 
     for (Integer RECNO = 0; RECNO < memory_channels; ++RECNO) {
         READDATALINE(Y767MEMDATAFILE);
-        if (Y767MEMFILEPARAMS.length() < shortest_record) continue;
+        if (Y767MEMFILEPARAMS.length() <= LONGESTNONRECORD) continue;
         const MEMRECORD RECORD = CUTMEMRECORD(Y767MEMFILEPARAMS);
         const Real FREQTUNE = FIELDFREQ(RECORD.FREQSTRING);
         CHECKFREQ(FREQTUNE);
@@ -192,7 +190,7 @@ void LOADMEMORIES(PString<255> CMDLINESTR, LOADTALLY& TALLY)
                            send(BUILDCOMMAND(MODEBYTE, memory_instruction), 8, TALLY) && send(VTOM, 86, TALLY);
         if (!taken) record_not_loaded(RECNO, "bad echo from the radio");
     }
-    send(BUILDCOMMAND(memory_operation, select_instruction), 5, TALLY);
+    send(SELECTCOMMAND(MEMORYOPERATION), 5, TALLY);
     pc::write_char(13);
     pc::write(MULTSTRING(line_blanks, ' ').view());
     Y767MEMDATAFILE.close();

@@ -99,8 +99,8 @@ void MAINMENU()
         GETKEY(KEY);
     } while (KEY < 32 || KEY > 68);
 
-    const STRING5 select_vfo_a = BUILDCOMMAND(0x00, 0x09);
-    const STRING5 select_memory = BUILDCOMMAND(0x02, 0x09);
+    const STRING5 select_vfo_a = SELECTCOMMAND(VFOA);
+    const STRING5 select_memory = SELECTCOMMAND(MEMORYOPERATION);
     switch (KEY) {
     case ' ': STATUSSCREEN(CHECK); break;
     case '1': SETFREQSCREEN(); break;
@@ -134,7 +134,7 @@ void MAINMENU()
 
 void SPLITTOGGLE()
 {
-    function_key_sequence({{BUILDCOMMAND(0x00, 0x09), 5}, {SPLITTOG, 26}});
+    function_key_sequence({{SELECTCOMMAND(VFOA), 5}, {SPLITTOG, 26}});
 }
 
 // ------------------------------------------------------------------ status update screen

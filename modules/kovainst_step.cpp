@@ -142,7 +142,7 @@ void STEPSCREEN()
     KEYBAR("S");
     SHOWBIGFREQ(big_numerals_row);
     CATACTIVE();
-    CATSEND(BUILDCOMMAND(0x00, 0x09), 5);  // the steps tune VFO A
+    CATSEND(SELECTCOMMAND(VFOA), 5);  // the steps tune VFO A
     CATINACTIVE();
 
     // A cursor key arrives as 0 and then its scan code: the 0 does nothing.

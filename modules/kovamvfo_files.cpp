@@ -26,15 +26,9 @@
 
 namespace {
 
-constexpr Byte select_instruction = 0x09, memory_instruction = 0x0A;
-constexpr Byte vfo_a = 0, vfo_b = 1, memory_operation = 2;
+constexpr Byte memory_instruction = 0x0A;
 constexpr Integer blue = 1;
 constexpr Integer blinking_red = 4 + 16;  // as a text colour: red, blinking
-
-STRING5 select(Byte choice)
-{
-    return BUILDCOMMAND(choice, select_instruction);
-}
 
 // The alarm of a record whose mode letter names no mode: where and how the
 // band check shows a refused frequency, in the same 17 cells.
@@ -273,10 +267,10 @@ void LOADMEMFILE(PString<12> FNSTRING)
     SKIPHEADER(Y767MEMDATAFILE);
 
     CATACTIVE();
-    CATSEND(select(vfo_a), 5);
+    CATSEND(SELECTCOMMAND(VFOA), 5);
     for (Integer RECNO = 0; RECNO <= 9; ++RECNO) {
         READDATALINE(Y767MEMDATAFILE);
-        if (Y767MEMFILEPARAMS.length() <= 26) continue;
+        if (Y767MEMFILEPARAMS.length() <= LONGESTNONRECORD) continue;
         const MEMRECORD record = CUTMEMRECORD(Y767MEMFILEPARAMS);
         const auto row = static_cast<Integer>(12 + RECNO);
         COLOURS(PFG);
@@ -305,7 +299,7 @@ void LOADMEMFILE(PString<12> FNSTRING)
         CATSEND(BUILDCOMMAND(mode, memory_instruction), 8);
         CATSEND(VTOM, 86);
     }
-    CATSEND(select(memory_operation), 5);
+    CATSEND(SELECTCOMMAND(MEMORYOPERATION), 5);
     CATINACTIVE();
 
     WRITEAT(20, 23, "     Current contents of all memories.");
@@ -455,11 +449,11 @@ void SENDDATRECORD(Integer P, Integer B)
         COLOURS(RFG);
         WRITEAT(3, 6, STRING86::of(UPDOWNARROW) + " = Offset operation");
         browse_window();
-        CATSEND(select(vfo_b), 5);
+        CATSEND(SELECTCOMMAND(VFOB), 5);
         CATSEND(FREQCOMMAND(OFFSETFREQSET(P, B)), 5);
         CATSEND(mode_command, 8);
     }
-    CATSEND(select(vfo_a), 5);
+    CATSEND(SELECTCOMMAND(VFOA), 5);
     CATSEND(FREQCOMMAND(FREQSET), 5);
     CATSEND(mode_command, 8);
     // The split flag as of the last whole record (CAT on or the last check):

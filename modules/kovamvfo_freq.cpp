@@ -91,6 +91,6 @@ void SETFREQSCREEN()
 
 void SENDVFOAFREQ(PString<10> FREQSET)
 {
-    CATSEND(BUILDCOMMAND(0x00, 0x09), select_reply);
+    CATSEND(SELECTCOMMAND(VFOA), select_reply);
     CATSEND(FREQCOMMAND(FREQSET), frequency_reply);
 }

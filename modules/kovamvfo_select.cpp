@@ -17,15 +17,8 @@
 
 namespace {
 
-// The select command (instruction 09) and its parameter; the memory channel
-// command (instruction 0A with the channel).
-constexpr Byte select_instruction = 0x09, memory_channel_instruction = 0x0A;
-constexpr Byte vfo_a = 0, vfo_b = 1, memory_operation = 2;
-
-STRING5 select(Byte choice)
-{
-    return BUILDCOMMAND(choice, select_instruction);
-}
+// The memory channel command: instruction 0A with the channel.
+constexpr Byte memory_channel_instruction = 0x0A;
 
 // REPEATER asks for one set-up only: it is cleared when the memory selection
 // ends, however it ends, so that an abandoned set-up does not come back with
@@ -100,7 +93,7 @@ void SELECTVFOSCREEN()
     WRITEAT(12, 8, "Enter A, B, or M.");
     DRAWPOINTER(30, 8, 25);
 
-    Byte choice = vfo_a;
+    Byte choice = VFOA;
     if (SETSEL) {
         struct Choice {
             Char key;
@@ -108,9 +101,9 @@ void SELECTVFOSCREEN()
             const char* shown;
         };
         static constexpr Choice choices[] = {
-            {'A', vfo_a, "  VFO  A  "},
-            {'B', vfo_b, "  VFO  B  "},
-            {'M', memory_operation, "  MEMORY  "},
+            {'A', VFOA, "  VFO  A  "},
+            {'B', VFOB, "  VFO  B  "},
+            {'M', MEMORYOPERATION, "  MEMORY  "},
         };
         WRITEAT(61, 8, "     ?    ");
         GOTOSCREEN(66, 8);
@@ -130,7 +123,7 @@ void SELECTVFOSCREEN()
 void SELECTVFO(Byte CHOICE)
 {
     CATACTIVE();
-    CATSEND(select(CHOICE), 5);
+    CATSEND(SELECTCOMMAND(CHOICE), 5);
     CATINACTIVE();
 }
 
@@ -183,7 +176,7 @@ void SELECTMEMORY(Byte CHANNEL)
     if (REPEATER)
         REPEATERSPLIT();
     else
-        CATSEND(select(memory_operation), 5);
+        CATSEND(SELECTCOMMAND(MEMORYOPERATION), 5);
     CATSEND(CHECK, 86);
     HEADERLINE();
     CATINACTIVE();
@@ -194,7 +187,7 @@ void SELECTMEMORY(Byte CHANNEL)
 void REPEATERSPLIT()
 {
     const RepeaterConsumed consumed;
-    CATSEND(select(vfo_a), 5);
+    CATSEND(SELECTCOMMAND(VFOA), 5);
 
     const Real T = repeater_input(SELFREQ);
     // The split flag as of CAT on: the replies since then were too short to
@@ -204,10 +197,10 @@ void REPEATERSPLIT()
     if (offset != split_on) CATSEND(SPLITTOG, 26);
 
     const PString<10> FREQSET = FREQPARM(MAKELSDMSD(MAKEFREQINT(T), 8), 8);
-    CATSEND(select(vfo_b), 5);
+    CATSEND(SELECTCOMMAND(VFOB), 5);
     CATSEND(MTOV, 26);
     CATSEND(FREQCOMMAND(FREQSET), 5);
-    CATSEND(select(vfo_a), 5);
+    CATSEND(SELECTCOMMAND(VFOA), 5);
     CATSEND(MTOV, 26);
 
     REPEATEROFFSETDISPLAY(SELFREQ, T);

@@ -37,6 +37,9 @@ STRING86 FIFO(STRING86 BLOCK);
 // The commands built at run time: NUL3STRING, a parameter byte and the
 // instruction; and the set-frequency command, the four FREQSET bytes and 08.
 STRING5 BUILDCOMMAND(Byte PARAM, Byte INSTRUCTION);
+// The select command (instruction 09): VFO A, VFO B or memory operation.
+constexpr Byte VFOA = 0, VFOB = 1, MEMORYOPERATION = 2;
+STRING5 SELECTCOMMAND(Byte CHOICE);
 STRING5 FREQCOMMAND(PString<10> FREQSET);
 
 // --- Datafile records
@@ -46,6 +49,9 @@ STRING5 FREQCOMMAND(PString<10> FREQSET);
 constexpr Integer DATAHEADERLINES = 9;
 void SKIPHEADER(pc::TextFile& DATAFILE);
 void READDATALINE(pc::TextFile& DATAFILE);
+// A line of a memory datafile holds a record only when it is longer than
+// this; a shorter one leaves its channel alone.
+constexpr Integer LONGESTNONRECORD = 26;
 // A record line of a memory datafile, cut into its fields by column.
 struct MEMRECORD {
     PString<10> FREQSTRING;  // columns 1-8: the frequency, 8 digits in 10 Hz units

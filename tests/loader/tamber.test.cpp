@@ -16,15 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/cat_commands.h"
 #include "tests/support/headless_pc.h"
 #include "tests/support/system_state.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-const Bytes caton{0, 0, 0, 0, 0}, catoff{0, 0, 0, 1, 0}, select_vfo_a{0, 0, 0, 0, 9}, select_memory{0, 0, 0, 2, 9};
-const Bytes vfo_to_memory{0, 0, 0, 0x60, 0x0A}, acknowledge{0, 0, 0, 0, 0x0B};
+using test::Bytes;
+using namespace test::cat;
 
 const std::string blanks(37, ' ');
 const std::string start_line = "\nYaesu FT-767GX memory loader\r\n";
@@ -56,7 +55,7 @@ std::string datafile(const std::vector<std::string>& lines)
 // The four commands that store a 14503075 F record in channel n.
 std::vector<Bytes> fm_145_03075_into(std::uint8_t n)
 {
-    return {{0, 0, 0, n, 0x0A}, {0x75, 0x30, 0x50, 0x14, 0x08}, {0, 0, 0, 0x14, 0x0A}, vfo_to_memory};
+    return {memory_channel(n), {0x75, 0x30, 0x50, 0x14, 0x08}, {0, 0, 0, 0x14, 0x0A}, vtom};
 }
 
 test::PcOptions peers(test::Peer com1, test::Peer com2 = test::Peer::nothing)
@@ -132,7 +131,7 @@ TEST_F(Tamber, AGoodFileLoadsEachRecordWithFourCommandsAndPrintsItsLines)
     EXPECT_EQ(pc->standard_error(), "");
     EXPECT_EQ(pc->commands_sent(), joined({{caton, select_vfo_a},
                                            fm_145_03075_into(0),
-                                           {{0, 0, 0, 1, 0x0A}, {0x75, 0x30, 0x70, 0x00, 0x08}, {0, 0, 0, 0x12, 0x0A}, vfo_to_memory},
+                                           {{0, 0, 0, 1, 0x0A}, {0x75, 0x30, 0x70, 0x00, 0x08}, {0, 0, 0, 0x12, 0x0A}, vtom},
                                            fm_145_03075_into(3),
                                            {select_memory, catoff}}));
     const auto& memories = pc->radio().state().memories;
@@ -306,7 +305,7 @@ void expect_well_formed(const std::vector<Bytes>& commands)
         EXPECT_EQ(mode, (Bytes{0, 0, 0, mode[3], 0x0A}));
         EXPECT_GE(mode[3], 0x10);
         EXPECT_LE(mode[3], 0x15);
-        EXPECT_EQ(commands[i + 3], vfo_to_memory);
+        EXPECT_EQ(commands[i + 3], vtom);
     }
 }
 
@@ -358,10 +357,10 @@ TEST_F(Tamber, ABadEchoOnAChannelSelectionSkipsTheRestOfThatRecord)
     // Sent once, never acknowledged, and nothing more of that record.
     EXPECT_EQ(test::blocks_of(pc->sent()), joined({{caton, acknowledge, select_vfo_a, acknowledge},
                                                    {{0, 0, 0, 0, 0x0A}, acknowledge, {0x75, 0x30, 0x50, 0x14, 0x08}, acknowledge,
-                                                    {0, 0, 0, 0x14, 0x0A}, acknowledge, vfo_to_memory, acknowledge},
+                                                    {0, 0, 0, 0x14, 0x0A}, acknowledge, vtom, acknowledge},
                                                    {{0, 0, 0, 1, 0x0A}},
                                                    {{0, 0, 0, 2, 0x0A}, acknowledge, {0x75, 0x30, 0x50, 0x14, 0x08}, acknowledge,
-                                                    {0, 0, 0, 0x14, 0x0A}, acknowledge, vfo_to_memory, acknowledge},
+                                                    {0, 0, 0, 0x14, 0x0A}, acknowledge, vtom, acknowledge},
                                                    {select_memory, acknowledge, catoff, acknowledge}}));
     // Channel 0, selected before, keeps what was stored in it; channel 1 is untouched.
     EXPECT_EQ(pc->radio().state().memories[0].freq_10hz, 14'503'075u);

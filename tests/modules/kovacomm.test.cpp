@@ -6,14 +6,17 @@
 
 #include "modules/kovautil.h"
 #include "pc/pc.h"
+#include "tests/support/cat_commands.h"
 #include "tests/support/headless_pc.h"
+#include "tests/support/serial_ports.h"
 #include "tests/support/system_state.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using test::Bytes;
+using namespace test::cat;
 
-const Bytes caton{0, 0, 0, 0, 0}, catoff{0, 0, 0, 1, 0}, ack{0, 0, 0, 0, 0x0B}, up10{0, 0, 0, 0, 2};
+const Bytes up10{0, 0, 0, 0, 2};
 
 STRING5 command(const Bytes& b)
 {
@@ -22,18 +25,9 @@ STRING5 command(const Bytes& b)
     return s;
 }
 
-void open_radio_port()
-{
-    RADIOPORT = 1;
-    RCOMBASE = 0x3F8;
-    RCOMVEC = 0x0C;
-    RIRQM = 0x10;
-    SETUPSERIALPORT(RADIORATE, RADIOPORT, 0x0C, 0x3F8, RIRQM, 'R');
-}
-
 class RadioPort : public test::SystemTest {
 protected:
-    explicit RadioPort(test::PcOptions options = {}) : pc(options) { open_radio_port(); }
+    explicit RadioPort(test::PcOptions options = {}) : pc(options) { test::open_radio_port(); }
     ~RadioPort() override { COMMEXITPROC(); }
 
     test::HeadlessPc pc;
@@ -87,10 +81,7 @@ TEST_F(RadioPort, FirstByteLandsInSlot1AndTheRingWrapsAfter1023)
 
 TEST_F(RadioPort, AFullTerminalRingKeepsWhatWaitsAndDropsWhatComesOnTop)
 {
-    TCOMBASE = 0x2F8;
-    TCOMVEC = 0x0B;
-    TIRQM = 0x08;
-    SETUPSERIALPORT(TERMRATE, 2, 0x0B, 0x2F8, TIRQM, 'T');
+    test::open_terminal_port();
     const auto arrive = [this](int value) {
         pc.machine().com[1]->line_received(static_cast<std::uint8_t>(value));
         pc.machine().enable_interrupts();
@@ -116,10 +107,7 @@ TEST_F(RadioPort, OpeningTheTerminalPortResetsTheRadioRingIndexes)
     pc.machine().com[0]->line_received(7);
     pc.machine().enable_interrupts();
     ASSERT_TRUE(RCHARREADY());
-    TCOMBASE = 0x2F8;
-    TCOMVEC = 0x0B;
-    TIRQM = 0x08;
-    SETUPSERIALPORT(TERMRATE, 2, 0x0B, 0x2F8, TIRQM, 'T');
+    test::open_terminal_port();
     EXPECT_FALSE(RCHARREADY());
     EXPECT_EQ(pc.machine().com[1]->line().baud(), 1200);
     EXPECT_EQ(pc.machine().com[1]->line().stop_bits(), 1);
@@ -130,7 +118,7 @@ TEST_F(RadioPort, OpeningTheTerminalPortResetsTheRadioRingIndexes)
 TEST_F(RadioPort, OneTransactionSendsTheCommandThenTheAcknowledgeAndTakesTheReply)
 {
     CATSEND(command(caton), 86);
-    EXPECT_EQ(test::blocks_of(pc.sent()), (std::vector<Bytes>{caton, ack}));
+    EXPECT_EQ(test::blocks_of(pc.sent()), (std::vector<Bytes>{caton, acknowledge}));
     EXPECT_TRUE(ECHOVALID);
     EXPECT_TRUE(CLOCKFLAG);
     EXPECT_EQ(UPDATE.length(), 86);
@@ -170,7 +158,7 @@ TEST_F(RadioPort, AStrayByteWaitingBeforeACommandIsNotTakenForTheEcho)
     pc.machine().enable_interrupts();
     ASSERT_TRUE(RCHARREADY());
     CATSEND(command(up10), 5);
-    EXPECT_EQ(test::blocks_of(pc.sent()), (std::vector<Bytes>{up10, ack}));
+    EXPECT_EQ(test::blocks_of(pc.sent()), (std::vector<Bytes>{up10, acknowledge}));
 }
 
 TEST_F(RadioPort, ARadioThatNeverAnswersIsTriedThreeTimesThenTheRs232ScreenShows)
@@ -215,7 +203,7 @@ TEST_F(RadioPort, APartialEchoShowsTheCommandErrorWithTheMissingBytesAs55)
     EXPECT_EQ(test::HeadlessPc::text_of(screen, 32, 15, 5), "Echo:");
     EXPECT_EQ(test::HeadlessPc::text_of(screen, 39, 15, 15), "00 00 00 55 55 ");
     EXPECT_EQ(screen.attribute(38, 13), 0x0F);  // the bytes in SFG on DBG
-    for (const auto& b : test::blocks_of(pc.sent())) EXPECT_NE(b, ack);
+    for (const auto& b : test::blocks_of(pc.sent())) EXPECT_NE(b, acknowledge);
 }
 
 TEST_F(RadioPort, ACorrectEchoOnTheSecondTryIsAcknowledgedOnce)
@@ -223,7 +211,7 @@ TEST_F(RadioPort, ACorrectEchoOnTheSecondTryIsAcknowledgedOnce)
     pc.radio().faults().wrong_echo_once = true;
     const auto& indicator = pc.watch(74, 4, 5);
     CATSEND(command(up10), 5);
-    EXPECT_EQ(test::blocks_of(pc.sent()), (std::vector<Bytes>{up10, up10, ack}));
+    EXPECT_EQ(test::blocks_of(pc.sent()), (std::vector<Bytes>{up10, up10, acknowledge}));
     std::vector<std::string> judged;
     for (const auto& v : indicator)
         if (v == "Try 1" || v == "\x11" "Echo") judged.push_back(v);
@@ -315,7 +303,7 @@ Outcome transaction(bool prompt, const sim::Faults& faults, const Bytes& bytes, 
     test::PcOptions options;
     options.prompt_reply_waits = prompt;
     test::HeadlessPc pc(options);
-    open_radio_port();
+    test::open_radio_port();
     pc.radio().faults() = faults;
     pc.press_enter();  // for a failure screen
     Outcome outcome;

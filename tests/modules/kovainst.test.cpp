@@ -12,8 +12,7 @@
 namespace {
 
 using test::Bytes;
-using test::caton;
-using test::catoff;
+using namespace test::cat;
 
 class MainMenu : public test::ScreenTest {
 protected:
@@ -24,12 +23,7 @@ protected:
 TEST_F(MainMenu, IsDrawnCellByCell)
 {
     EXPECT_FALSE(menu());  // waits for a key
-    struct Cell {
-        int col, row;
-        const char* text;
-        std::uint8_t attribute;
-    };
-    const Cell cells[] = {
+    const test::Cell cells[] = {
         {20, 4, "               - Main Menu -               ", 0x03},
         {3, 2, "Freq:", 0x1E},
         {8, 2, " 14.25000 ", 0x1F},
@@ -55,11 +49,7 @@ TEST_F(MainMenu, IsDrawnCellByCell)
         {18, 1, "\xD1", 0x04},
         {63, 5, "\xCF", 0x04},
     };
-    for (const Cell& c : cells) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(pc.text(c.col, c.row, static_cast<int>(std::string_view(c.text).size())), c.text);
-        EXPECT_EQ(pc.attribute(c.col, c.row), c.attribute);
-    }
+    EXPECT_TRUE(pc.shows(cells));
     EXPECT_EQ(pc.machine().console.cursor_column(), 22);  // on the "?"
     EXPECT_EQ(pc.machine().console.cursor_row(), 21);
 }
@@ -78,8 +68,8 @@ TEST_F(MainMenu, PlusSendsUp10HzInsideTheCatBracketAndTheHeaderFollows)
 
 TEST_F(MainMenu, CommandKeysSendTheirSequences)
 {
-    const Bytes& vfo_a = test::select_vfo_a;
-    const Bytes& memory = test::select_memory;
+    const Bytes& vfo_a = select_vfo_a;
+    const Bytes& memory = select_memory;
     struct Case {
         const char* key;
         std::vector<Bytes> commands;

@@ -11,8 +11,7 @@
 namespace {
 
 using test::Bytes;
-using test::caton;
-using test::catoff;
+using namespace test::cat;
 
 constexpr std::uint8_t normal = 0x03, selection = 0x02, value = 0x0F, frame = 0x04, prompt = 0x0E, error = 0xCF;
 

@@ -17,9 +17,7 @@
 namespace {
 
 using test::Bytes;
-using test::caton;
-using test::catoff;
-using test::select_vfo_a;
+using namespace test::cat;
 
 constexpr std::uint8_t up = 0x48, down = 0x50, left = 0x4B, right = 0x4D, end = 0x4F;
 constexpr std::uint8_t legend = 0x02, rule = 0x04, normal = 0x03;  // RFG, SBA, DFG on DBG
@@ -94,12 +92,7 @@ TEST_F(StepScreen, AsksForTheStepInTheValueBox)
 {
     pc.type("2");
     EXPECT_FALSE(open());  // waits in the line entry
-    struct Cell {
-        int col, row;
-        std::string text;
-        std::uint8_t attribute;
-    };
-    const Cell cells[] = {
+    const test::Cell cells[] = {
         {20, 4, "   - Programmable Tuning Steps Screen -    ", normal},
         {57, 6, "Programmed Step Size", legend},
         {57, 7, "\xC9" + std::string(17, '\xCD') + "\xBB", rule},
@@ -110,10 +103,7 @@ TEST_F(StepScreen, AsksForTheStepInTheValueBox)
         {68, 8, "KHz.", legend},
         {5, 25, "Make selection please...", 0x0E},
     };
-    for (const Cell& c : cells) {
-        SCOPED_TRACE(c.text);
-        EXPECT_TRUE(pc.shows(c.col, c.row, c.text, c.attribute));
-    }
+    EXPECT_TRUE(pc.shows(cells));
     EXPECT_EQ(pc.text(2, 12, 78), std::string(78, ' '));  // the menu is gone
     EXPECT_EQ(pc.machine().console.cursor_column(), 61);   // at (62,8)
     EXPECT_EQ(pc.machine().console.cursor_row(), 7);
@@ -179,12 +169,7 @@ TEST_F(StepScreen, ShowsTheKeyLegendUnderTheStep)
     enter("12.34");
     EXPECT_FALSE(open());  // waits in the key loop
     EXPECT_EQ(pc.commands_sent(), opening);
-    struct Cell {
-        int col, row;
-        std::string text;
-        std::uint8_t attribute;
-    };
-    const Cell cells[] = {
+    const test::Cell cells[] = {
         {12, 8, std::string(45, ' '), legend},
         {62, 8, "12.34", legend},
         {68, 8, "KHz.", legend},
@@ -199,10 +184,7 @@ TEST_F(StepScreen, ShowsTheKeyLegendUnderTheStep)
         {2, 18, std::string(78, '\xC4'), rule},
         {5, 25, "Make selection please...", 0x0E},
     };
-    for (const Cell& c : cells) {
-        SCOPED_TRACE(c.text);
-        EXPECT_TRUE(pc.shows(c.col, c.row, c.text, c.attribute));
-    }
+    EXPECT_TRUE(pc.shows(cells));
     pc::ScreenImage now;
     now.words = pc.machine().video.cells();
     EXPECT_EQ(big_rows(now), big_numerals_of(start_10hz));

@@ -21,15 +21,8 @@
 namespace {
 
 using test::Bytes;
-using test::caton;
-using test::catoff;
-using test::check;
-using test::select_memory;
-using test::select_vfo_a;
-using test::select_vfo_b;
+using namespace test::cat;
 
-const Bytes vtom{0, 0, 0, 0x60, 0x0A}, aclr{0, 0, 0, 0x80, 0x0A}, splittog{0, 0, 0, 0x30, 0x0A};
-Bytes memory_channel(std::uint8_t n) { return {0, 0, 0, n, 0x0A}; }
 Bytes mode_command(sim::Mode mode) { return {0, 0, 0, static_cast<std::uint8_t>(0x10 + static_cast<int>(mode)), 0x0A}; }
 // The set-frequency command: the digit pairs packed, least significant first.
 Bytes frequency_command(std::uint32_t freq_10hz)
@@ -128,13 +121,7 @@ protected:
     // `text` in `attribute` from (col, row).
     ::testing::AssertionResult showed(int col, int row, std::string_view text, std::uint8_t attribute) const
     {
-        const pc::ScreenImage& screen = pc.screens_at_key_waits().back();
-        const std::string actual = test::HeadlessPc::text_of(screen, col, row, static_cast<int>(text.size()));
-        if (actual != text) return ::testing::AssertionFailure() << "at (" << col << "," << row << ") the screen read \"" << actual << '"';
-        for (int i = 0; i < static_cast<int>(text.size()); ++i)
-            if (screen.attribute(col - 1 + i, row - 1) != attribute)
-                return ::testing::AssertionFailure() << "attribute " << int(screen.attribute(col - 1 + i, row - 1)) << " at column " << col + i;
-        return ::testing::AssertionSuccess();
+        return test::HeadlessPc::shows(pc.screens_at_key_waits().back(), col, row, text, attribute);
     }
     // The in-place alarms sounded so far: each starts its warble at 1000 Hz.
     long alarms_sounded()
@@ -153,12 +140,7 @@ using FileMenus = Datafiles;
 TEST_F(FileMenus, TheMemoryDatafileMenuListsItsSeventeenFiles)
 {
     EXPECT_FALSE(run(CHOOSEMEMFILE));
-    struct Cell {
-        int col, row;
-        const char* text;
-        std::uint8_t attribute;
-    };
-    const Cell cells[] = {
+    const test::Cell cells[] = {
         {21, 4, "  - Load Memories from Database File -    ", normal},
         {30, 6, "Choose a Memory Datafile:", normal},
         {3, 8, "A. 10 meter FM band repeaters.", legend},
@@ -180,10 +162,7 @@ TEST_F(FileMenus, TheMemoryDatafileMenuListsItsSeventeenFiles)
         {29, 23, "Above times are EST & EDT.", normal},
         {5, 25, "Make selection please...", prompt},
     };
-    for (const Cell& c : cells) {
-        SCOPED_TRACE(c.text);
-        EXPECT_TRUE(pc.shows(c.col, c.row, c.text, c.attribute));
-    }
+    EXPECT_TRUE(pc.shows(cells));
     for (int row = 8; row <= 22; ++row) EXPECT_TRUE(pc.shows(41, row, "\xB3", rule)) << row;
     EXPECT_EQ(pc.character(41, 7), ' ');
     EXPECT_EQ(pc.machine().console.cursor_column(), 55);  // at (56,6)
@@ -352,12 +331,7 @@ TEST_F(MemoryDatafile, TenRecordsProgramTheTenChannelsAsTheyAreShown)
     EXPECT_EQ(radio().operating, sim::Operating::memory);
     EXPECT_EQ(radio().memory_number, 9);
 
-    struct Cell {
-        int col, row;
-        std::string text;
-        std::uint8_t attribute;
-    };
-    const Cell cells[] = {
+    const test::Cell cells[] = {
         {27, 8, " Using Datafile ", banner},
         {43, 8, "Y767SKD.MEM ", banner_name},
         {6, 10, "Memory   Frequency   Tone  ", normal},
@@ -374,10 +348,7 @@ TEST_F(MemoryDatafile, TenRecordsProgramTheTenChannelsAsTheyAreShown)
         {11, 3, "MEMORY ", 0x1F},  // the header from the new record
         {8, 2, "146.52000 ", 0x1F},
     };
-    for (const Cell& c : cells) {
-        SCOPED_TRACE(c.text);
-        EXPECT_TRUE(pc.shows(c.col, c.row, c.text, c.attribute));
-    }
+    EXPECT_TRUE(pc.shows(cells));
     for (const int col : {9, 26, 31})
         for (int row = 12; row <= 21; ++row) EXPECT_TRUE(pc.shows(col, row, "\xB3", rule)) << col << "," << row;
     EXPECT_EQ(pc.text(2, 22, 78), std::string(78, ' '));  // no eleventh row
@@ -525,12 +496,7 @@ TEST_F(VfoDatabase, APageShowsTenLinesWithTheBarOnTheFirst)
     write_file("Y767PAK.DAT", datafile(three_records));
     pc.type("d");
     EXPECT_FALSE(run(CHOOSEVFOFILE));
-    struct Cell {
-        int col, row;
-        std::string text;
-        std::uint8_t attribute;
-    };
-    const Cell cells[] = {
+    const test::Cell cells[] = {
         {27, 8, " Using Datafile ", banner},
         {43, 8, "Y767PAK.DAT ", banner_name},
         {6, 10, "Record  Freq   Ofs  Mode   ", normal},
@@ -545,10 +511,7 @@ TEST_F(VfoDatabase, APageShowsTenLinesWithTheBarOnTheFirst)
         {33, 23, " Browsing Keys ", prompt},
         {48, 23, std::string(32, '\xCD') + "\xBC", rule},
     };
-    for (const Cell& c : cells) {
-        SCOPED_TRACE(c.text);
-        EXPECT_TRUE(showed(c.col, c.row, c.text, c.attribute));
-    }
+    EXPECT_TRUE(test::HeadlessPc::shows(pc.screens_at_key_waits().back(), cells));
     EXPECT_TRUE(showed(1, 25, "<Page Up> ", prompt));
     EXPECT_TRUE(showed(1, 24, "<\x1B> ", prompt));
     EXPECT_EQ(pc.machine().console.cursor_column(), 4);  // column 1 of the bar's line

@@ -13,9 +13,7 @@
 namespace {
 
 using test::Bytes;
-using test::caton;
-using test::catoff;
-using test::select_vfo_a;
+using namespace test::cat;
 
 constexpr std::uint8_t normal = 0x03, selection = 0x02, frame = 0x04, prompt = 0x0E;
 

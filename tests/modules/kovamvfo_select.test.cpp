@@ -15,15 +15,8 @@
 namespace {
 
 using test::Bytes;
-using test::caton;
-using test::catoff;
-using test::check;
-using test::select_memory;
-using test::select_vfo_a;
-using test::select_vfo_b;
+using namespace test::cat;
 
-const Bytes splittog{0, 0, 0, 0x30, 0x0A}, mtov{0, 0, 0, 0x50, 0x0A};
-Bytes memory_channel(std::uint8_t n) { return {0, 0, 0, n, 0x0A}; }
 
 std::string mhz(std::uint32_t freq_10hz)
 {
@@ -70,12 +63,7 @@ using SelectVfoScreen = Selection;
 TEST_F(SelectVfoScreen, IsDrawnAndWaitsForAChoiceInTheBox)
 {
     EXPECT_FALSE(run(SELECTVFOSCREEN));
-    struct Cell {
-        int col, row;
-        std::string text;
-        std::uint8_t attribute;
-    };
-    const Cell cells[] = {
+    const test::Cell cells[] = {
         {20, 4, "      - Select VFO/Memory Screen -        ", 0x03},
         {58, 6, "     Selected      ", 0x02},
         {12, 6, "A=VFO A, B=VFO B, M=Memory", 0x02},
@@ -86,10 +74,7 @@ TEST_F(SelectVfoScreen, IsDrawnAndWaitsForAChoiceInTheBox)
         {57, 9, "\xC8" + std::string(17, '\xCD') + "\xBC", 0x04},
         {5, 25, "Make selection please...", 0x0E},
     };
-    for (const Cell& c : cells) {
-        SCOPED_TRACE(c.text);
-        EXPECT_TRUE(pc.shows(c.col, c.row, c.text, c.attribute));
-    }
+    EXPECT_TRUE(pc.shows(cells));
     EXPECT_EQ(pc.machine().console.cursor_column(), 65);  // on the "?"
     EXPECT_EQ(pc.machine().console.cursor_row(), 7);
     EXPECT_TRUE(pc.commands_sent().empty());
@@ -143,12 +128,7 @@ using SelectMemScreen = Selection;
 TEST_F(SelectMemScreen, ListsTheTenMemoriesOfTheHeldRecordAndAsksForOne)
 {
     EXPECT_FALSE(run(SELECTMEMSCREEN));
-    struct Cell {
-        int col, row;
-        std::string text;
-        std::uint8_t attribute;
-    };
-    const Cell cells[] = {
+    const test::Cell cells[] = {
         {20, 4, "         - Select Memory Screen -         ", 0x03},
         {29, 10, "Current Memory Parameters ", 0x03},
         {14, 11, " Channel", 0x03},
@@ -175,10 +155,7 @@ TEST_F(SelectMemScreen, ListsTheTenMemoriesOfTheHeldRecordAndAsksForOne)
         {61, 8, "Channel", 0x02},
         {5, 25, "Make selection please...", 0x0E},
     };
-    for (const Cell& c : cells) {
-        SCOPED_TRACE(c.text);
-        EXPECT_TRUE(pc.shows(c.col, c.row, c.text, c.attribute));
-    }
+    EXPECT_TRUE(pc.shows(cells));
     EXPECT_EQ(pc.character(5, 12), ' ');
     EXPECT_EQ(pc.character(76, 12), ' ');
     EXPECT_TRUE(pc.commands_sent().empty());
@@ -257,12 +234,7 @@ TEST_F(RepeaterSplit, TheOffsetDisplayShowsBothFrequenciesAndTheBandPlanUntilAKe
 {
     split_from_memory('8');
     const pc::ScreenImage& screen = last_key_wait();
-    struct Cell {
-        int col, row;
-        std::string text;
-        std::uint8_t attribute;
-    };
-    const Cell cells[] = {
+    const test::Cell cells[] = {
         {20, 4, "    - Repeater Offset Display Screen -    ", 0x03},
         {31, 6, "Current VFO Parameters ", 0x03},
         {6, 7, std::string(50, '\xC4'), 0x04},
@@ -293,11 +265,7 @@ TEST_F(RepeaterSplit, TheOffsetDisplayShowsBothFrequenciesAndTheBandPlanUntilAKe
         {14, 23, "               - 445.000 mHz to 450.000 mHz: -5000 kHz", 0x02},
         {5, 25, "<Return> for Main Menu...", 0x0E},
     };
-    for (const Cell& c : cells) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(test::HeadlessPc::text_of(screen, c.col, c.row, static_cast<int>(c.text.size())), c.text);
-        for (int i = 0; i < static_cast<int>(c.text.size()); ++i) EXPECT_EQ(screen.attribute(c.col + i - 1, c.row - 1), c.attribute) << "column " << c.col + i;
-    }
+    EXPECT_TRUE(test::HeadlessPc::shows(screen, cells));
 }
 
 TEST_F(RepeaterSplit, TheBandPlanGivesTheInputAndSimplexOutsideIt)

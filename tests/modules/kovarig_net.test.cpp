@@ -19,12 +19,7 @@
 namespace {
 
 using test::Bytes;
-using test::caton;
-using test::catoff;
-using test::check;
-using test::select_memory;
-using test::select_vfo_a;
-using test::select_vfo_b;
+using namespace test::cat;
 
 constexpr pc::KeyPair esc{27, 0x01}, enter{13, 0x1C};
 

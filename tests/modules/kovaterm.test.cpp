@@ -14,13 +14,15 @@
 #include "modules/kovadisp.h"
 #include "modules/kovainst.h"
 #include "pc/pc.h"
+#include "tests/support/cat_commands.h"
 #include "tests/support/headless_pc.h"
+#include "tests/support/serial_ports.h"
 #include "tests/support/system_state.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-const Bytes caton{0, 0, 0, 0, 0}, check{0, 0, 0, 0, 1}, catoff{0, 0, 0, 1, 0};
+using test::Bytes;
+using namespace test::cat;
 
 constexpr pc::KeyPair home_key{0, 0x47}, end_key{0, 0x4F}, page_up{0, 0x49}, page_down{0, 0x51}, up_key{0, 0x48};
 constexpr pc::KeyPair del_key{0x7F, 0x53};
@@ -44,16 +46,8 @@ class Terminal : public test::SystemTest {
 protected:
     explicit Terminal(test::Peer tnc = test::Peer::nothing) : pc(on_com2(tnc))
     {
-        RADIOPORT = 1;
-        RCOMBASE = 0x3F8;
-        RCOMVEC = 0x0C;
-        RIRQM = 0x10;
-        SETUPSERIALPORT(RADIORATE, RADIOPORT, 0x0C, 0x3F8, RIRQM, 'R');
-        TERMPORT = 2;
-        TCOMBASE = 0x2F8;
-        TCOMVEC = 0x0B;
-        TIRQM = 0x08;
-        SETUPSERIALPORT(TERMRATE, TERMPORT, 0x0B, 0x2F8, TIRQM, 'T');
+        test::open_radio_port();
+        test::open_terminal_port();
         TITLEPANEL();
     }
     ~Terminal() override { COMMEXITPROC(); }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "pc/serial_sim_line.h"
+#include "tests/support/cat_commands.h"
 
 namespace test {
 
@@ -135,11 +136,16 @@ std::uint8_t HeadlessPc::attribute(int col, int row) const
     return machine_->video.attribute(col - 1, row - 1);
 }
 
-std::string HeadlessPc::text(int col, int row, int length) const
+pc::ScreenImage HeadlessPc::screen_now() const
 {
     pc::ScreenImage screen;
     screen.words = machine_->video.cells();
-    return text_of(screen, col, row, length);
+    return screen;
+}
+
+std::string HeadlessPc::text(int col, int row, int length) const
+{
+    return text_of(screen_now(), col, row, length);
 }
 
 std::string HeadlessPc::text_of(const pc::ScreenImage& screen, int col, int row, int length)
@@ -152,18 +158,29 @@ std::string HeadlessPc::text_of(const pc::ScreenImage& screen, int col, int row,
     return s;
 }
 
-::testing::AssertionResult HeadlessPc::shows(int col, int row, std::string_view expected, std::uint8_t attribute) const
+::testing::AssertionResult HeadlessPc::shows(const pc::ScreenImage& screen, int col, int row, std::string_view expected,
+                                             std::uint8_t attribute)
 {
-    const std::string actual = text(col, row, static_cast<int>(expected.size()));
+    const std::string actual = text_of(screen, col, row, static_cast<int>(expected.size()));
     if (actual != expected)
         return ::testing::AssertionFailure() << "at (" << col << "," << row << ") the screen reads \"" << actual << "\", not \"" << expected << "\"";
     for (int i = 0; i < static_cast<int>(expected.size()); ++i) {
         const int cell = (row - 1) * 80 + col - 1 + i;
-        const int a = this->attribute(cell % 80 + 1, cell / 80 + 1);
+        const int a = screen.attribute(cell % 80, cell / 80);
         if (a != attribute)
             return ::testing::AssertionFailure() << "cell (" << cell % 80 + 1 << "," << cell / 80 + 1 << ") has attribute " << a << ", not " << int(attribute);
     }
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult HeadlessPc::shows(const pc::ScreenImage& screen, std::span<const Cell> cells)
+{
+    std::string failures;
+    for (const Cell& c : cells)
+        if (const ::testing::AssertionResult one = shows(screen, c.col, c.row, c.text, c.attribute); !one)
+            failures += "\n\"" + c.text + "\": " + one.message();
+    if (failures.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << failures;
 }
 
 void HeadlessPc::fill_screen(std::uint8_t ch, std::uint8_t attribute)
@@ -217,10 +234,9 @@ std::vector<std::string> HeadlessPc::traffic(int port) const
 
 std::vector<std::vector<std::uint8_t>> HeadlessPc::commands_sent(int port) const
 {
-    static const std::vector<std::uint8_t> acknowledge{0, 0, 0, 0, 0x0B};
     std::vector<std::vector<std::uint8_t>> commands;
     for (auto& block : blocks_of(sent(port)))
-        if (block != acknowledge) commands.push_back(std::move(block));
+        if (block != cat::acknowledge) commands.push_back(std::move(block));
     return commands;
 }
 

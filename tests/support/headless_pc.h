@@ -17,6 +17,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -27,6 +28,14 @@
 #include "sim/tnc.h"
 
 namespace test {
+
+// Text expected on the screen: where it starts, in 1-based screen columns
+// and rows, and the attribute every one of its cells has.
+struct Cell {
+    int col, row;
+    std::string text;
+    std::uint8_t attribute;
+};
 
 struct ScriptEnded {};
 
@@ -96,9 +105,18 @@ public:
     std::uint8_t character(int col, int row) const;
     std::uint8_t attribute(int col, int row) const;
     std::string row_text(int row) const { return text(1, row, 80); }
-    // The cells from (col, row) hold `text`, every one in `attribute`; a
-    // text may run on into the next row.
-    ::testing::AssertionResult shows(int col, int row, std::string_view text, std::uint8_t attribute) const;
+    pc::ScreenImage screen_now() const;
+    // The cells of `screen` from (col, row) hold `text`, every one in
+    // `attribute`; a text may run on into the next row.
+    static ::testing::AssertionResult shows(const pc::ScreenImage& screen, int col, int row, std::string_view text, std::uint8_t attribute);
+    // Every one of `cells`, the failure naming each that is not there.
+    static ::testing::AssertionResult shows(const pc::ScreenImage& screen, std::span<const Cell> cells);
+    // The same on the screen now.
+    ::testing::AssertionResult shows(int col, int row, std::string_view text, std::uint8_t attribute) const
+    {
+        return shows(screen_now(), col, row, text, attribute);
+    }
+    ::testing::AssertionResult shows(std::span<const Cell> cells) const { return shows(screen_now(), cells); }
     // Every cell of the screen set to one character and attribute.
     void fill_screen(std::uint8_t ch, std::uint8_t attribute);
 

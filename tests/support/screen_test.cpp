@@ -2,16 +2,13 @@
 
 #include "modules/kovacomm.h"
 #include "modules/kovainst.h"
+#include "tests/support/serial_ports.h"
 
 namespace test {
 
 ScreenTest::ScreenTest(PcOptions options) : pc(std::move(options))
 {
-    RADIOPORT = 1;
-    RCOMBASE = 0x3F8;
-    RCOMVEC = 0x0C;
-    RIRQM = 0x10;
-    SETUPSERIALPORT(RADIORATE, RADIOPORT, 0x0C, 0x3F8, RIRQM, 'R');
+    open_radio_port();
     TITLEPANEL();
     CATACTIVE();
     CATINACTIVE();

@@ -4,20 +4,13 @@
 // cleared and the test types its keys and runs a screen.
 #pragma once
 
-#include <cstdint>
 #include <functional>
-#include <vector>
 
+#include "tests/support/cat_commands.h"
 #include "tests/support/headless_pc.h"
 #include "tests/support/system_state.h"
 
 namespace test {
-
-using Bytes = std::vector<std::uint8_t>;
-
-// Commands the screens send, in sending order.
-inline const Bytes caton{0, 0, 0, 0, 0}, catoff{0, 0, 0, 1, 0}, check{0, 0, 0, 0, 1};
-inline const Bytes select_vfo_a{0, 0, 0, 0, 9}, select_vfo_b{0, 0, 0, 1, 9}, select_memory{0, 0, 0, 2, 9};
 
 class ScreenTest : public SystemTest {
 protected:
