@@ -49,9 +49,8 @@ const Layout& layout_of(DatafileKind kind)
     return kind == DatafileKind::memory ? memory_layout : database_layout;
 }
 
-// A line of a memory datafile up to this long is no record: its channel is
-// left alone.
-constexpr std::size_t longest_non_record = 26;
+// A line of a memory datafile up to LONGESTNONRECORD long is no record.
+constexpr auto longest_non_record = static_cast<std::size_t>(LONGESTNONRECORD);
 // What the readers take of a line.
 constexpr std::size_t line_read = 76;
 constexpr const char* line_end = "\r\n";

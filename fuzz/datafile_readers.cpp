@@ -49,7 +49,7 @@ void read_as_memory_datafile()
     SKIPHEADER(Y767MEMDATAFILE);
     for (Integer RECNO = 0; RECNO <= 9; ++RECNO) {
         READDATALINE(Y767MEMDATAFILE);
-        if (Y767MEMFILEPARAMS.length() <= 26) continue;
+        if (Y767MEMFILEPARAMS.length() <= LONGESTNONRECORD) continue;
         const MEMRECORD record = CUTMEMRECORD(Y767MEMFILEPARAMS);
         check_field(record.FREQSTRING);
         Byte mode = 0;

@@ -82,7 +82,7 @@ bool record_holds(Integer LAST)
     return UPDATE.length() >= LAST;
 }
 
-// The VFOs by the numbers of RIGVFO.
+// The VFOs by the numbers of RIGVFO (VFOA, VFOB, MEMORYOPERATION).
 constexpr const char* vfo_choices[] = {"VFOA", "VFOB", "MEM"};
 
 const char* vfo_token()
@@ -93,7 +93,7 @@ const char* vfo_token()
 // In split the radio transmits on the VFO it does not receive on.
 bool transmits_on_vfo_a()
 {
-    return RIGVFO() == 1;
+    return RIGVFO() == VFOB;
 }
 
 // The modes in the order of their codes (the mode byte's low three bits),
@@ -453,8 +453,8 @@ void report(Char separator, const PString<80>& header, Integer code, RIGREPLY& o
 Byte RIGVFO()
 {
     const Byte flags = UPDATE[FLAGBYTE];
-    if (flags & MEMRECALLBIT) return 2;
-    return flags & VFOBBIT ? 1 : 0;
+    if (flags & MEMRECALLBIT) return MEMORYOPERATION;
+    return flags & VFOBBIT ? VFOB : VFOA;
 }
 
 Byte RIGMODE()

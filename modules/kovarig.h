@@ -79,8 +79,8 @@ void RIGREPORT(const RIGREQUEST& REQUEST, Integer CODE, RIGREPLY& REPLY);
 
 // --- The status record as the bridge reads it, for the queries and for
 // telling a change already made
-// The VFO the radio works on, numbered as VFO selection takes it: 0 VFO A,
-// 1 VFO B, 2 memory (memory recall comes first).
+// The VFO the radio works on, as VFO selection names it: VFOA, VFOB or
+// MEMORYOPERATION (memory recall comes first).
 Byte RIGVFO();
 // The operating mode's code: the low three bits of its mode byte.
 Byte RIGMODE();

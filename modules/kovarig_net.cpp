@@ -23,6 +23,7 @@
 #include "modules/kovadisp.h"
 #include "modules/kovainst.h"
 #include "modules/kovamvfo.h"
+#include "modules/kovautil.h"
 #include "pc/pc.h"
 
 namespace {
@@ -129,7 +130,7 @@ bool already_so(const RIGREQUEST& R)
 {
     if (UPDATE.length() < 86) return false;
     const Byte flags = UPDATE[FLAGBYTE];
-    const bool on_vfo_a = RIGVFO() == 0;
+    const bool on_vfo_a = RIGVFO() == VFOA;
     const bool split = flags & SPLITBIT;
     switch (R.KIND) {
     case 'F':
