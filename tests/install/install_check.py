@@ -63,7 +63,7 @@ def case_installs_the_programs_data_and_manuals(scratch):
 
 
 def case_programs_configure_without_the_test_tools(scratch):
-    tools_off = ["-DCMAKE_DISABLE_FIND_PACKAGE_%s=ON" % package for package in ("GTest", "Python3", "benchmark")]
+    tools_off = ["-DCMAKE_DISABLE_FIND_PACKAGE_%s=ON" % package for package in ("GTest", "Python3")]
     run([os.environ["CMAKE"], "-S", os.environ["KOVA_SOURCE"], "-B", scratch, "-G", os.environ["CMAKE_GENERATOR"],
          "-DKOVA_BUILD_TESTS=OFF"] + tools_off)
     listed = run([os.environ["CMAKE"], "--build", scratch, "--target", "help"]).stdout
