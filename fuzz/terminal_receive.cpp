@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "control/kova.h"
 #include "fuzz/support/serial_ports.h"
 #include "fuzz/support/system_input.h"
 #include "modules/kovacomm.h"
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pc.press({0, 0x4F});  // End
 
     fuzz::set_up_radio_port();
-    fuzz::set_up_terminal_port();
+    SETUPTNC();
     TITLEPANEL();
     if (!pc.run_until_keys_run_out(TNCTERMINAL)) fuzz::broken("the terminal did not end on End");
     COMMEXITPROC();
