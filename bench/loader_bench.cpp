@@ -33,6 +33,7 @@ namespace {
 
 using WallClock = std::chrono::steady_clock;
 using bench::loader_transaction_s;
+using bench::seconds_since;
 
 double prescribed_load_s(int records)
 {
@@ -45,11 +46,6 @@ void write_datafile(const std::filesystem::path& path)
     std::ofstream file(path, std::ios::binary);
     for (int line = 1; line <= 9; ++line) file << "Benchmark datafile, header line " << line << "\r\n";
     for (int m = 0; m < 10; ++m) file << "146" << m << "2000 00 F 146." << m << "20   2m FM channel " << m << "\r\n";
-}
-
-double seconds_since(WallClock::time_point start)
-{
-    return std::chrono::duration<double>(WallClock::now() - start).count();
 }
 
 // The loader's code in this process; returns its wall seconds.

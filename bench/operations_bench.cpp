@@ -44,13 +44,9 @@ namespace {
 
 using WallClock = std::chrono::steady_clock;
 using bench::control_transaction_s;
+using bench::seconds_since;
 
 struct KeysRanOut {};
-
-double seconds_since(WallClock::time_point start)
-{
-    return std::chrono::duration<double>(WallClock::now() - start).count();
-}
 
 double cpu_seconds()
 {

@@ -74,6 +74,11 @@ double loader_transaction_s(int reply_bytes)
     return 0.100 + 0.225 + 0.100 + 0.015 * reply_bytes;
 }
 
+double seconds_since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 Spread spread(std::vector<double> figures)
 {
     if (figures.empty()) return {};

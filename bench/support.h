@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ ProcessUse process_use(pid_t pid);
 // the echo.
 double control_transaction_s(int reply_bytes);
 double loader_transaction_s(int reply_bytes);
+
+// Wall seconds, on the steady clock, since `start`.
+double seconds_since(std::chrono::steady_clock::time_point start);
 
 struct Spread {
     double best = 0;    // the lowest

@@ -44,13 +44,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using bench::control_transaction_s;
+using bench::seconds_since;
 
 constexpr double idle_window_s = 10.0;
-
-double seconds_since(Clock::time_point t)
-{
-    return std::chrono::duration<double>(Clock::now() - t).count();
-}
 
 struct Kova {
     pid_t pid = -1;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "fuzz/support/datafile_commands.h"
+#include "fuzz/support/serial_ports.h"
 #include "fuzz/support/system_input.h"
 #include "modules/kovacomm.h"
 #include "modules/kovainst.h"
@@ -24,11 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     constexpr pc::KeyPair enter{13, 0x1C}, down{0, 0x50}, page_down{0, 0x51}, page_up{0, 0x49}, end{0, 0x4F};
     for (const pc::KeyPair key : {enter, down, enter, page_down, enter, page_up, page_up, enter, end}) pc.press(key);
 
-    RADIOPORT = 1;
-    RCOMBASE = COM1PORT.BASE;
-    RCOMVEC = COM1PORT.VECTOR;
-    RIRQM = COM1PORT.IRQMASK;
-    SETUPSERIALPORT(RADIORATE, RADIOPORT, static_cast<Word>(RCOMVEC), static_cast<Integer>(RCOMBASE), RIRQM, 'R');
+    fuzz::set_up_radio_port();
     TITLEPANEL();
     const bool ended = pc.run_until_keys_run_out([] {
         LOADMEMFILE("Y767FUZ.MEM");

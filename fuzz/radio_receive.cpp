@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz/support/serial_ports.h"
 #include "fuzz/support/system_input.h"
 #include "modules/kovacomm.h"
 #include "modules/kovadisp.h"
@@ -34,11 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     };
 
-    RADIOPORT = 1;
-    RCOMBASE = COM1PORT.BASE;
-    RCOMVEC = COM1PORT.VECTOR;
-    RIRQM = COM1PORT.IRQMASK;
-    SETUPSERIALPORT(RADIORATE, RADIOPORT, static_cast<Word>(RCOMVEC), static_cast<Integer>(RCOMBASE), RIRQM, 'R');
+    fuzz::set_up_radio_port();
     pc.run_until_keys_run_out([] {
         const struct {
             STRING5 command;

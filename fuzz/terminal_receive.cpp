@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "control/kova.h"
+#include "fuzz/support/serial_ports.h"
 #include "fuzz/support/system_input.h"
 #include "modules/kovacomm.h"
 #include "modules/kovainst.h"
@@ -32,16 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pc.pause_ms(static_cast<int>(at_us / 1000) + 1000);
     pc.press({0, 0x4F});  // End
 
-    RADIOPORT = 1;
-    RCOMBASE = COM1PORT.BASE;
-    RCOMVEC = COM1PORT.VECTOR;
-    RIRQM = COM1PORT.IRQMASK;
-    SETUPSERIALPORT(RADIORATE, RADIOPORT, static_cast<Word>(RCOMVEC), static_cast<Integer>(RCOMBASE), RIRQM, 'R');
-    TERMPORT = 2;
-    TCOMBASE = COM2PORT.BASE;
-    TCOMVEC = COM2PORT.VECTOR;
-    TIRQM = COM2PORT.IRQMASK;
-    SETUPSERIALPORT(TERMRATE, TERMPORT, static_cast<Word>(TCOMVEC), static_cast<Integer>(TCOMBASE), TIRQM, 'T');
+    fuzz::set_up_radio_port();
+    SETUPTNC();
     TITLEPANEL();
     if (!pc.run_until_keys_run_out(TNCTERMINAL)) fuzz::broken("the terminal did not end on End");
     COMMEXITPROC();

@@ -17,17 +17,13 @@ import os
 import re
 import select
 import subprocess
-import sys
 import termios
+
+from e2e_support import check, run_cases
 
 PROGRAMS = {name: os.environ.get(name.upper(), "") for name in ("kova", "tamber", "ft767sim", "tncsim")}
 LIMIT_S = 30
 UNREADABLE_SETTING = ("KOVA_COM1", "sim:unknown")
-
-
-def check(condition, message):
-    if not condition:
-        raise AssertionError(message)
 
 
 def run_in_pty(program, arguments):
@@ -59,10 +55,12 @@ def run_in_pty(program, arguments):
 def host_settings():
     """Every host setting the stand-in reads, as its source names them."""
     source = open(os.path.join(os.environ["KOVA_SOURCE"], "pc", "host_settings.cpp")).read()
-    return sorted(set(re.findall(r'"(KOVA_[A-Z0-9_]+)', source)))
+    names = sorted(set(re.findall(r'"(KOVA_[A-Z0-9_]+)', source)))
+    check(names, "no host settings found in pc/host_settings.cpp: every check against them would pass")
+    return names
 
 
-def case_answered_alone_with_nothing_else_done():
+def case_answered_alone_with_nothing_else_done(_work):
     versions = {"kova": "Version 1.60", "tamber": "Version 1.51",
                 "ft767sim": "Version " + os.environ["PROJECT_VERSION"],
                 "tncsim": "Version " + os.environ["PROJECT_VERSION"]}
@@ -84,7 +82,7 @@ def case_answered_alone_with_nothing_else_done():
             check(not missing, "%s --help does not name the host settings %s" % (program, missing))
 
 
-def case_among_other_arguments_they_are_the_command_line():
+def case_among_other_arguments_they_are_the_command_line(_work):
     for program, arguments in (("kova", ["/2", "--help"]), ("kova", ["--version", "/pst"]),
                                ("tamber", ["--help", "x"]), ("tamber", ["2mr", "--version"])):
         status, out, err, unchanged = run_in_pty(program, arguments)
@@ -94,17 +92,11 @@ def case_among_other_arguments_they_are_the_command_line():
         check(unchanged, "%s %s changed the terminal's settings" % (program, " ".join(arguments)))
 
 
-def case_every_host_setting_is_in_the_manual():
+def case_every_host_setting_is_in_the_manual(_work):
     manual = open(os.path.join(os.environ["KOVA_SOURCE"], "man", "kova.1")).read().replace("\\_", "_")
     missing = [name for name in host_settings() if name not in manual]
     check(not missing, "kova(1) does not describe the host settings %s" % missing)
 
 
-CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
-
 if __name__ == "__main__":
-    if sys.argv[1:] == ["--list"]:
-        print("\n".join(CASES))
-        sys.exit(0)
-    CASES[sys.argv[1]]()
-    print("ok")
+    run_cases(globals(), programs=("KOVA", "TAMBER", "FT767SIM", "TNCSIM"))

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The install, the way a user or a packager does it: `cmake --install` of the
-build into a scratch root (DESTDIR), then what landed there: the four
+build into a scratch root (DESTDIR), then what landed there: the
 programs, runnable from there; the sample datafiles, as in data/; the manual
 pages, which groff formats without a warning; and nothing else.  Also that
 the programs configure with the tests off where none of the test tools can
@@ -13,19 +13,15 @@ be found.
 import filecmp
 import os
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from e2e_support import check, run_cases  # noqa: E402
 
 LIMIT_S = 240
 PROGRAMS = ("kova", "tamber", "ft767sim", "tncsim", "kovachan")
 MANUALS = ("kova.1", "tamber.1", "ft767sim.1", "tncsim.1")
-
-
-def check(condition, message):
-    if not condition:
-        raise AssertionError(message)
 
 
 def run(command, env=None):
@@ -67,7 +63,7 @@ def case_installs_the_programs_data_and_manuals(scratch):
 
 
 def case_programs_configure_without_the_test_tools(scratch):
-    tools_off = ["-DCMAKE_DISABLE_FIND_PACKAGE_%s=ON" % package for package in ("GTest", "Python3", "benchmark")]
+    tools_off = ["-DCMAKE_DISABLE_FIND_PACKAGE_%s=ON" % package for package in ("GTest", "Python3")]
     run([os.environ["CMAKE"], "-S", os.environ["KOVA_SOURCE"], "-B", scratch, "-G", os.environ["CMAKE_GENERATOR"],
          "-DKOVA_BUILD_TESTS=OFF"] + tools_off)
     listed = run([os.environ["CMAKE"], "--build", scratch, "--target", "help"]).stdout
@@ -77,15 +73,5 @@ def case_programs_configure_without_the_test_tools(scratch):
     check("kova_tests" not in targets, "the tests are configured with KOVA_BUILD_TESTS=OFF:\n%s" % listed)
 
 
-CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
-
 if __name__ == "__main__":
-    if sys.argv[1:] == ["--list"]:
-        print("\n".join(CASES))
-        sys.exit(0)
-    scratch = tempfile.mkdtemp(prefix="kova-install-")
-    try:
-        CASES[sys.argv[1]](scratch)
-    finally:
-        shutil.rmtree(scratch, ignore_errors=True)
-    print("ok")
+    run_cases(globals())
