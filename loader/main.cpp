@@ -16,8 +16,8 @@ constexpr const char* usage =
     "  --version   show the program's version\n"
     "\n"
     "Exit status: 0 every record loaded; 1 some records refused, the rest loaded;\n"
-    "2 a code that cannot be part of a file name; 3 no such datafile; 4 a bad\n"
-    "echo, or none, from the radio.\n";
+    "2 a code that cannot be part of a file name, or a host setting that cannot\n"
+    "be used; 3 no such datafile; 4 a bad echo, or none, from the radio.\n";
 
 }  // namespace
 
