@@ -60,12 +60,6 @@ void PUTCELL(Char CH, Integer COL, Integer ROW, Integer ATTR)
     SCREENWRITE(STRING86::of(CH), static_cast<Byte>(COL), static_cast<Byte>(ROW), ATTR);
 }
 
-void COLOURS(Integer FOREGROUND, Integer BACKGROUND)
-{
-    pc::text_color(FOREGROUND);
-    pc::text_background(BACKGROUND);
-}
-
 void DRAWPOINTER(Integer COL, Integer ROW, Integer COUNT)
 {
     WRITEAT(COL, ROW, STRING86::of(POINTERSTART) + MULTSTRING(COUNT, DOUBLEHORIZONTAL) + STRING86::of(RIGHTPOINTER));

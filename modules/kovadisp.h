@@ -40,8 +40,6 @@ constexpr Char FULLBLOCK = 219, DARKSHADE = 178, MEDIUMSHADE = 177, LIGHTSHADE =
 void GOTOSCREEN(Integer COL, Integer ROW);
 void WRITEAT(Integer COL, Integer ROW, STRING86 TEXT);
 void PUTCELL(Char CH, Integer COL, Integer ROW, Integer ATTR);
-// Console colours: FOREGROUND on BACKGROUND.
-void COLOURS(Integer FOREGROUND, Integer BACKGROUND = DBG);
 // A pointer from a prompt to the value box at (COL, ROW) through the console:
 // its left end, COUNT double lines and the arrowhead.
 void DRAWPOINTER(Integer COL, Integer ROW, Integer COUNT);

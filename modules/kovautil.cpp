@@ -5,7 +5,6 @@
 #include <cmath>
 #include <string_view>
 
-#include "modules/kovadisp.h"
 #include "pc/pc.h"
 
 namespace {
@@ -274,7 +273,7 @@ void BANDPLAN()
     pc::write("CW Band Edge Limits");
     pc::go_to_xy(50, 5);
     pc::write("Phone Band Edge Limits");
-    DRAWLINE("H", 6, 75, 11, 11, SBA, static_cast<Char>(196));
+    SCREENWRITE(MULTSTRING(70, static_cast<Char>(196)), 6, 11, SBA);
     COLOURS(RFG, DBG);
     for (const BandRow& r : rows) {
         pc::go_to_xy(r.left_column, r.row);
@@ -320,6 +319,12 @@ void ERRORALARM(STRING86 ERRORSTR, Integer COL, Integer ROW)
     pc::go_to_xy(LC, ROW);
     pc::write(ERRORSTR.view());
     COLOURS(DFG, DBG);
+}
+
+void COLOURS(Integer FOREGROUND, Integer BACKGROUND)
+{
+    pc::text_color(FOREGROUND);
+    pc::text_background(BACKGROUND);
 }
 
 void GETKEY(Char& KEY)

@@ -13,9 +13,9 @@
 // band modules, before anything is sent.
 //
 // Alarms, key input and direct screen writes: the speaker sounds, the error
-// message routine, the key reader of the menus, and the writer straight
-// into video memory that draws frames, key bars, the in-place alarm and the
-// clock.  SCREENWRITE is also called from the timer-tick interrupt, so it
+// message routine, the console colours, the key reader of the menus, and
+// the writer straight into video memory that draws frames, key bars, the
+// in-place alarm, the band plan's rule and the clock.  SCREENWRITE is also called from the timer-tick interrupt, so it
 // keeps all its working state on its own stack.
 #pragma once
 
@@ -109,6 +109,8 @@ void BANDPLAN();
 void BEEP(Integer PITCH);
 void WARBLE(Integer HIFREQ, Integer LOFREQ);
 void ERRORALARM(STRING86 ERRORSTR, Integer COL, Integer ROW);
+// Console colours: FOREGROUND on BACKGROUND.
+void COLOURS(Integer FOREGROUND, Integer BACKGROUND = DBG);
 void GETKEY(Char& KEY);
 // A function or cursor key arrives as 0 and then its scan code, which the
 // screens compare as a character (typing that character acts the same).

@@ -11,6 +11,7 @@
 
 #include "modules/kovadisp.h"
 #include "modules/kovanum.h"
+#include "modules/kovautil.h"
 #include "pc/pc.h"
 #include "tests/support/screen_test.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "modules/kovadisp.h"
+#include "modules/kovautil.h"
 #include "pc/pc.h"
 #include "tests/support/headless_pc.h"
 #include "tests/support/system_state.h"
