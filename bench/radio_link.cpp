@@ -1,6 +1,6 @@
 #include "bench/radio_link.h"
 
-#include "modules/kovacomm.h"
+#include "modules/kovacomm_cat.h"
 #include "modules/kovainst.h"
 #include "modules/kovautil.h"
 

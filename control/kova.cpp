@@ -18,7 +18,7 @@
 
 #include <string_view>
 
-#include "modules/kovacomm.h"
+#include "modules/kovacomm_cat.h"
 #include "modules/kovadisp.h"
 #include "modules/kovaglo.h"
 #include "modules/kovainst.h"

@@ -14,7 +14,7 @@
 
 #include "fuzz/support/serial_ports.h"
 #include "fuzz/support/system_input.h"
-#include "modules/kovacomm.h"
+#include "modules/kovacomm_cat.h"
 #include "modules/kovadisp.h"
 #include "sim/ft767.h"
 #include "tests/support/headless_pc.h"

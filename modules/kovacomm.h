@@ -1,13 +1,19 @@
-// KOVACOMM: the two serial ports and the CAT transaction.
+// KOVACOMM: the two serial ports, and what both programs' CAT transactions
+// share.
 //
 // Serial ports.  Each port's 8250 controller is programmed register by
 // register, its received-data interrupt is hooked, and every received byte
 // is stored by the interrupt handler in the port's 1024-slot ring.  A ring
 // is empty when its two indexes are equal; both sides advance their index
 // first (1023 wraps to 0) and then use the slot, so the byte stored last is
-// in the slot the "saved" index names.  Only the handler writes the saved
-// index and only the main program the read index.  Sending is one byte into
-// the transmit register; the callers wait a fixed time after each.
+// in the slot the "saved" index names.  While a port is open its handler
+// alone advances the saved index, and the main program alone the read
+// index; setting a port up (SETUPSERIALPORT, before its interrupt is
+// unmasked), FLUSHRBUFFER (the radio ring) and ZEROVARIABLES at start-up
+// put both indexes back to 0.
+// The flush runs on the main program's path and waits for nothing, so no
+// interrupt comes in the middle of it.  Sending is one byte into the
+// transmit register; the callers wait a fixed time after each.
 //
 // Waiting for the radio.  After a block, the transaction waits a fixed time
 // for the radio's answer to it (the echo, the status bytes) and then takes
@@ -22,12 +28,11 @@
 // the acknowledge makes the radio carry it out, and the radio's reply (last
 // record byte first) refreshes the status record UPDATE.  Each program has
 // its own CATSEND and SENDIT under these names and links exactly one: the
-// control program's (modules/kovacomm_cat.cpp) sends up to three times and
-// after the third wrong or missing echo shows a failure screen and abandons
-// the operation in progress: CATSEND throws OPERATIONABANDONED, which the
-// main loop, start-up and shutdown catch.  The loader's
-// (loader/kovacomm_tamber.cpp) sends once, says "Bad echo from radio" and
-// returns with ECHOVALID false.
+// control program's (modules/kovacomm_cat.h, with the rest of its
+// transaction) sends up to three times and after the third wrong or missing
+// echo shows a failure screen and abandons the operation in progress.  The
+// loader's (loader/kovacomm_tamber.cpp) sends once, says "Bad echo from
+// radio" and returns with ECHOVALID false.
 #pragma once
 
 #include "modules/kovaglo.h"
@@ -72,20 +77,3 @@ void TAKEREPLY(Integer N);
 void CATSEND(STRING5 PARAM, Integer STATUSUPDATESIZE);
 // Sends the bytes, then waits 15 x SUS ms for the radio's EXPECTED bytes.
 void SENDIT(STRING5 BYTES, Integer SUS, Integer EXPECTED);
-
-// --- The rest of the control program's transaction
-
-// Thrown when a CAT transaction has failed and its failure screen has been
-// shown: the operation that issued it is given up.
-struct OPERATIONABANDONED {};
-
-// The CAT indicators in the right panel of the title area (screen positions).
-constexpr Integer INDICATORROW = 4, CATLABELCOL = 65, INSTCOL = 69, ECHOCOL = 74;
-constexpr Integer CLOCKMARKCOL = 71, CLOCKMARKROW = 3;  // blanked as a transaction starts
-
-void CATACTIVE();
-void CATINACTIVE();
-void HEXDUMP(STRING5 S, Integer COL, Integer ROW);
-void COMMERROR();
-void COMMANDERROR();
-void READUPDATEFILE();

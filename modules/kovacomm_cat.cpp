@@ -9,7 +9,7 @@
 //   4  from radio  n status bytes, record position 86 first
 // With prompt timing the waits of steps 1 and 3 end as soon as the echo's
 // 5 bytes, or the n status bytes, are in (AWAITRADIO).
-#include "modules/kovacomm.h"
+#include "modules/kovacomm_cat.h"
 
 #include "modules/kovadisp.h"
 #include "modules/kovautil.h"

@@ -1,6 +1,6 @@
 #include "modules/kovainst.h"
 
-#include "modules/kovacomm.h"
+#include "modules/kovacomm_cat.h"
 #include "modules/kovadisp.h"
 #include "modules/kovamvfo.h"
 #include "modules/kovarig.h"

@@ -7,7 +7,7 @@
 // screen: Esc, Enter and every other key are ignored.
 #include "modules/kovainst.h"
 
-#include "modules/kovacomm.h"
+#include "modules/kovacomm_cat.h"
 #include "modules/kovadisp.h"
 #include "modules/kovautil.h"
 

@@ -5,7 +5,7 @@
 // frequency in big numerals on rows 19-23.
 #include "modules/kovainst.h"
 
-#include "modules/kovacomm.h"
+#include "modules/kovacomm_cat.h"
 #include "modules/kovadisp.h"
 #include "modules/kovanum.h"
 #include "modules/kovautil.h"

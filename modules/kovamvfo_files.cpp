@@ -19,7 +19,7 @@
 
 #include <cmath>
 
-#include "modules/kovacomm.h"
+#include "modules/kovacomm_cat.h"
 #include "modules/kovadisp.h"
 #include "modules/kovautil.h"
 #include "pc/pc.h"

@@ -8,7 +8,7 @@
 // every stage of the conversion instead of the band plan.
 #include "modules/kovamvfo.h"
 
-#include "modules/kovacomm.h"
+#include "modules/kovacomm_cat.h"
 #include "modules/kovadisp.h"
 #include "modules/kovainst.h"
 #include "modules/kovautil.h"

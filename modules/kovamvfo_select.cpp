@@ -10,7 +10,7 @@
 // and the offset display shows both until a key.
 #include "modules/kovamvfo.h"
 
-#include "modules/kovacomm.h"
+#include "modules/kovacomm_cat.h"
 #include "modules/kovadisp.h"
 #include "modules/kovautil.h"
 #include "pc/pc.h"

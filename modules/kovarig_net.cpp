@@ -19,7 +19,7 @@
 
 #include <algorithm>
 
-#include "modules/kovacomm.h"
+#include "modules/kovacomm_cat.h"
 #include "modules/kovadisp.h"
 #include "modules/kovainst.h"
 #include "modules/kovamvfo.h"

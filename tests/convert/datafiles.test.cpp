@@ -14,7 +14,7 @@
 
 #include "convert/csv_channels.h"
 #include "convert/decimal.h"
-#include "modules/kovacomm.h"
+#include "modules/kovacomm_cat.h"
 #include "modules/kovamvfo.h"
 #include "tests/support/file_text.h"
 #include "tests/support/in_directory.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "modules/kovacomm.h"
+#include "modules/kovacomm_cat.h"
 #include "modules/kovamvfo.h"
 #include "modules/kovautil.h"
 #include "tests/support/in_directory.h"

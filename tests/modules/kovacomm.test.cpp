@@ -1,6 +1,6 @@
 // The serial rings and the CAT transaction, against the simulated radio on
 // the virtual clock.
-#include "modules/kovacomm.h"
+#include "modules/kovacomm_cat.h"
 
 #include <gtest/gtest.h>
 

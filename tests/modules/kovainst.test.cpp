@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "modules/kovacomm.h"
+#include "modules/kovacomm_cat.h"
 #include "modules/kovartc.h"
 #include "pc/pc.h"
 #include "tests/support/screen_test.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "modules/kovacomm.h"
+#include "modules/kovacomm_cat.h"
 #include "modules/kovainst.h"
 #include "tests/support/in_directory.h"
 #include "tests/support/screen_test.h"

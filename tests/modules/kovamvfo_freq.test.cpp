@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "modules/kovacomm.h"
+#include "modules/kovacomm_cat.h"
 #include "tests/support/screen_test.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "modules/kovacomm.h"
+#include "modules/kovacomm_cat.h"
 #include "modules/kovainst.h"
 #include "tests/support/screen_test.h"
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "modules/kovacomm.h"
+#include "modules/kovacomm_cat.h"
 #include "modules/kovainst.h"
 #include "tests/support/net_client.h"
 #include "tests/support/screen_test.h"

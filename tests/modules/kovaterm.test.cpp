@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "modules/kovacomm.h"
+#include "modules/kovacomm_cat.h"
 #include "modules/kovadisp.h"
 #include "modules/kovainst.h"
 #include "pc/pc.h"

@@ -1,6 +1,6 @@
 #include "tests/support/screen_test.h"
 
-#include "modules/kovacomm.h"
+#include "modules/kovacomm_cat.h"
 #include "modules/kovainst.h"
 #include "tests/support/serial_ports.h"
 
