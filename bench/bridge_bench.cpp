@@ -33,7 +33,7 @@
 #include "bench/radio_link.h"
 #include "bench/support.h"
 #include "modules/kovacomm.h"
-#include "modules/kovainst.h"
+#include "modules/kovamenu.h"
 #include "modules/kovarig.h"
 #include "pc/machine.h"
 #include "pc/serial_sim_line.h"

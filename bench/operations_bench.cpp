@@ -32,7 +32,7 @@
 #include "bench/support.h"
 #include "control/kova.h"
 #include "modules/kovacomm.h"
-#include "modules/kovainst.h"
+#include "modules/kovamenu.h"
 #include "modules/kovautil.h"
 #include "pc/machine.h"
 #include "pc/serial_sim_line.h"

@@ -22,6 +22,7 @@
 #include "modules/kovadisp.h"
 #include "modules/kovaglo.h"
 #include "modules/kovainst.h"
+#include "modules/kovamenu.h"
 #include "modules/kovarig.h"
 #include "modules/kovartc.h"
 #include "modules/kovautil.h"

@@ -6,7 +6,7 @@
 
 #include "control/kova.h"
 #include "fuzz/support/system_input.h"
-#include "modules/kovainst.h"
+#include "modules/kovamenu.h"
 #include "tests/support/headless_pc.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

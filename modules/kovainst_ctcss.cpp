@@ -14,13 +14,12 @@
 
 #include "modules/kovacomm_cat.h"
 #include "modules/kovadisp.h"
+#include "modules/kovaops.h"
 #include "modules/kovautil.h"
 #include "pc/pc.h"
 
 namespace {
 
-constexpr Byte tone_instruction = 0x0C;
-constexpr Integer tone_reply = 26;
 constexpr Real lowest_tone_hz = 67.0, highest_tone_hz = 250.3;
 constexpr Real test_tone_hz = 131.8;
 constexpr int closing_pause_ms = 1000;
@@ -76,26 +75,9 @@ void refuse(const STRING86& MESSAGE)
     pc::delay_ms(closing_pause_ms);
 }
 
-// The stages of a tone's conversion: its four digits in tenths of a hertz,
-// the digit pairs reversed, and the two packed-BCD bytes sent.
-struct ToneDigits {
-    PString<4> TONEDIGITS;
-    PString<10> REVERSED;
-    PString<10> TONESET;
-};
-
-ToneDigits tone_digits(Real TONE)
-{
-    ToneDigits d;
-    d.TONEDIGITS = ZEROFILLED(tenths_of_hz(TONE), 4);
-    d.REVERSED = MAKELSDMSD(d.TONEDIGITS, 4);
-    d.TONESET = FREQPARM(d.REVERSED, 4);
-    return d;
-}
-
 void show_conversion(Real TONE)
 {
-    const auto [TONEDIGITS, REVERSED, TONESET] = tone_digits(TONE);
+    const auto [TONEDIGITS, REVERSED, TONESET] = CONVERTTONE(TONE);
     WRITEAT(57, 19, TONEDIGITS + "  Normal BCD");
     WRITEAT(57, 20, REVERSED + "  Inverted BCD");
     WRITEAT(58, 21, STRING86::of(TONESET[1]));
@@ -160,17 +142,4 @@ void CTCSSSCREEN()
     SETTONE(TONE, Q);
     if (!SETSEL) show_conversion(TONE);
     pc::delay_ms(closing_pause_ms);
-}
-
-void SETTONE(Real TONE, Byte Q)
-{
-    STRING5 command;
-    command += NUL;
-    command += Q;
-    command += tone_digits(TONE).TONESET;
-    command += tone_instruction;
-
-    CATACTIVE();
-    CATSEND(command, tone_reply);
-    CATINACTIVE();
 }

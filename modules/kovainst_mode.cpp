@@ -9,6 +9,7 @@
 
 #include "modules/kovacomm_cat.h"
 #include "modules/kovadisp.h"
+#include "modules/kovaops.h"
 #include "modules/kovautil.h"
 
 namespace {
@@ -33,7 +34,7 @@ constexpr Choice modes[] = {
 };
 
 constexpr Byte setting_instruction = 0x0A;
-constexpr Integer band_mode_reply = 26, mode_reply = 8;
+constexpr Integer band_mode_reply = 26;
 
 // Reads keys until one is a key of CHOICES.
 template <std::size_t N>
@@ -106,11 +107,4 @@ void MODESCREEN()
     KEYBAR("W");
     COLOURS(DFG);
     SETMODE(choice.param);
-}
-
-void SETMODE(Byte PARAM)
-{
-    CATACTIVE();
-    CATSEND(BUILDCOMMAND(PARAM, setting_instruction), mode_reply);
-    CATINACTIVE();
 }

@@ -12,19 +12,9 @@
 #include "modules/kovaglo.h"
 
 void SETFREQSCREEN();
-// Inside a CAT on and off: VFO A selected and set to the frequency of the
-// four FREQSET bytes.
-void SENDVFOAFREQ(PString<10> FREQSET);
 
 void SELECTVFOSCREEN();
 void SELECTMEMSCREEN();
-// The radio switched to VFO A, VFO B or memory operation (0, 1, 2), inside
-// its own CAT on and off.
-void SELECTVFO(Byte CHOICE);
-// Memory channel CHANNEL selected, then memory operation (with REPEATER: the
-// repeater split set up instead), the whole record checked and the header
-// panel drawn, inside one CAT on and off.
-void SELECTMEMORY(Byte CHANNEL);
 
 // VFO A on the chosen memory's frequency (SELFREQ), VFO B on the repeater
 // input, split on; then the offset display until a key.

@@ -11,12 +11,11 @@
 #include "modules/kovacomm_cat.h"
 #include "modules/kovadisp.h"
 #include "modules/kovainst.h"
+#include "modules/kovaops.h"
 #include "modules/kovautil.h"
 #include "pc/pc.h"
 
 namespace {
-
-constexpr Integer select_reply = 5, frequency_reply = 5;
 
 // The entry field holds ten characters.
 constexpr Integer entry_length = 10;
@@ -87,10 +86,4 @@ void SETFREQSCREEN()
     SENDVFOAFREQ(FREQSET);
     MODESCREEN();
     CATINACTIVE();
-}
-
-void SENDVFOAFREQ(PString<10> FREQSET)
-{
-    CATSEND(SELECTCOMMAND(VFOA), select_reply);
-    CATSEND(FREQCOMMAND(FREQSET), frequency_reply);
 }

@@ -12,13 +12,11 @@
 
 #include "modules/kovacomm_cat.h"
 #include "modules/kovadisp.h"
+#include "modules/kovaops.h"
 #include "modules/kovautil.h"
 #include "pc/pc.h"
 
 namespace {
-
-// The memory channel command: instruction 0A with the channel.
-constexpr Byte memory_channel_instruction = 0x0A;
 
 // REPEATER asks for one set-up only: it is cleared when the memory selection
 // ends, however it ends, so that an abandoned set-up does not come back with
@@ -120,13 +118,6 @@ void SELECTVFOSCREEN()
     SELECTVFO(choice);
 }
 
-void SELECTVFO(Byte CHOICE)
-{
-    CATACTIVE();
-    CATSEND(SELECTCOMMAND(CHOICE), 5);
-    CATINACTIVE();
-}
-
 // ------------------------------------------------------------------ memory channel
 
 void SELECTMEMSCREEN()
@@ -166,20 +157,7 @@ void SELECTMEMSCREEN()
     // Screen (60, 8) in the box; this leaves the channel's frequency in
     // SELFREQ for the repeater split.
     SHOWFREQ(UPDATE, MEMORYBLOCK(channel), 59, 3);
-    SELECTMEMORY(channel);
-}
-
-void SELECTMEMORY(Byte CHANNEL)
-{
-    CATACTIVE();
-    CATSEND(BUILDCOMMAND(CHANNEL, memory_channel_instruction), 8);
-    if (REPEATER)
-        REPEATERSPLIT();
-    else
-        CATSEND(SELECTCOMMAND(MEMORYOPERATION), 5);
-    CATSEND(CHECK, 86);
-    HEADERLINE();
-    CATINACTIVE();
+    SELECTMEMORY(channel, REPEATER ? REPEATERSPLIT : nullptr);
 }
 
 // ------------------------------------------------------------------ repeater split

@@ -20,7 +20,7 @@
 // Changes are checked at once (a frequency outside the bands, a mode,
 // VFO, channel or tone the radio does not have: RPRT -1 and no traffic),
 // then wait for the main menu, which carries them out between keys with the
-// routines of the keys that do the same:
+// operations of the keys that do the same (modules/kovaops.h):
 //   F  VFO A selected and set (key 1 without its questions)
 //   M  the mode (key 5)      V  VFO A, VFO B or memory (key 3)
 //   E  a memory channel and memory operation (key 4)

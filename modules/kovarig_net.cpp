@@ -21,8 +21,7 @@
 
 #include "modules/kovacomm_cat.h"
 #include "modules/kovadisp.h"
-#include "modules/kovainst.h"
-#include "modules/kovamvfo.h"
+#include "modules/kovaops.h"
 #include "modules/kovautil.h"
 #include "pc/pc.h"
 

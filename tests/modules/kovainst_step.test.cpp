@@ -3,6 +3,7 @@
 // the refused entries, single steps, and scans stopped by a key that arrives
 // while they run.
 #include "modules/kovainst.h"
+#include "modules/kovamenu.h"
 
 #include <gtest/gtest.h>
 

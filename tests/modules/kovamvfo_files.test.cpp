@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "modules/kovacomm_cat.h"
-#include "modules/kovainst.h"
+#include "modules/kovamenu.h"
 #include "tests/support/in_directory.h"
 #include "tests/support/screen_test.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "modules/kovacomm_cat.h"
-#include "modules/kovainst.h"
+#include "modules/kovamenu.h"
 #include "tests/support/screen_test.h"
 
 namespace {

@@ -13,6 +13,7 @@
 
 #include "modules/kovacomm_cat.h"
 #include "modules/kovainst.h"
+#include "modules/kovamenu.h"
 #include "tests/support/net_client.h"
 #include "tests/support/screen_test.h"
 
