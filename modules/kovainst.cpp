@@ -52,7 +52,7 @@ void STATUSPAGE(STRING86 S)
     PUTCELL(UPTEE, 52, 24, SBA);
     DRAWLINE("H", 54, 78, 15, 0, SBA, LIGHTHORIZONTAL);
 
-    const int length = UPDATE.length();
+    const int length = S.length();
     // A channel's frequency, mode and tone at screen row `row`.
     const auto channel = [&S](Integer position, Integer row) {
         SHOWFREQ(S, position, 13, static_cast<Integer>(row - 5));

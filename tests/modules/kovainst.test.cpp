@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "modules/kovamenu.h"
 #include "tests/support/screen_test.h"
@@ -58,17 +59,16 @@ TEST_F(StatusScreen, StatusPageLeavesOutWhatAShortRecordDoesNotReach)
         int length;
         bool channels, operating_mode, memories;
     };
+    // The page shows the record it is given, whatever the status record holds.
+    UPDATE = STRING86(std::string(86, '\x11'));
     for (const Case& c : {Case{86, true, true, true}, Case{26, true, true, false}, Case{7, false, false, false}, Case{0, false, false, false}}) {
         SCOPED_TRACE(c.length);
-        STRING86 record;
-        for (int i = 1; i <= c.length; ++i) record += static_cast<Char>(0x11);
-        UPDATE = record;
-        STATUSPAGE(UPDATE);
+        STATUSPAGE(STRING86(std::string(static_cast<std::size_t>(c.length), '\x11')));
         EXPECT_EQ(pc.text(32, 8, 3) == "USB", c.channels);
         EXPECT_EQ(pc.text(56, 12, 3) == "USB", c.operating_mode);
         EXPECT_EQ(pc.text(32, 14, 3) == "USB", c.memories);
         EXPECT_EQ(pc.text(3, 14, 9), "Memory 00");
-        EXPECT_EQ(pc.text(66, 16, 8), c.length > 0 ? "Transmit" : "Receive ");  // the flags are always shown
+        EXPECT_EQ(pc.text(66, 16, 8), "Transmit");  // the flags are always shown, from the status record
     }
 }
 
