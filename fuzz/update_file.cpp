@@ -6,6 +6,7 @@
 
 #include "control/kova.h"
 #include "fuzz/support/system_input.h"
+#include "modules/kovaglo.h"
 #include "modules/kovamenu.h"
 #include "tests/support/headless_pc.h"
 
