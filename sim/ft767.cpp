@@ -317,7 +317,8 @@ std::vector<TimedByte> Ft767::hear(std::uint8_t byte, std::int64_t time_us)
 std::vector<std::uint8_t> Ft767::echo_of(const CommandBlock& command, bool retry) const
 {
     std::vector<std::uint8_t> echo(command.begin(), command.end());
-    if (faults_.wrong_echo_once && !retry) echo[0] ^= 0x01;
+    const std::size_t wrong = faults_.wrong_echo_byte.value_or(0);
+    if (!retry && wrong >= 1 && wrong <= block_size) echo[wrong - 1] ^= 0x01;
     if (faults_.echo_bytes) echo.resize(std::min(*faults_.echo_bytes, block_size));
     return echo;
 }

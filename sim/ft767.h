@@ -148,7 +148,9 @@ const Channel& operating_channel(const RadioState& state);
 struct Faults {
     bool silent = false;                      // hears nothing, sends nothing
     std::optional<std::size_t> echo_bytes;    // echoes only the first k bytes of a block
-    bool wrong_echo_once = false;             // first try of a command: first byte altered
+    // On a command's first try, byte 1-5 of its echo altered (a retry of the
+    // same block is echoed right).
+    std::optional<std::size_t> wrong_echo_byte;
     std::optional<std::size_t> answer_bytes;  // sends at most m of the n status bytes
     // A noisy line: a stray byte goes out ahead of the radio's blocks n, 2n,
     // 3n, ... (echoes and answers counted together; n > 0).

@@ -32,7 +32,8 @@ constexpr const char* usage_text =
     "  --log                print each command carried out on stderr\n"
     "  --silent             fault: answer nothing at all\n"
     "  --partial-echo K     fault: echo only the first K bytes (0-5) of each command\n"
-    "  --wrong-echo-once    fault: alter one byte of each command's first echo\n"
+    "  --wrong-echo-once    fault: alter the first byte of each command's first echo\n"
+    "  --wrong-echo-byte B  fault: the same with byte B (1-5) of the echo\n"
     "  --short-reply M      fault: send at most M (0-86) of the status bytes\n"
     "  --noise N            fault: a stray byte ahead of every Nth echo or answer\n"
     "  --slow-echo MS       fault: echo each command MS ms after it (not 8 ms)\n"
@@ -78,7 +79,7 @@ std::optional<Options> parse_options(int argc, char** argv, bool& help, bool& ve
         } else if (arg == "--silent") {
             options.faults.silent = true;
         } else if (arg == "--wrong-echo-once") {
-            options.faults.wrong_echo_once = true;
+            options.faults.wrong_echo_byte = 1;
         } else if (arg == "--link" && has_value) {
             options.link_path = argv[++i];
         } else if (arg == "--state" && has_value) {
@@ -96,6 +97,12 @@ std::optional<Options> parse_options(int argc, char** argv, bool& help, bool& ve
                 return std::nullopt;
             }
             options.faults.echo_delay_us = static_cast<std::int64_t>(*ms) * 1000;
+        } else if (arg == "--wrong-echo-byte" && has_value) {
+            options.faults.wrong_echo_byte = count_argument(argv[++i], sim::block_size);
+            if (options.faults.wrong_echo_byte.value_or(0) == 0) {
+                std::fprintf(stderr, "ft767sim: --wrong-echo-byte takes 1 to %zu\n", sim::block_size);
+                return std::nullopt;
+            }
         } else if (arg == "--short-reply" && has_value) {
             options.faults.answer_bytes = count_argument(argv[++i], sim::status_size);
             if (!options.faults.answer_bytes) {

@@ -367,6 +367,34 @@ TEST_F(Tamber, ABadEchoOnAChannelSelectionSkipsTheRestOfThatRecord)
     EXPECT_EQ(pc->radio().state().memories[1], sim::default_radio_state().memories[1]);
 }
 
+// Each of the five bytes counts: an echo wrong in any one of them is a bad
+// echo, never acknowledged.
+TEST_F(Tamber, AnEchoWrongInAnyOneByteIsABadEcho)
+{
+    write_file("Y767BEA.MEM", datafile({record("14503075", 'F')}));
+    for (std::size_t position = 1; position <= 5; ++position) {
+        SCOPED_TRACE(position);
+        // The radio gets channel 0's selection wrong in that byte of its echo.
+        prepare = [position](test::HeadlessPc& p) {
+            p.on_wire_byte = [&p, position](const test::WireByte&) {
+                const auto sent = p.sent();
+                const bool channel_0_selected = sent.size() >= 5 && Bytes(sent.end() - 5, sent.end()) == memory_channel(0);
+                if (channel_0_selected)
+                    p.radio().faults().wrong_echo_byte = position;
+                else
+                    p.radio().faults().wrong_echo_byte.reset();
+            };
+        };
+        EXPECT_EQ(run({"bea"}), RADIOFAILED);
+        EXPECT_EQ(pc->standard_error(),
+                  "tamber: memory 0: bad echo from the radio; not loaded.\n"
+                  "tamber: bad echo from the radio on COM1 to 1 of 5 commands.\n");
+        EXPECT_EQ(test::blocks_of(pc->sent()), (std::vector<Bytes>{caton, acknowledge, select_vfo_a, acknowledge, memory_channel(0),
+                                                                    select_memory, acknowledge, catoff, acknowledge}));
+        EXPECT_EQ(pc->radio().state().memories[0], sim::default_radio_state().memories[0]);
+    }
+}
+
 TEST_F(Tamber, WithNoRadioNothingPassesForAnEchoAndTheStatusSaysSo)
 {
     write_file("Y767FAX.MEM", datafile({record("14503075", 'F')}));

@@ -206,16 +206,22 @@ TEST_F(RadioPort, APartialEchoShowsTheCommandErrorWithTheMissingBytesAs55)
     for (const auto& b : test::blocks_of(pc.sent())) EXPECT_NE(b, acknowledge);
 }
 
-TEST_F(RadioPort, ACorrectEchoOnTheSecondTryIsAcknowledgedOnce)
+// Each of the five bytes counts: an echo wrong in any one of them is tried
+// again, and only the correct echo of the second try is acknowledged.
+TEST_F(RadioPort, AnEchoWrongInAnyOneByteIsTriedAgainAndTheCorrectOneAcknowledgedOnce)
 {
-    pc.radio().faults().wrong_echo_once = true;
-    const auto& indicator = pc.watch(74, 4, 5);
-    CATSEND(command(up10), 5);
-    EXPECT_EQ(test::blocks_of(pc.sent()), (std::vector<Bytes>{up10, up10, acknowledge}));
-    std::vector<std::string> judged;
-    for (const auto& v : indicator)
-        if (v == "Try 1" || v == "\x11" "Echo") judged.push_back(v);
-    EXPECT_EQ(judged, (std::vector<std::string>{"Try 1", "\x11" "Echo"}));
+    for (std::size_t position = 1; position <= 5; ++position) {
+        SCOPED_TRACE(position);
+        pc.radio().faults().wrong_echo_byte = position;
+        pc.clear_wire();
+        const auto& indicator = pc.watch(74, 4, 5);
+        CATSEND(command(up10), 5);
+        EXPECT_EQ(test::blocks_of(pc.sent()), (std::vector<Bytes>{up10, up10, acknowledge}));
+        std::vector<std::string> judged;
+        for (const auto& v : indicator)
+            if (v == "Try 1" || v == "\x11" "Echo") judged.push_back(v);
+        EXPECT_EQ(judged, (std::vector<std::string>{"Try 1", "\x11" "Echo"}));
+    }
 }
 
 TEST_F(RadioPort, TheTransactionIsPacedByItsFixedWaits)
@@ -342,7 +348,7 @@ sim::Faults fault(void (*set)(sim::Faults&))
 
 const TimingCase timing_cases[] = {
     {"a radio that answers", {}, caton, 86, true},
-    {"a wrong echo, then a correct one", fault([](sim::Faults& f) { f.wrong_echo_once = true; }), up10, 5, true},
+    {"a wrong echo, then a correct one", fault([](sim::Faults& f) { f.wrong_echo_byte = 1; }), up10, 5, true},
     {"an echo 200 ms after the command", fault([](sim::Faults& f) { f.echo_delay_us = 200'000; }), up10, 5, true},
     {"a silent radio", fault([](sim::Faults& f) { f.silent = true; }), up10, 5, false},
     // One byte short: the wait is for all of them, not for most.

@@ -429,17 +429,21 @@ TEST_F(Ft767Test, PartialEchoSendsTheFirstBytesOnly)
     EXPECT_EQ(values(send(up_10hz)), (std::vector<std::uint8_t>{0x00, 0x00, 0x00}));
 }
 
-TEST_F(Ft767Test, WrongEchoOnceIsRightOnTheRetry)
+TEST_F(Ft767Test, AWrongEchoAltersItsOneByteOnTheFirstTryAndIsRightOnTheRetry)
 {
-    radio.faults().wrong_echo_once = true;
     const std::vector<std::uint8_t> right(check.begin(), check.end());
-    const std::vector<std::uint8_t> first = values(send(check));
-    EXPECT_NE(first, right);
-    EXPECT_EQ(first.size(), 5u);
-    EXPECT_EQ(std::equal(first.begin() + 1, first.end(), right.begin() + 1), true) << "one byte altered";
-    EXPECT_EQ(values(send(check)), right);
-    EXPECT_EQ(send(sim::acknowledge).size(), 86u);
-    EXPECT_NE(values(send(check)), right) << "the next command's first try is wrong again";
+    for (std::size_t position = 1; position <= sim::block_size; ++position) {
+        SCOPED_TRACE(position);
+        radio.faults().wrong_echo_byte = position;
+        const std::vector<std::uint8_t> first = values(send(check));
+        ASSERT_EQ(first.size(), 5u);
+        for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(first[i] != right[i], i + 1 == position) << "byte " << i + 1;
+        EXPECT_EQ(values(send(check)), right);
+        EXPECT_EQ(send(sim::acknowledge).size(), 86u);
+        EXPECT_NE(values(send(check)), right) << "the next command's first try is wrong again";
+        EXPECT_EQ(values(send(check)), right);
+        send(sim::acknowledge);
+    }
 }
 
 TEST_F(Ft767Test, ASlowRadioEchoesLateAndAnswersTheAcknowledgeAsUsual)
