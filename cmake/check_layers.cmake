@@ -22,13 +22,18 @@
 # (loader/tamber150 stands on KOVACOMM's serial half and KOVAUTIL.)  An
 # include that closes a loop fails the build, naming the loop.
 #
+# The channel-list converter (convert/) stands on the shared modules (the
+# datafile readers, the band check, the tone table) and is held the same
+# way; it may include its own headers too, and nothing else includes them.
+#
 # Run as: cmake -DSOURCE_DIR=... -DSTAMP=... -P check_layers.cmake
 cmake_minimum_required(VERSION 3.25)
-set(facade "pc/pc.h" "pc/text_file.h" "pc/vectors.h")
+set(facade "pc/pc.h" "pc/text_file.h" "pc/vectors.h" "pc/character_set.h")
 file(GLOB_RECURSE sources
      "${SOURCE_DIR}/modules/*.h" "${SOURCE_DIR}/modules/*.cpp"
      "${SOURCE_DIR}/control/*.h" "${SOURCE_DIR}/control/*.cpp"
-     "${SOURCE_DIR}/loader/*.h" "${SOURCE_DIR}/loader/*.cpp")
+     "${SOURCE_DIR}/loader/*.h" "${SOURCE_DIR}/loader/*.cpp"
+     "${SOURCE_DIR}/convert/*.h" "${SOURCE_DIR}/convert/*.cpp")
 # The module of a file: its folder and its name up to the first "_" or ".".
 function(module_of path out)
   string(REGEX REPLACE "^([a-z]+/[A-Za-z0-9]+)[_.].*$" "\\1" module "${path}")
@@ -39,7 +44,7 @@ set(faults "")
 set(modules "")
 foreach(source IN LISTS sources)
   file(RELATIVE_PATH name "${SOURCE_DIR}" "${source}")
-  # A program's main() is the stand-in's entry to it: it may start the runner.
+  # A program's main() is its entry from the host: it may start the stand-in's runner.
   if(name MATCHES "/main\\.cpp$")
     continue()
   endif()
@@ -59,6 +64,9 @@ foreach(source IN LISTS sources)
       endif()
       continue()
     endif()
+    if(name MATCHES "^convert/" AND target MATCHES "^\"convert/[A-Za-z0-9_]+\\.h\"$")
+      continue()
+    endif()
     string(REGEX REPLACE "^\"(.*)\"$" "\\1" quoted "${target}")
     if(quoted IN_LIST facade)
       continue()
@@ -68,8 +76,9 @@ foreach(source IN LISTS sources)
 endforeach()
 if(faults)
   list(JOIN facade ", " facade_text)
-  message(FATAL_ERROR "The system's own code may include only the standard C++ library, "
-                      "modules/, control/, loader/ and the PC facade (${facade_text}):\n${faults}")
+  message(FATAL_ERROR "The system's own code and the converter may include only the standard C++ library, "
+                      "modules/, control/, loader/, the PC facade (${facade_text}) and, in convert/, "
+                      "convert/:\n${faults}")
 endif()
 
 # A depth-first walk of the graph: a module reached again while its own walk

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "pc/codepage437.h"
+#include "pc/character_set.h"
 
 namespace kovachan {
 namespace {

@@ -6,8 +6,9 @@
 #include "convert/cp437_text.h"
 #include "convert/decimal.h"
 #include "convert/tones.h"
-#include "modules/kovamvfo.h"
+#include "loader/tamber_settings.h"
 #include "modules/kovautil.h"
+#include "pc/text_file.h"
 
 namespace kovachan {
 namespace {
@@ -51,15 +52,15 @@ const Layout& layout_of(DatafileKind kind)
 
 // A line of a memory datafile up to LONGESTNONRECORD long is no record.
 constexpr auto longest_non_record = static_cast<std::size_t>(LONGESTNONRECORD);
-// What the readers take of a line.
-constexpr std::size_t line_read = 76;
+constexpr auto line_read = static_cast<std::size_t>(DATALINELENGTH);
 constexpr const char* line_end = "\r\n";
 
-// tamber's band check: its built-in values have no 70 cm module B.
+// The converter runs with kova's built-in values, so BUILTINBANDS() is
+// kova's band check; tamber's differs in its band module B.
 BANDSETTINGS tamber_bands()
 {
     BANDSETTINGS bands = BUILTINBANDS();
-    bands.MODULE70B = false;
+    bands.MODULE70B = TAMBERMODULE70B;
     return bands;
 }
 
@@ -212,17 +213,16 @@ std::vector<Channel> memory_channels(pc::TextFile& file, Diagnostics& diagnostic
     std::vector<Channel> channels;
     SKIPHEADER(file);
     for (int number = 0; number < static_cast<int>(memory_layout.capacity); ++number) {
-        READDATALINE(file);
+        const PString<DATALINELENGTH> text = DATAFILELINE(file);
         const int line = DATAHEADERLINES + 1 + number;
-        if (static_cast<std::size_t>(Y767MEMFILEPARAMS.length()) <= longest_non_record) continue;
-        const MEMRECORD record = CUTMEMRECORD(Y767MEMFILEPARAMS);
+        if (static_cast<std::size_t>(text.length()) <= longest_non_record) continue;
+        const MEMRECORD record = CUTMEMRECORD(text);
         const std::optional<std::int64_t> receive = frequency_read(record.FREQSTRING, line, diagnostics);
         if (!receive || !mode_read(record.MODE, line, diagnostics)) continue;
         channels.push_back({.line = line, .location = number, .receive_10hz = *receive, .mode = static_cast<char>(record.MODE),
                             .tone = tone_read(record.TONE, line, diagnostics), .duplex = Duplex::none, .transmit_10hz = 0,
                             .name = {}, .comment = std::string(TRIMBLANKS(record.DESC).view())});
     }
-    file.close();
     return channels;
 }
 
@@ -241,12 +241,14 @@ void offset_read(Char sign, Channel& channel, Diagnostics& diagnostics)
     channel.transmit_10hz = channel.receive_10hz + (sign == '+' ? offset : -offset);
 }
 
-std::vector<Channel> database_channels(Diagnostics& diagnostics)
+// The records as kova's browser holds them: at most as many as the
+// database has room for, each filled up or cut to its width.
+std::vector<Channel> database_channels(pc::TextFile& file, Diagnostics& diagnostics)
 {
-    READVFORECORDS();
     std::vector<Channel> channels;
-    for (Integer number = 1; number <= DATAFILEREC; ++number) {
-        const DATRECORD record = CUTDATRECORD(MEMARRAY[number]);
+    SKIPHEADER(file);
+    for (int number = 1; number <= static_cast<int>(database_layout.capacity) && !file.at_end(); ++number) {
+        const DATRECORD record = CUTDATRECORD(DATENTRY(DATAFILELINE(file)));
         if (record.FREQSTRING == "        ") continue;  // an empty record
         const int line = DATAHEADERLINES + number;
         const std::optional<std::int64_t> receive = frequency_read(record.FREQSTRING, line, diagnostics);
@@ -311,13 +313,9 @@ Datafile datafile_from_channels(const std::vector<Channel>& channels, DatafileKi
 std::optional<std::vector<Channel>> channels_from_datafile(const std::string& directory, const std::string& name,
                                                            DatafileKind kind, Diagnostics& diagnostics)
 {
-    if (kind == DatafileKind::memory) {
-        pc::TextFile file;
-        if (!file.open(name, directory)) return std::nullopt;
-        return memory_channels(file, diagnostics);
-    }
-    if (!Y767VFODATAFILE.open(name, directory)) return std::nullopt;
-    return database_channels(diagnostics);
+    pc::TextFile file;
+    if (!file.open(name, directory)) return std::nullopt;
+    return kind == DatafileKind::memory ? memory_channels(file, diagnostics) : database_channels(file, diagnostics);
 }
 
 }  // namespace kovachan

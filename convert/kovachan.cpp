@@ -1,15 +1,14 @@
 #include "convert/kovachan.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
 
 #include "convert/csv_channels.h"
 #include "convert/datafiles.h"
@@ -130,16 +129,22 @@ std::optional<std::string> read_whole(const std::filesystem::path& path, std::st
     }
 }
 
-bool write_all(int fd, const std::string& text)
+// A file of that name, made for writing; none (errno says why) when there is
+// one already: the "x" of fopen creates it or fails, in one step.
+std::FILE* new_file(const std::string& name)
 {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
+    return std::fopen(name.c_str(), "wbx");
+}
+
+// A new file beside the target, for the text that is to take its place.
+std::FILE* new_file_beside(const std::string& target, std::string& name)
+{
+    std::random_device random;
+    for (int tries = 0; tries < 100; ++tries) {
+        name = target + ".kovachan-" + std::to_string(random() % 1'000'000);
+        if (std::FILE* file = new_file(name); file || errno != EEXIST) return file;
     }
-    return true;
+    return nullptr;
 }
 
 // A new file of that name with the text, whole or not at all; why not, or
@@ -149,19 +154,23 @@ bool write_all(int fd, const std::string& text)
 std::string write_file(const std::filesystem::path& path, const std::string& text, bool replace)
 {
     const std::string target = path.string();
-    const std::string written = replace ? target + ".kovachan-" + std::to_string(::getpid()) : target;
-    const int fd = ::open(written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return errno == EEXIST && !replace ? "it is there already (--force replaces it)" : std::strerror(errno);
-    const bool whole = write_all(fd, text);
+    std::string written = target;
+    std::FILE* file = replace ? new_file_beside(target, written) : new_file(target);
+    if (!file) return errno == EEXIST && !replace ? "it is there already (--force replaces it)" : std::strerror(errno);
+    const bool whole = std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
     const int write_error = errno;
-    if (::close(fd) != 0 || !whole) {
-        ::unlink(written.c_str());
-        return std::strerror(whole ? errno : write_error);
+    if (std::fclose(file) != 0 || !whole) {
+        const int error = whole ? errno : write_error;
+        std::remove(written.c_str());
+        return std::strerror(error);
     }
-    if (replace && std::rename(written.c_str(), target.c_str()) != 0) {
-        const int rename_error = errno;
-        ::unlink(written.c_str());
-        return std::strerror(rename_error);
+    if (replace) {
+        std::error_code error;
+        std::filesystem::rename(written, target, error);
+        if (error) {
+            std::remove(written.c_str());
+            return error.message();
+        }
     }
     return {};
 }

@@ -37,21 +37,8 @@ void BARDOWN();
 // frequency into VFO B with split on.
 void SENDDATRECORD(Integer P, Integer B);
 PString<10> OFFSETFREQSET(Integer P, Integer B);
-// The repeater offset of an offset record that receives on RECEIVE, both in
-// units of 10 Hz: that of its band (10 m, 6 m, 2 m, 70 cm, bounds
-// included), or 0 outside them, where VFO B gets the receive frequency.
-Real REPEATEROFFSET(Real RECEIVE);
 
 // The open VFO database into MEMARRAY: at most 100 records, each filled up
 // or cut to 70 characters, the entries after them empty; DATAFILEREC the
 // number read.  The file is closed.
 void READVFORECORDS();
-// A VFO database entry cut into its fields by column.
-struct DATRECORD {
-    PString<8> FREQSTRING;  // columns 1-8: the frequency, 8 digits in 10 Hz units; blank: an empty record
-    Char MODE = ' ';        // 13: the mode letter
-    PString<7> DISPFREQ;    // 15-21: the frequency as display text
-    Char OFFSET = ' ';      // 23: "+" or "-" for a repeater offset
-    PString<44> DESC;       // 25-68: identifier, description, notes
-};
-DATRECORD CUTDATRECORD(PString<70> ENTRY);

@@ -132,18 +132,6 @@ Integer bar_record()
     return static_cast<Integer>(10 * PAGE + BARPOS);
 }
 
-// The repeater offsets of the bands with repeaters, in units of 10 Hz,
-// bounds included; the bands do not overlap.
-struct OffsetBand {
-    Real lowest, highest, offset;
-};
-constexpr OffsetBand offset_bands[] = {
-    {2950000, 2970000, 10000},     // 10 m
-    {5201000, 5400000, 100000},    // 6 m
-    {14460000, 14740000, 60000},   // 2 m
-    {44200000, 45000000, 500000},  // 70 cm
-};
-
 // The frame's lower edge back on row 24 after the browsing keys moved it to
 // row 23: when the browser ends, and also when a failed transaction gives
 // it up.
@@ -194,20 +182,9 @@ void READVFORECORDS()
     while (!Y767VFODATAFILE.at_end() && DATAFILEREC < 100) {
         READDATALINE(Y767VFODATAFILE);
         ++DATAFILEREC;
-        MEMARRAY[DATAFILEREC] = Y767MEMFILEPARAMS + MULTSTRING(static_cast<Integer>(70 - Y767MEMFILEPARAMS.length()), ' ');
+        MEMARRAY[DATAFILEREC] = DATENTRY(Y767MEMFILEPARAMS);
     }
     Y767VFODATAFILE.close();
-}
-
-DATRECORD CUTDATRECORD(PString<70> ENTRY)
-{
-    DATRECORD record;
-    record.FREQSTRING = ENTRY.copy(1, 8);
-    record.MODE = ENTRY.length() >= 13 ? ENTRY[13] : ' ';
-    record.DISPFREQ = ENTRY.copy(15, 7);
-    record.OFFSET = ENTRY.length() >= 23 ? ENTRY[23] : ' ';
-    record.DESC = ENTRY.copy(25, 44);
-    return record;
 }
 
 // ------------------------------------------------------------------ memory datafiles
@@ -472,13 +449,6 @@ void SENDDATRECORD(Integer P, Integer B)
     COLOURS(PFG);
     pc::go_to_xy(1, BARPOS);
     BEEP(4000);
-}
-
-Real REPEATEROFFSET(Real RECEIVE)
-{
-    for (const OffsetBand& band : offset_bands)
-        if (RECEIVE >= band.lowest && RECEIVE <= band.highest) return band.offset;
-    return 0;
 }
 
 PString<10> OFFSETFREQSET(Integer P, Integer B)

@@ -113,7 +113,7 @@ STRING5 FREQCOMMAND(PString<10> FREQSET)
 
 // ------------------------------------------------------------------ datafile records
 
-MEMRECORD CUTMEMRECORD(PString<76> LINE)
+MEMRECORD CUTMEMRECORD(PString<DATALINELENGTH> LINE)
 {
     MEMRECORD record;
     record.FREQSTRING = LINE.copy(1, 8);
@@ -122,6 +122,45 @@ MEMRECORD CUTMEMRECORD(PString<76> LINE)
     record.DISPFREQ = LINE.copy(15, 7);
     record.DESC = LINE.copy(25, 50);
     return record;
+}
+
+PString<70> DATENTRY(PString<DATALINELENGTH> LINE)
+{
+    return LINE + MULTSTRING(static_cast<Integer>(70 - LINE.length()), ' ');
+}
+
+DATRECORD CUTDATRECORD(PString<70> ENTRY)
+{
+    DATRECORD record;
+    record.FREQSTRING = ENTRY.copy(1, 8);
+    record.MODE = ENTRY.length() >= 13 ? ENTRY[13] : ' ';
+    record.DISPFREQ = ENTRY.copy(15, 7);
+    record.OFFSET = ENTRY.length() >= 23 ? ENTRY[23] : ' ';
+    record.DESC = ENTRY.copy(25, 44);
+    return record;
+}
+
+namespace {
+
+// The repeater offsets of the bands with repeaters, in units of 10 Hz,
+// bounds included; the bands do not overlap.
+struct OffsetBand {
+    Real lowest, highest, offset;
+};
+constexpr OffsetBand offset_bands[] = {
+    {2950000, 2970000, 10000},     // 10 m
+    {5201000, 5400000, 100000},    // 6 m
+    {14460000, 14740000, 60000},   // 2 m
+    {44200000, 45000000, 500000},  // 70 cm
+};
+
+}  // namespace
+
+Real REPEATEROFFSET(Real RECEIVE)
+{
+    for (const OffsetBand& band : offset_bands)
+        if (RECEIVE >= band.lowest && RECEIVE <= band.highest) return band.offset;
+    return 0;
 }
 
 bool MODEPARAM(Char LETTER, Byte& PARAM)
@@ -143,14 +182,19 @@ Real FIELDFREQ(PString<10> FREQSTRING)
 
 void SKIPHEADER(pc::TextFile& DATAFILE)
 {
-    for (Integer line = 1; line <= DATAHEADERLINES; ++line) READDATALINE(DATAFILE);
+    for (Integer line = 1; line <= DATAHEADERLINES; ++line) DATAFILELINE(DATAFILE);
 }
 
 void READDATALINE(pc::TextFile& DATAFILE)
 {
-    char line[76];
+    Y767MEMFILEPARAMS = DATAFILELINE(DATAFILE);
+}
+
+PString<DATALINELENGTH> DATAFILELINE(pc::TextFile& DATAFILE)
+{
+    char line[DATALINELENGTH];
     const std::size_t length = DATAFILE.read_line(line, sizeof line);
-    Y767MEMFILEPARAMS = std::string_view(line, length);
+    return std::string_view(line, length);
 }
 
 // ------------------------------------------------------------------ numbers typed by the operator

@@ -43,12 +43,15 @@ STRING5 SELECTCOMMAND(Byte CHOICE);
 STRING5 FREQCOMMAND(PString<10> FREQSET);
 
 // --- Datafile records
-// The readers of both kinds of datafile, for both programs: the header
-// skipped, then one line at a time into Y767MEMFILEPARAMS (at most 76
-// characters, the rest of the line skipped; past the end an empty line).
+// The readers of both kinds of datafile, for both programs and the
+// channel-list converter: the header skipped, then one line at a time (at
+// most DATALINELENGTH characters, the rest of the line skipped; past the end
+// an empty line), into Y767MEMFILEPARAMS or as a value.
 constexpr Integer DATAHEADERLINES = 9;
+constexpr Integer DATALINELENGTH = decltype(Y767MEMFILEPARAMS)::capacity;
 void SKIPHEADER(pc::TextFile& DATAFILE);
 void READDATALINE(pc::TextFile& DATAFILE);
+PString<DATALINELENGTH> DATAFILELINE(pc::TextFile& DATAFILE);
 // A line of a memory datafile holds a record only when it is longer than
 // this; a shorter one leaves its channel alone.
 constexpr Integer LONGESTNONRECORD = 26;
@@ -60,7 +63,24 @@ struct MEMRECORD {
     PString<7> DISPFREQ;     // 15-21: the frequency as display text
     PString<50> DESC;        // 25-74: identifier, description, offset, notes
 };
-MEMRECORD CUTMEMRECORD(PString<76> LINE);
+MEMRECORD CUTMEMRECORD(PString<DATALINELENGTH> LINE);
+// A line of a VFO database as the browser holds it in MEMARRAY: filled up
+// with blanks to 70 characters, or cut to 70.
+PString<70> DATENTRY(PString<DATALINELENGTH> LINE);
+// A VFO database entry cut into its fields by column.
+struct DATRECORD {
+    PString<8> FREQSTRING;  // columns 1-8: the frequency, 8 digits in 10 Hz units; blank: an empty record
+    Char MODE = ' ';        // 13: the mode letter
+    PString<7> DISPFREQ;    // 15-21: the frequency as display text
+    Char OFFSET = ' ';      // 23: "+" or "-" for a repeater offset
+    PString<44> DESC;       // 25-68: identifier, description, notes
+};
+DATRECORD CUTDATRECORD(PString<70> ENTRY);
+// The repeater offset of a database record with an offset sign that
+// receives on RECEIVE, both in units of 10 Hz: that of its band (10 m, 6 m,
+// 2 m, 70 cm, bounds included), or 0 outside them, where VFO B gets the
+// receive frequency.
+Real REPEATEROFFSET(Real RECEIVE);
 // The parameter of the set-mode command for a datafile's mode letter: L 10h,
 // U 11h, C 12h, A 13h, F 14h, K 15h.  Any other character names no mode:
 // false, and such a record is refused (as a parameter of instruction 0Ah its
