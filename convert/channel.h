@@ -2,6 +2,7 @@
 // radio can hold of it, and where it came from.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -21,5 +22,11 @@ struct Channel {
     std::int64_t transmit_10hz = 0;  // for plus, minus and split
     std::string name, comment;       // in code page 437
 };
+
+// How many channels, for the reader: "1 channel", "3 channels".
+inline std::string channel_count(std::size_t count)
+{
+    return std::to_string(count) + (count == 1 ? " channel" : " channels");
+}
 
 }  // namespace kovachan

@@ -35,8 +35,9 @@ private:
 };
 
 // A quoted field from its opening quote on, and what follows its closing
-// quote up to the comma or line end; false when the quote is never closed.
-bool read_quoted(Cursor& cursor, std::string& field)
+// quote up to the separator or line end; false when the quote is never
+// closed.
+bool read_quoted(Cursor& cursor, char separator, std::string& field)
 {
     cursor.take();
     for (;;) {
@@ -50,13 +51,13 @@ bool read_quoted(Cursor& cursor, std::string& field)
             break;
         }
     }
-    while (!cursor.at_end() && cursor.peek() != ',' && !cursor.at_line_end()) field += cursor.take();
+    while (!cursor.at_end() && cursor.peek() != separator && !cursor.at_line_end()) field += cursor.take();
     return true;
 }
 
 }  // namespace
 
-CsvText read_csv(std::string_view text)
+CsvText read_csv(std::string_view text, char separator)
 {
     CsvText csv;
     Cursor cursor(text);
@@ -67,15 +68,15 @@ CsvText read_csv(std::string_view text)
             std::string field;
             if (!cursor.at_end() && cursor.peek() == '"') {
                 const int opened = cursor.line();
-                if (!read_quoted(cursor, field)) {
+                if (!read_quoted(cursor, separator, field)) {
                     csv.unclosed_quote_line = opened;
                     return csv;
                 }
             } else {
-                while (!cursor.at_end() && cursor.peek() != ',' && !cursor.at_line_end()) field += cursor.take();
+                while (!cursor.at_end() && cursor.peek() != separator && !cursor.at_line_end()) field += cursor.take();
             }
             record.fields.push_back(std::move(field));
-            if (cursor.at_end() || cursor.peek() != ',') break;
+            if (cursor.at_end() || cursor.peek() != separator) break;
             cursor.take();
         }
         if (!cursor.at_end() && cursor.take() == '\r' && !cursor.at_end() && cursor.peek() == '\n') cursor.take();

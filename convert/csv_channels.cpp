@@ -57,6 +57,9 @@ bool blank(const std::vector<std::string>& fields)
     return std::all_of(fields.begin(), fields.end(), [](const std::string& f) { return trimmed(f).empty(); });
 }
 
+// The columns a channel list must have.
+constexpr std::string_view required_names[] = {"Frequency", "Mode"};
+
 // The header's columns by name, without regard to case or blanks around.
 class Columns {
 public:
@@ -75,20 +78,42 @@ private:
     std::vector<std::string> names_;
 };
 
+// Whether the text's header row names every required column.
+bool required_columns(const CsvText& csv)
+{
+    if (csv.unclosed_quote_line != 0 || csv.records.empty()) return false;
+    const Columns columns(csv.records.front().fields);
+    return std::all_of(std::begin(required_names), std::end(required_names),
+                       [&](std::string_view name) { return columns.find(name) != columns.size(); });
+}
+
 // The fields of one row by column name; "" for a column the header lacks.
+// In a list separated by semicolons a number may have a decimal comma.
 class Row {
 public:
-    Row(const Columns& columns, const CsvRecord& record) : columns_(columns), record_(record) {}
+    Row(const Columns& columns, const CsvRecord& record, bool decimal_comma)
+        : columns_(columns), record_(record), decimal_comma_(decimal_comma)
+    {
+    }
     std::string operator[](std::string_view name) const
     {
         const std::size_t column = columns_.find(name);
         return column < record_.fields.size() ? trimmed(record_.fields[column]) : std::string{};
+    }
+    // A number's field, its decimal comma made a point.
+    std::string number(std::string_view name) const
+    {
+        std::string field = (*this)[name];
+        if (const std::size_t comma = field.find(','); decimal_comma_ && comma != std::string::npos && field.find('.') == std::string::npos)
+            field[comma] = '.';
+        return field;
     }
     int line() const { return record_.line; }
 
 private:
     const Columns& columns_;
     const CsvRecord& record_;
+    bool decimal_comma_;
 };
 
 std::optional<char> mode_letter(const std::string& mode)
@@ -120,7 +145,7 @@ bool uses_dcs(const Row& row)
 // Why the radio cannot hold the row's channel; empty when it can.
 std::string refusal(const Row& row)
 {
-    const std::optional<Decimal> receive = parse_decimal(row["Frequency"], mhz_places);
+    const std::optional<Decimal> receive = parse_decimal(row.number("Frequency"), mhz_places);
     if (!receive || receive->units == 0) return "frequency \"" + row["Frequency"] + "\" is not in MHz";
     if (!mode_letter(row["Mode"])) return mode_refusal(row["Mode"]);
     if (uses_dcs(row)) {
@@ -147,8 +172,8 @@ int transmitted_tone(const Row& row, Diagnostics& diagnostics)
 {
     const std::string mode = upper(row["Tone"]);
     if (mode.empty()) return 0;
-    if (mode == "TONE") return tone_of(row["rToneFreq"], row.line(), diagnostics);
-    if (mode == "TSQL") return tone_of(row["cToneFreq"], row.line(), diagnostics);
+    if (mode == "TONE") return tone_of(row.number("rToneFreq"), row.line(), diagnostics);
+    if (mode == "TSQL") return tone_of(row.number("cToneFreq"), row.line(), diagnostics);
     if (mode == "TSQL-R") {
         diagnostics.report(row.line(), "reverse tone squelch (TSQL-R): the radio has none; converted without a tone");
         return 0;
@@ -158,7 +183,7 @@ int transmitted_tone(const Row& row, Diagnostics& diagnostics)
         const std::size_t arrow = cross.find("->");
         if (arrow != std::string::npos) {
             const std::string transmit = cross.substr(0, arrow), receive = cross.substr(arrow + 2);
-            if (transmit == "TONE") return tone_of(row["rToneFreq"], row.line(), diagnostics);
+            if (transmit == "TONE") return tone_of(row.number("rToneFreq"), row.line(), diagnostics);
             if (transmit.empty() && (receive == "TONE" || receive.empty())) return 0;
         }
         diagnostics.report(row.line(), "Cross tone \"" + row["CrossMode"] + "\": the tone transmitted is unknown; left out");
@@ -195,7 +220,7 @@ void transmit(const Row& row, Channel& channel, Diagnostics& diagnostics)
         diagnostics.report(row.line(), "duplex \"" + duplex + "\" is unknown: converted without an offset");
         return;
     }
-    const std::optional<std::int64_t> offset = frequency(row["Offset"], row.line(), "offset", diagnostics);
+    const std::optional<std::int64_t> offset = frequency(row.number("Offset"), row.line(), "offset", diagnostics);
     if (!offset) {
         diagnostics.report(row.line(), "offset \"" + row["Offset"] + "\" is not in MHz: converted without an offset");
         return;
@@ -223,7 +248,7 @@ Channel channel_of(const Row& row, Diagnostics& diagnostics)
 {
     Channel channel;
     channel.line = row.line();
-    channel.receive_10hz = *frequency(row["Frequency"], row.line(), "frequency", diagnostics);
+    channel.receive_10hz = *frequency(row.number("Frequency"), row.line(), "frequency", diagnostics);
     channel.mode = *mode_letter(row["Mode"]);
     channel.tone = transmitted_tone(row, diagnostics);
     transmit(row, channel, diagnostics);
@@ -257,7 +282,15 @@ std::string_view mode_name(char letter)
 
 std::optional<std::vector<Channel>> channels_from_csv(std::string_view text, Diagnostics& diagnostics)
 {
-    const CsvText csv = read_csv(text);
+    // Commas, or the semicolons of a spreadsheet saved where the decimal
+    // point is a comma: those whose header row names the columns a channel
+    // list must have.
+    CsvText csv = read_csv(text);
+    bool semicolons = false;
+    if (CsvText semicolon_separated = read_csv(text, ';'); !required_columns(csv) && required_columns(semicolon_separated)) {
+        csv = std::move(semicolon_separated);
+        semicolons = true;
+    }
     if (csv.unclosed_quote_line != 0) {
         diagnostics.report(csv.unclosed_quote_line, "a quote opened here is never closed: the rest of the file would be one field");
         return std::nullopt;
@@ -268,9 +301,10 @@ std::optional<std::vector<Channel>> channels_from_csv(std::string_view text, Dia
     }
     const CsvRecord& header = csv.records.front();
     const Columns columns(header.fields);
-    for (const std::string_view required : {"Frequency", "Mode"}) {
+    for (const std::string_view required : required_names) {
         if (columns.find(required) == columns.size()) {
-            diagnostics.report(header.line, "the header row has no " + std::string(required) + " column: this is no channel list");
+            diagnostics.report(header.line, "the header row has no " + std::string(required) +
+                                                " column (its names separated by commas or semicolons): this is no channel list");
             return std::nullopt;
         }
     }
@@ -283,7 +317,7 @@ std::optional<std::vector<Channel>> channels_from_csv(std::string_view text, Dia
                                                  " fields where the header row has " + std::to_string(columns.size()));
             continue;
         }
-        const Row row(columns, *record);
+        const Row row(columns, *record, semicolons);
         if (const std::string why = refusal(row); !why.empty()) {
             diagnostics.report(record->line, "not converted: " + why);
             continue;

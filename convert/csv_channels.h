@@ -3,7 +3,9 @@
 // Tone, rToneFreq, cToneFreq, DtcsCode, ..., CrossMode, Mode, ..., Comment).
 //
 // Reading finds the columns by their names, in any order and any case, and
-// ignores the others; only Frequency and Mode must be there.  Each row
+// ignores the others; only Frequency and Mode must be there.  The fields are
+// separated by commas, or by semicolons as spreadsheet programs save a list
+// where the decimal point is a comma (its numbers then have one).  Each row
 // becomes a channel as far as the radio can hold it:
 //   Frequency  MHz, rounded (and reported) to the radio's 10 Hz steps
 //   Mode       FM NFM -> F, AM NAM -> A, USB -> U, LSB -> L, CW CWR -> C,
@@ -15,7 +17,9 @@
 //              frequency; "off" for a channel that must not transmit
 // A row the radio cannot hold is reported with its line and left out.
 //
-// Writing gives the tools' usual columns, the description in Comment.
+// Writing gives the tools' usual columns: the tone as Tone and rToneFreq,
+// where the channel transmits as Duplex and Offset, its name and comment as
+// Name and Comment.
 #pragma once
 
 #include <optional>

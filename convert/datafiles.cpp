@@ -5,7 +5,7 @@
 
 #include "convert/cp437_text.h"
 #include "convert/decimal.h"
-#include "convert/tones.h"
+#include "convert/descriptions.h"
 #include "loader/tamber_settings.h"
 #include "modules/kovautil.h"
 #include "pc/text_file.h"
@@ -105,31 +105,13 @@ bool transmits_elsewhere(const Channel& channel)
     return channel.duplex == Duplex::plus || channel.duplex == Duplex::minus || channel.duplex == Duplex::split;
 }
 
-// The name, the notes of what the record's columns cannot hold, and the
-// comment, cut to the description's width.
-std::string description(const Channel& channel, bool tone_note, bool transmit_note, std::size_t width)
-{
-    std::string text;
-    const auto add = [&](const std::string& part) {
-        if (part.empty()) return;
-        if (!text.empty()) text += ' ';
-        text += part;
-    };
-    add(channel.name);
-    if (tone_note && channel.tone != 0) add("T" + tone_text(channel.tone));
-    if (transmit_note) add("tx " + mhz_text(channel.transmit_10hz));
-    if (channel.duplex == Duplex::off) add("RX only");
-    add(channel.comment);
-    return without_trailing_blanks(text.substr(0, width));
-}
-
 std::string memory_record(const Channel& channel)
 {
     char tone[3];
     std::snprintf(tone, sizeof tone, "%02d", channel.tone);
     std::string line = std::string(frequency_field(channel.receive_10hz).view()) + ' ' + tone + ' ' + channel.mode + ' ' +
                        shown_frequency(channel.receive_10hz) + "   " +
-                       description(channel, false, transmits_elsewhere(channel), memory_layout.description);
+                       description_of(channel, false, transmits_elsewhere(channel), memory_layout.description);
     // A record with a short description would be taken for no record.
     if (line.size() <= longest_non_record) line.resize(longest_non_record + 1, ' ');
     return line;
@@ -147,12 +129,11 @@ char offset_sign(const Channel& channel, Diagnostics& diagnostics)
     if (offset != 0 && in_bands && shift == offset) return '+';
     if (offset != 0 && in_bands && shift == -offset) return '-';
 
-    const std::string transmit = mhz_text(channel.transmit_10hz);
     const std::string why = !in_bands ? "outside the radio's bands"
                             : offset == 0 ? "but kova has no repeater offset at " + mhz_text(channel.receive_10hz) + " MHz"
                                           : "but kova's offset here is " + mhz_text(offset) + " MHz";
-    diagnostics.report(channel.line, "transmits on " + transmit + " MHz, " + why + ": no offset sign, \"tx " + transmit +
-                                         "\" in the description");
+    diagnostics.report(channel.line, "transmits on " + mhz_text(channel.transmit_10hz) + " MHz, " + why +
+                                         ": no offset sign, \"" + transmit_note(channel) + "\" in the description");
     return ' ';
 }
 
@@ -161,8 +142,8 @@ std::string database_record(const Channel& channel, Diagnostics& diagnostics)
     const char sign = offset_sign(channel, diagnostics);
     return without_trailing_blanks(std::string(frequency_field(channel.receive_10hz).view()) + "    " + channel.mode + ' ' +
                                    shown_frequency(channel.receive_10hz) + ' ' + sign + ' ' +
-                                   description(channel, true, transmits_elsewhere(channel) && sign == ' ',
-                                               database_layout.description));
+                                   description_of(channel, true, transmits_elsewhere(channel) && sign == ' ',
+                                                  database_layout.description));
 }
 
 std::string header_line(const std::string& text)
@@ -219,9 +200,11 @@ std::vector<Channel> memory_channels(pc::TextFile& file, Diagnostics& diagnostic
         const MEMRECORD record = CUTMEMRECORD(text);
         const std::optional<std::int64_t> receive = frequency_read(record.FREQSTRING, line, diagnostics);
         if (!receive || !mode_read(record.MODE, line, diagnostics)) continue;
-        channels.push_back({.line = line, .location = number, .receive_10hz = *receive, .mode = static_cast<char>(record.MODE),
-                            .tone = tone_read(record.TONE, line, diagnostics), .duplex = Duplex::none, .transmit_10hz = 0,
-                            .name = {}, .comment = std::string(TRIMBLANKS(record.DESC).view())});
+        Channel channel{.line = line, .location = number, .receive_10hz = *receive, .mode = static_cast<char>(record.MODE),
+                        .tone = tone_read(record.TONE, line, diagnostics), .duplex = Duplex::none, .transmit_10hz = 0,
+                        .name = {}, .comment = {}};
+        read_description(record.DESC.view(), memory_layout.description, channel);
+        channels.push_back(channel);
     }
     return channels;
 }
@@ -254,9 +237,9 @@ std::vector<Channel> database_channels(pc::TextFile& file, Diagnostics& diagnost
         const std::optional<std::int64_t> receive = frequency_read(record.FREQSTRING, line, diagnostics);
         if (!receive || !mode_read(record.MODE, line, diagnostics)) continue;
         Channel channel{.line = line, .location = number, .receive_10hz = *receive, .mode = static_cast<char>(record.MODE),
-                        .tone = 0, .duplex = Duplex::none, .transmit_10hz = 0, .name = {},
-                        .comment = std::string(TRIMBLANKS(record.DESC).view())};
+                        .tone = 0, .duplex = Duplex::none, .transmit_10hz = 0, .name = {}, .comment = {}};
         offset_read(record.OFFSET, channel, diagnostics);
+        read_description(record.DESC.view(), database_layout.description, channel);
         channels.push_back(channel);
     }
     return channels;
@@ -300,7 +283,7 @@ Datafile datafile_from_channels(const std::vector<Channel>& channels, DatafileKi
     std::string text = header_line(origin.file_name + "  channels from " + origin.source_name);
     for (const char* line : layout.columns) text += header_line(line);
     text += header_line("Source: the channel list " + origin.source_name);
-    text += header_line("Converted " + origin.date + " by kovachan: " + std::to_string(records.size()) + " channels.");
+    text += header_line("Converted " + origin.date + " by kovachan: " + channel_count(records.size()) + ".");
     text += header_line(layout.legend);
     text += header_line(layout.headings);
     for (const std::string& record : records) text += record + line_end;

@@ -15,9 +15,11 @@
 //
 // Every record passes kova's band check.  A memory channel holds no offset,
 // and a database record only kova's own offset of its band, as the sign:
-// what those cannot say goes into the description ("tx" and the transmit
-// frequency), so that the operator can set it up by hand.  A database has no
-// tone column, so its tone goes there too ("T88.5").
+// what those cannot say goes into the description ("tx" or "split" and the
+// transmit frequency), so that the operator can set it up by hand.  A
+// database has no tone column, so its tone goes there too ("T88.5").  Read
+// back, the notes give the channel its tone and offset again, and the
+// description its name and comment (convert/descriptions.h).
 #pragma once
 
 #include <optional>

@@ -10,6 +10,7 @@
 #include <optional>
 #include <random>
 
+#include "convert/channel.h"
 #include "convert/csv_channels.h"
 #include "convert/datafiles.h"
 #include "convert/diagnostics.h"
@@ -20,29 +21,33 @@ namespace {
 constexpr const char* usage = "usage: kovachan [--force] [--for-tamber] INPUT OUTPUT (kovachan --help tells more)";
 
 constexpr const char* help =
-    "Usage: kovachan [--force] [--for-tamber] INPUT OUTPUT\n"
-    "\n"
+    "usage: kovachan [--force] [--for-tamber] INPUT OUTPUT\n"
+    "       kovachan --help | --version\n"
     "Converts a channel list (CSV, as radio programming tools and repeater\n"
-    "directories export it) into a memory datafile (.MEM, the first ten\n"
-    "channels) or a VFO database (.DAT, up to 100 records), or either datafile\n"
-    "back into a CSV.  The names' endings give the direction.\n"
+    "directories export it, separated by commas or semicolons) into a memory\n"
+    "datafile (.MEM: the first ten channels) or a VFO database (.DAT: up to 100\n"
+    "records), or either datafile back into a CSV.  The endings of the names give\n"
+    "the direction.\n"
     "\n"
     "  --force       replace OUTPUT if it is there already\n"
     "  --for-tamber  a .MEM without the 70 cm channels, which tamber refuses\n"
     "                (it has no 70 cm module); kova loads them\n"
-    "  --help        this text\n"
-    "  --version     the converter's version\n"
+    "  --help        show this text\n"
+    "  --version     show the program's version\n"
     "\n"
     "Channels the radio cannot hold (a frequency outside its bands, a digital\n"
-    "mode, a DCS code) are reported on stderr with their line and left out;\n"
-    "so is whatever else does not reach OUTPUT as it was.\n"
+    "mode, a DCS code) are reported on stderr with their line and left out; so\n"
+    "is whatever else does not reach OUTPUT as it was.\n"
     "\n"
-    "kova and tamber read their datafiles by the names their menus give\n"
-    "(Y7672MR.MEM ... for key 7 and tamber, Y7672MR.DAT ... for key 8).\n"
+    "kova and tamber read each datafile by the name of its letter in their\n"
+    "menus: key 7 B is Y7672MR.MEM (and tamber 2mr), key 8 A is Y7672MR.DAT.\n"
+    "kova(1), under FILES, and the README list every letter with its file.\n"
     "\n"
     "Exit status: 0 all converted; 1 written, with reports on stderr; 2 wrong\n"
     "command line; 3 nothing to convert, nothing written; 4 OUTPUT is there\n"
-    "already or cannot be written.\n";
+    "already or cannot be written.\n"
+    "\n"
+    "See kovachan(1).\n";
 
 enum class FileKind { csv, memory, vfo_database, other };
 
@@ -248,7 +253,7 @@ int run(const std::vector<std::string>& arguments, const std::string& today, std
         err << "kovachan: " << output.string() << " is not written: " << why << "\n";
         return output_refused;
     }
-    out << output.string() << ": " << count << " channels from " << input.string() << "\n";
+    out << output.string() << ": " << channel_count(count) << " from " << input.string() << "\n";
     return diagnostics.anything_reported() ? some_reported : all_converted;
 }
 

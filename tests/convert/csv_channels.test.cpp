@@ -65,14 +65,14 @@ const RowCase row_cases[] = {
      "kovachan: note: tamber refuses the 70 cm channels of lines 2 (it has no 70 cm module); kova loads them.  "
      "--for-tamber leaves them out.\n", ""},
     {"", "146.940000", "split", "146.340000", "", "88.5", "88.5", "", "FM", "split as kova's offset",
-     "14694000 00 F 146.940   tx 146.340 split as kova's offset", "14694000    F 146.940 - split as kova's offset", "", ""},
+     "14694000 00 F 146.940   split 146.340 split as kova's offset", "14694000    F 146.940 - split as kova's offset", "", ""},
     // What the sign cannot say goes into the description.
     {"W6HALF", "52.560000", "-", "0.500000", "", "88.5", "88.5", "", "FM", "",
      "05256000 00 F 52.5600   W6HALF tx 52.060", "05256000    F 52.5600   W6HALF tx 52.060", "",
      "t.csv:2: transmits on 52.060 MHz, but kova's offset here is 1.000 MHz: no offset sign, \"tx 52.060\" in the description\n"},
     {"DX", "14.195000", "split", "14.225000", "", "88.5", "88.5", "", "USB", "listen up",
-     "01419500 00 U 14.1950   DX tx 14.225 listen up", "01419500    U 14.1950   DX tx 14.225 listen up", "",
-     "t.csv:2: transmits on 14.225 MHz, but kova has no repeater offset at 14.195 MHz: no offset sign, \"tx 14.225\" in "
+     "01419500 00 U 14.1950   DX split 14.225 listen up", "01419500    U 14.1950   DX split 14.225 listen up", "",
+     "t.csv:2: transmits on 14.225 MHz, but kova has no repeater offset at 14.195 MHz: no offset sign, \"split 14.225\" in "
      "the description\n"},
     {"EDGE", "53.990000", "+", "1.000000", "", "88.5", "88.5", "", "FM", "",
      "05399000 00 F 53.9900   EDGE tx 54.990", "05399000    F 53.9900   EDGE tx 54.990", "",
@@ -172,8 +172,8 @@ TEST(ChannelList, WhatIsNoChannelListIsReportedWithTheColumnOrLineAtFault)
         const char* csv;
         const char* report;
     } cases[] = {
-        {"Location,Name,Frequency,Duplex\r\n1,x,146.52,\r\n", "t.csv:1: the header row has no Mode column: this is no channel list\n"},
-        {"Name,Mode\r\nx,FM\r\n", "t.csv:1: the header row has no Frequency column: this is no channel list\n"},
+        {"Location,Name,Frequency,Duplex\r\n1,x,146.52,\r\n", "t.csv:1: the header row has no Mode column (its names separated by commas or semicolons): this is no channel list\n"},
+        {"Name,Mode\r\nx,FM\r\n", "t.csv:1: the header row has no Frequency column (its names separated by commas or semicolons): this is no channel list\n"},
         {"Frequency,Mode,Comment\r\n146.52,FM,ok\r\n146.94,FM,\"never closed\r\n147.00,FM,x\r\n",
          "t.csv:3: a quote opened here is never closed: the rest of the file would be one field\n"},
         {"\xEF\xBB\xBF\r\n\r\n", "kovachan: no header row: this is no channel list\n"},

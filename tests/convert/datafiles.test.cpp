@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/csv.h"
 #include "convert/csv_channels.h"
 #include "convert/decimal.h"
 #include "modules/kovacomm_cat.h"
@@ -204,21 +205,62 @@ TEST(Datafiles, EverySampleDatafileComesBackUnchangedThroughAChannelList)
     EXPECT_EQ(files, 27);
 }
 
-TEST(Datafiles, ChannelListOfAMemoryDatafileHasTheToolsColumnsAndTheTone)
+// The columns of a channel list by name, in the order asked for.
+std::vector<std::string> columns_of(const std::string& csv, const std::vector<std::string>& names)
 {
+    const kovachan::CsvText text = kovachan::read_csv(csv);
+    std::vector<std::string> fields;
+    if (text.records.size() != 2) return {"not one row: " + csv};
+    const std::vector<std::string>& header = text.records[0].fields;
+    for (const std::string& name : names) {
+        const auto column = std::find(header.begin(), header.end(), name);
+        fields.push_back(column == header.end() ? "no column " + name : text.records[1].fields[static_cast<std::size_t>(column - header.begin())]);
+    }
+    return fields;
+}
+
+// What a datafile knows goes into the columns other programs read it from:
+// the tone, the offset, the name and the comment.
+TEST(Datafiles, ChannelListOfADatafileHasWhatItKnowsInTheToolsColumns)
+{
+    const std::vector<std::string> names = {"Name", "Frequency", "Duplex", "Offset", "Tone", "rToneFreq", "Mode", "Comment"};
+    const struct {
+        DatafileKind kind;
+        const char* record;
+        std::vector<std::string> columns;
+    } cases[] = {
+        {DatafileKind::memory, "14694000 15 F 146.940   K0USA tx 146.340 Denver, \"CO\"",
+         {"K0USA", "146.940000", "-", "0.600000", "Tone", "131.8", "FM", "Denver, \"CO\""}},
+        {DatafileKind::memory, "00704750 00 C  7.0475   W1AW", {"W1AW", "7.047500", "", "0.000000", "", "88.5", "CW", ""}},
+        {DatafileKind::memory, "01419500 00 U 14.1950   split 14.225 DX, listen up",
+         {"", "14.195000", "split", "14.225000", "", "88.5", "USB", "DX, listen up"}},
+        {DatafileKind::vfo_database, "14739000    F 147.390 + W0WYV T100.0 Lakewood",
+         {"W0WYV", "147.390000", "+", "0.600000", "Tone", "100.0", "FM", "Lakewood"}},
+        {DatafileKind::vfo_database, "05256000    F 52.5600   W6HALF tx 52.060",
+         {"W6HALF", "52.560000", "-", "0.500000", "", "88.5", "FM", ""}},
+        {DatafileKind::vfo_database, "14652000    F 146.520   WX RX only T88.5 listen",
+         {"WX", "146.520000", "off", "0.000000", "Tone", "88.5", "FM", "listen"}},
+        // A description written by hand: its first word is the name.
+        {DatafileKind::vfo_database, "00500000    A  5.0000   WWV time signal, tx 15.0",
+         {"WWV", "5.000000", "", "0.000000", "", "88.5", "AM", "time signal, tx 15.0"}},
+        // The sign gives the offset: a note of another stays in the comment.
+        {DatafileKind::vfo_database, "14694000    F 146.940 - K0USA tx 147.940",
+         {"K0USA", "146.940000", "-", "0.600000", "", "88.5", "FM", "tx 147.940"}},
+        // A note that reaches the end of a full field may have been cut.
+        {DatafileKind::vfo_database, "14694000    F 146.940   K0USA/R-DENVER-METRO-LINKED-SYSTEMS tx 146.3",
+         {"K0USA/R-DENVER-METRO-LINKED-SYSTEMS", "146.940000", "", "0.000000", "", "88.5", "FM", "tx 146.3"}},
+    };
     test::InDirectory dir;
-    test::write_file("Y767TST.MEM", std::string(9, '\n') + "14694000 15 F 146.940   K0USA, \"Denver\"\r\n"
-                                                    "(channel 1 not used)\r\n"
-                                                    "00704750 00 C  7.0475   W1AW\r\n");
-    Diagnostics diagnostics("Y767TST.MEM");
-    const std::optional<std::vector<Channel>> channels = kovachan::channels_from_datafile(".", "y767tst.mem", DatafileKind::memory, diagnostics);
-    ASSERT_TRUE(channels);
-    EXPECT_EQ(kovachan::csv_from_channels(*channels),
-              "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,RxDtcsCode,CrossMode,"
-              "Mode,TStep,Skip,Power,Comment,URCALL,RPT1CALL,RPT2CALL,DVCODE\r\n"
-              "0,,146.940000,,0.000000,Tone,131.8,88.5,023,NN,023,Tone->Tone,FM,5.00,,,\"K0USA, \"\"Denver\"\"\",,,,\r\n"
-              "2,,7.047500,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,CW,5.00,,,W1AW,,,,\r\n");
-    EXPECT_EQ(diagnostics.lines(), std::vector<std::string>{});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        const char* name = c.kind == DatafileKind::memory ? "Y767TST.MEM" : "Y767TST.DAT";
+        test::write_file(name, std::string(9, '\n') + c.record + "\r\n");
+        Diagnostics diagnostics(name);
+        const std::optional<std::vector<Channel>> channels = kovachan::channels_from_datafile(".", name, c.kind, diagnostics);
+        ASSERT_TRUE(channels);
+        EXPECT_EQ(columns_of(kovachan::csv_from_channels(*channels), names), c.columns);
+        EXPECT_EQ(diagnostics.lines(), std::vector<std::string>{});
+    }
 }
 
 TEST(Datafiles, RecordsKovaRefusesAreReportedWithTheirLinesAndLeftOut)

@@ -61,7 +61,72 @@ TEST_F(Kovachan, AChannelListBecomesADatabaseAndAMemoryDatafileAndBack)
     const Outcome back = run({"radio/y7672mr.mem", "back.csv"});
     EXPECT_EQ(back.status, kovachan::all_converted);
     EXPECT_EQ(back.out, "back.csv: 2 channels from radio/y7672mr.mem\n");
-    EXPECT_NE(test::contents_of("back.csv").find("\r\n0,,146.940000,,0.000000,Tone,131.8,"), std::string::npos);
+    EXPECT_NE(test::contents_of("back.csv").find("\r\n0,K0USA,146.940000,-,0.600000,Tone,131.8,"), std::string::npos);
+}
+
+// A channel list as kovachan writes one: every kind of channel the radio
+// holds, each name one word.
+const std::string written_list =
+    "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,RxDtcsCode,CrossMode,"
+    "Mode,TStep,Skip,Power,Comment,URCALL,RPT1CALL,RPT2CALL,DVCODE\r\n"
+    "0,K0USA,146.940000,-,0.600000,Tone,131.8,88.5,023,NN,023,Tone->Tone,FM,5.00,,,\"Denver, CO\",,,,\r\n"
+    "1,W0WYV,147.390000,+,0.600000,,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,,,,,,,\r\n"
+    "2,KW1RKY,442.325000,+,5.000000,Tone,100.0,88.5,023,NN,023,Tone->Tone,FM,5.00,,,linked,,,,\r\n"
+    "3,W6HALF,52.560000,-,0.500000,,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,,,regional pair,,,,\r\n"
+    "4,DX,14.195000,split,14.225000,,88.5,88.5,023,NN,023,Tone->Tone,USB,5.00,,,listen up,,,,\r\n"
+    "5,WX,146.520000,off,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,,,listen only,,,,\r\n"
+    "6,CHU,7.850000,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,AM,5.00,,,time signal,,,,\r\n"
+    "7,HIGHQ,146.550000,,0.000000,Tone,74.7,88.5,023,NN,023,Tone->Tone,FM,5.00,,,,,,,\r\n"
+    "8,DDK9,10.100800,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,RTTY,5.00,,,,,,,\r\n"
+    "9,W1AW,7.047500,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,CW,5.00,,,,,,,\r\n";
+
+// The lines without their first field: a database numbers its records from
+// 1, a memory datafile its channels from 0.
+std::vector<std::string> without_locations(const std::string& csv)
+{
+    std::vector<std::string> lines = test::crlf_lines(csv);
+    for (std::string& line : lines) line.erase(0, line.find(','));
+    return lines;
+}
+
+TEST_F(Kovachan, AChannelListComesBackThroughEitherDatafileWithEveryColumnTheRadioHolds)
+{
+    test::write_file("list.csv", written_list);
+    // The database's sign holds only kova's offsets: the others are reported
+    // as notes in the descriptions.
+    for (const auto& [datafile, status] : {std::pair{"Y7672MR.DAT", kovachan::some_reported}, {"Y7672MR.MEM", kovachan::all_converted}}) {
+        SCOPED_TRACE(datafile);
+        EXPECT_EQ(run({"--force", "list.csv", datafile}).status, status);
+        const Outcome back = run({"--force", datafile, "back.csv"});
+        EXPECT_EQ(back.status, kovachan::all_converted);
+        EXPECT_EQ(back.err, "");
+        EXPECT_EQ(without_locations(test::contents_of("back.csv")), without_locations(written_list));
+    }
+}
+
+// As a spreadsheet saves a list where the decimal point is a comma.
+TEST_F(Kovachan, AChannelListSeparatedBySemicolonsIsReadWithItsDecimalCommas)
+{
+    test::write_file("commas.csv", repeater_list);
+    test::write_file("semicolons.csv", "Location;Name;Frequency;Duplex;Offset;Tone;rToneFreq;cToneFreq;Mode;Comment\r\n"
+                                       "0;K0USA;146,940000;-;0,600000;Tone;131,8;88,5;FM;Denver\r\n"
+                                       "1;Simplex;146,520000;;0,000000;;88,5;88,5;FM;\r\n");
+    EXPECT_EQ(run({"commas.csv", "commas.DAT"}).status, kovachan::all_converted);
+    const Outcome semicolons = run({"semicolons.csv", "semicolons.DAT"});
+    EXPECT_EQ(semicolons.status, kovachan::all_converted);
+    EXPECT_EQ(semicolons.err, "");
+    const std::vector<std::string> by_semicolons = test::crlf_lines(test::contents_of("semicolons.DAT"));
+    const std::vector<std::string> by_commas = test::crlf_lines(test::contents_of("commas.DAT"));
+    ASSERT_EQ(by_semicolons.size(), 11u);
+    EXPECT_EQ(std::vector<std::string>(by_semicolons.begin() + 9, by_semicolons.end()),
+              std::vector<std::string>(by_commas.begin() + 9, by_commas.end()));
+}
+
+TEST_F(Kovachan, OneChannelIsOneChannel)
+{
+    test::write_file("one.csv", "Frequency,Mode\r\n146.520,FM\r\n");
+    EXPECT_EQ(run({"one.csv", "Y7672MR.DAT"}).out, "Y7672MR.DAT: 1 channel from one.csv\n");
+    EXPECT_EQ(test::crlf_lines(test::contents_of("Y7672MR.DAT"))[6], "Converted 2024-05-06 by kovachan: 1 channel.");
 }
 
 TEST_F(Kovachan, WhatWasReportedShowsInTheExitStatus)
@@ -105,7 +170,7 @@ TEST_F(Kovachan, NothingToConvertWritesNothing)
         {{"missing.csv", "out.DAT"}, "kovachan: cannot read missing.csv: no such file\n"},
         {{"missing.MEM", "out.csv"}, "kovachan: cannot read missing.MEM: no such plain file\n"},
         {{"empty.csv", "out.DAT"}, "kovachan: empty.csv holds no channel to convert: out.DAT is not written\n"},
-        {{"wrong.csv", "out.DAT"}, "wrong.csv:1: the header row has no Frequency column: this is no channel list\n"},
+        {{"wrong.csv", "out.DAT"}, "wrong.csv:1: the header row has no Frequency column (its names separated by commas or semicolons): this is no channel list\n"},
         {{"noaa.csv", "out.MEM"}, "noaa.csv:2: not converted: 162.550 MHz is outside the radio's bands\n"},
         {{"Y767NONE.MEM", "out.csv"}, "kovachan: Y767NONE.MEM holds no channel to convert: out.csv is not written\n"},
     };

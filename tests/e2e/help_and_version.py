@@ -5,9 +5,10 @@ output with nothing else done (no host setting read, no terminal taken, no
 device opened); among other arguments they are the program's own command
 line, as before.
 
-    help_and_version.py CASE      with KOVA, TAMBER, FT767SIM and TNCSIM naming
-                                  the binaries, KOVA_SOURCE the source tree and
-                                  PROJECT_VERSION the simulators' version
+    help_and_version.py CASE      with KOVA, TAMBER, FT767SIM, TNCSIM and
+                                  KOVACHAN naming the binaries, KOVA_SOURCE the
+                                  source tree and PROJECT_VERSION the version
+                                  of the simulators and the converter
 
 A host setting that cannot be read (KOVA_COM1=sim:unknown) is in the
 environment of every run: a program that reads its settings ends with status
@@ -21,7 +22,7 @@ import termios
 
 from e2e_support import check, run_cases
 
-PROGRAMS = {name: os.environ.get(name.upper(), "") for name in ("kova", "tamber", "ft767sim", "tncsim")}
+PROGRAMS = {name: os.environ.get(name.upper(), "") for name in ("kova", "tamber", "ft767sim", "tncsim", "kovachan")}
 LIMIT_S = 30
 UNREADABLE_SETTING = ("KOVA_COM1", "sim:unknown")
 
@@ -63,7 +64,8 @@ def host_settings():
 def case_answered_alone_with_nothing_else_done(_work):
     versions = {"kova": "Version 1.60", "tamber": "Version 1.51",
                 "ft767sim": "Version " + os.environ["PROJECT_VERSION"],
-                "tncsim": "Version " + os.environ["PROJECT_VERSION"]}
+                "tncsim": "Version " + os.environ["PROJECT_VERSION"],
+                "kovachan": "Version " + os.environ["PROJECT_VERSION"]}
     for program in PROGRAMS:
         status, out, err, unchanged = run_in_pty(program, ["--version"])
         check((status, out, err) == (0, "%s %s\n" % (program, versions[program]), ""),
@@ -99,4 +101,4 @@ def case_every_host_setting_is_in_the_manual(_work):
 
 
 if __name__ == "__main__":
-    run_cases(globals(), programs=("KOVA", "TAMBER", "FT767SIM", "TNCSIM"))
+    run_cases(globals(), programs=("KOVA", "TAMBER", "FT767SIM", "TNCSIM", "KOVACHAN"))

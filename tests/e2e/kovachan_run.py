@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """kovachan end to end, the way an operator uses it: a repeater directory's
 export converted by the real program, then the datafile it wrote browsed
-with key 8 in kova, or loaded by tamber, each on ft767sim; the exit
-statuses, the reports and what the radio holds afterwards.
+with key 8 in kova, or loaded by tamber, each on ft767sim, or converted back
+and saved again as a spreadsheet does; the exit statuses, the reports and
+what the radio holds afterwards.
 
     kovachan_run.py --list | CASE      with KOVACHAN, KOVA, TAMBER, FT767SIM and
                                        TNCSIM naming the binaries
@@ -10,7 +11,9 @@ statuses, the reports and what the radio holds afterwards.
 The radio and kova in their pseudo-terminals are run as kova's and tamber's
 own end-to-end tests run them.
 """
+import csv
 import os
+import re
 import subprocess
 
 from e2e_support import LIMIT_S, Simulator, check, read_text, run_cases
@@ -85,6 +88,37 @@ def case_memory_datafile_for_tamber_loads_with_no_refusal(work):
     memories = [line for line in state.splitlines() if line.startswith("MEM ")]
     for line in ("MEM 0 14694000 FM", "MEM 1 14652000 FM", "MEM 2 14739000 FM"):
         check(any(m.startswith(line) for m in memories), "the simulator has no %r:\n%s" % (line, state))
+
+
+def case_list_through_a_database_and_back_as_a_spreadsheet_has_it(work):
+    """The export into a database and back, then the same list as a
+    spreadsheet saves it with semicolons and decimal commas."""
+    status, out, err = run_kovachan(work, "export.csv", "Y7672MR.DAT")
+    check(status == 1 and err == REPORTS, "to the database: status %d, stderr %r" % (status, err))
+    done = subprocess.run([KOVACHAN, "Y7672MR.DAT", "back.csv"], cwd=work, capture_output=True, text=True,
+                          timeout=LIMIT_S)
+    check(done.returncode == 0 and done.stderr == "", "back: status %d, stderr %r" % (done.returncode, done.stderr))
+    check(done.stdout == "back.csv: 4 channels from Y7672MR.DAT\n", "back: stdout %r" % done.stdout)
+    with open(os.path.join(work, "back.csv"), encoding="utf-8", newline="") as f:
+        rows = list(csv.DictReader(f))
+    columns = ("Name", "Frequency", "Duplex", "Offset", "Tone", "rToneFreq", "Mode", "Comment")
+    got = [tuple(row[c] for c in columns) for row in rows]
+    expected = [("K0USA", "146.940000", "-", "0.600000", "Tone", "131.8", "FM", "Denver, CO"),
+                ("Simplex", "146.520000", "", "0.000000", "", "88.5", "FM", "National calling"),
+                ("W0WYV", "147.390000", "+", "0.600000", "Tone", "131.8", "FM", ""),
+                ("KW1RKY", "442.325000", "+", "5.000000", "Tone", "100.0", "FM", "")]
+    check(got == expected, "back.csv holds %r" % got)
+
+    with open(os.path.join(work, "sheet.csv"), "w", encoding="utf-8", newline="") as f:
+        writer = csv.writer(f, delimiter=";")
+        for row in [list(rows[0].keys())] + [list(r.values()) for r in rows]:
+            writer.writerow([field.replace(".", ",") if re.fullmatch(r"\d+\.\d+", field) else field for field in row])
+    done = subprocess.run([KOVACHAN, "sheet.csv", "Y767SHT.DAT"], cwd=work, capture_output=True, text=True,
+                          timeout=LIMIT_S)
+    check(done.returncode == 0 and done.stderr == "", "from the sheet: status %d, stderr %r" % (done.returncode,
+                                                                                                 done.stderr))
+    records = [read_text(os.path.join(work, name)).splitlines()[9:] for name in ("Y767SHT.DAT", "Y7672MR.DAT")]
+    check(records[0] == records[1], "the sheet's records differ:\n%s\n%s" % tuple("\n".join(r) for r in records))
 
 
 if __name__ == "__main__":

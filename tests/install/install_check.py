@@ -21,7 +21,7 @@ from e2e_support import check, run_cases  # noqa: E402
 
 LIMIT_S = 240
 PROGRAMS = ("kova", "tamber", "ft767sim", "tncsim", "kovachan")
-MANUALS = ("kova.1", "tamber.1", "ft767sim.1", "tncsim.1")
+MANUALS = ("kova.1", "tamber.1", "ft767sim.1", "tncsim.1", "kovachan.1")
 
 
 def run(command, env=None):
