@@ -100,5 +100,21 @@ def case_every_host_setting_is_in_the_manual(_work):
     check(not missing, "kova(1) does not describe the host settings %s" % missing)
 
 
+def case_every_datafile_letter_is_in_the_manual_and_the_readme(_work):
+    """The menus show topics, not file names: the tables of kova(1) and the
+    README say which file is behind which letter, as the menus have them."""
+    source = os.environ["KOVA_SOURCE"]
+    menus = open(os.path.join(source, "modules", "kovamvfo_files.cpp")).read()
+    manual = open(os.path.join(source, "man", "kova.1")).read()
+    readme = open(os.path.join(source, "README.md")).read()
+    for extension in ("MEM", "DAT"):
+        files = ["%s.%s" % (stem, extension) for stem in re.findall(r'"(Y767\w+) *\.%s"' % extension, menus)]
+        check(len(files) == {"MEM": 17, "DAT": 10}[extension], "the menus' .%s files not found: %s" % (extension, files))
+        for letter, name in zip("ABCDEFGHIJKLMNOPQ", files):
+            check(re.search(r"^%s +%s " % (letter, re.escape(name)), manual, re.MULTILINE),
+                  "kova(1) has no line for key %s, %s" % (letter, name))
+            check("| %s | `%s` |" % (letter, name) in readme, "README.md has no row for key %s, %s" % (letter, name))
+
+
 if __name__ == "__main__":
     run_cases(globals(), programs=("KOVA", "TAMBER", "FT767SIM", "TNCSIM", "KOVACHAN"))
