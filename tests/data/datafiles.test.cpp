@@ -105,6 +105,10 @@ TEST_F(SampleDatafiles, EveryMemoryDatafileHoldsTenWellFormedRecordsInsideTheBan
             ++records;
             if (length > 74) faults.push_back(where + "text past column 74, where the description ends");
             const MEMRECORD record = CUTMEMRECORD(Y767MEMFILEPARAMS);
+            // The load table shows a description from column 34 to the work
+            // area's edge at column 79.
+            if (const std::string shown = trimmed(record.DESC.view()); shown.size() > 46)
+                faults.push_back(where + "a description of " + std::to_string(shown.size()) + " characters: the load table shows 46");
             const std::string fault = fault_of(record.FREQSTRING.view(), record.MODE, record.DISPFREQ.view(), header);
             if (!fault.empty()) faults.push_back(where + fault);
         }
