@@ -18,20 +18,16 @@
 #include "pc/host_restore.h"
 #include "pc/reserved_ttys.h"
 #include "pc/serial_peers.h"
+#include "tty/tty.h"
 
 namespace pc {
 namespace {
 
-speed_t speed_for(int baud)
+// "4800 baud 8N2", as the line is usually written.
+std::string line_text(const tty::Line& line)
 {
-    static constexpr std::array<std::pair<int, speed_t>, 15> speeds{{
-        {50, B50},     {75, B75},       {110, B110},     {150, B150},     {300, B300},
-        {600, B600},   {1200, B1200},   {1800, B1800},   {2400, B2400},   {4800, B4800},
-        {9600, B9600}, {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200},
-    }};
-    for (const auto& [rate, speed] : speeds)
-        if (rate == baud) return speed;
-    return B0;
+    return (line.baud ? std::to_string(line.baud) + " baud " : std::string("another speed, ")) +
+           std::to_string(line.data_bits) + line.parity + std::to_string(line.stop_bits);
 }
 
 // The number of a pseudo-terminal's slave side (/dev/pts/N), or -1 for
@@ -160,8 +156,7 @@ void SerialTty::activate()
         fail_open(EBUSY);
         return;
     }
-    if (::tcgetattr(fd, &saved_) != 0) {
-        const int error = errno;
+    if (const int error = tty::get(fd, saved_); error != 0) {
         ::close(fd);
         fail_open(error);
         return;
@@ -213,8 +208,10 @@ void SerialTty::refuse(std::string what, bool advise, const std::string& event_t
 
 std::string SerialTty::problem() const
 {
-    if (!advise_) return problem_;
-    return problem_ + " Set " + setting_name_ + " to " + what_to_attach(port_use(line_)) + ".";
+    std::string problem = line_problem_;
+    if (!problem_.empty()) problem += (problem.empty() ? "" : " ") + problem_;
+    if (advise_) problem += " Set " + setting_name_ + " to " + what_to_attach(port_use(line_)) + ".";
+    return problem;
 }
 
 void SerialTty::gone(int error)
@@ -252,33 +249,27 @@ void SerialTty::apply_line()
 {
     if (fd_ < 0) return;
     // Raw and local from the moment the device is ours; word length, stop
-    // bits, parity and speed once the program has programmed the controller.
+    // bits, parity and speed once the program has programmed the controller
+    // (a divisor no host speed matches keeps the speed the line had).
     termios t = saved_;
-    ::cfmakeraw(&t);
-    t.c_cflag |= CLOCAL | CREAD;
-    t.c_cflag &= ~CRTSCTS;
+    tty::make_raw(t);
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;
-    if (line_.divisor != 0) {
-        t.c_cflag &= ~(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR);
-        static constexpr std::array<tcflag_t, 4> sizes{CS5, CS6, CS7, CS8};
-        t.c_cflag |= sizes[static_cast<std::size_t>(line_.data_bits() - 5)];
-        if (line_.stop_bits() == 2) t.c_cflag |= CSTOPB;
-        switch (line_.parity()) {
-        case 'O': t.c_cflag |= PARENB | PARODD; break;
-        case 'E': t.c_cflag |= PARENB; break;
-        case 'M': t.c_cflag |= PARENB | PARODD | CMSPAR; break;
-        case 'S': t.c_cflag |= PARENB | CMSPAR; break;
-        default: break;
-        }
-        // A divisor no host speed matches keeps the speed the line had.
-        const speed_t speed = speed_for(line_.baud());
-        if (speed != B0) {
-            ::cfsetispeed(&t, speed);
-            ::cfsetospeed(&t, speed);
-        }
+    if (line_.divisor != 0) tty::set_line(t, {line_.baud(), line_.data_bits(), line_.parity(), line_.stop_bits()});
+    const tty::Applied applied = tty::apply(fd_, t);
+    if (applied.took() || !line_problem_.empty()) return;
+    // The device runs, but not as the program set the line: what the far
+    // end hears is garbled.
+    if (applied.error != 0) {
+        line_problem_ = port_name_ + ": " + path_ + " refused the line settings (" + line_text(applied.asked) +
+                        "): " + std::strerror(applied.error) + ".";
+        event("line settings refused: " + std::string(std::strerror(applied.error)));
+    } else {
+        line_problem_ = port_name_ + ": " + path_ + " did not take the line set for it (" + line_text(applied.asked) +
+                        ") and ran at " + line_text(applied.taken) +
+                        "; its adapter cannot do that line (some cheap USB adapters cannot send 2 stop bits): try another.";
+        event("line not taken: " + line_text(applied.asked) + " asked, " + line_text(applied.taken) + " taken");
     }
-    ::tcsetattr(fd_, TCSANOW, &t);
 }
 
 void SerialTty::set_modem_control(bool dtr, bool rts)
@@ -322,7 +313,7 @@ void SerialTty::release()
         int lines = TIOCM_DTR | TIOCM_RTS;
         ::ioctl(fd_, TIOCMBIC, &lines);
     }
-    ::tcsetattr(fd_, TCSANOW, &saved_);
+    tty::restore(fd_, saved_);
     // The mark would stay on the device after we close it and turn away
     // the next program that opens it (only root passes it).
     ::ioctl(fd_, TIOCNXCL);

@@ -16,6 +16,7 @@
 #include "pc/host_restore.h"
 #include "pc/keymap.h"
 #include "pc/screen_diff.h"
+#include "tty/tty.h"
 
 #include <langinfo.h>
 #include <poll.h>
@@ -214,12 +215,6 @@ FILE* open_copy(int fd, const char* mode)
     FILE* file = ::fdopen(copy, mode);
     if (!file) ::close(copy);
     return file;
-}
-
-void set_tty_settings(int fd, const termios& settings)
-{
-    while (::tcsetattr(fd, TCSANOW, &settings) != 0 && errno == EINTR) {
-    }
 }
 
 // A terminal string as bytes for the terminal: padding ("$<5>") is a delay
@@ -508,7 +503,7 @@ void CursesTerminal::restore()
     std::fclose(output_);
     std::fclose(input_);
     // endwin puts back what curses found; these are what was there before it.
-    set_tty_settings(tty_fd_, saved_);
+    tty::restore(tty_fd_, saved_);
     host::forget(tty_fd_);
 }
 
@@ -773,8 +768,8 @@ CursesTerminalOpening open_curses_terminal(int input_fd, int output_fd)
     for (int fd : {input_fd, output_fd})
         if (!::isatty(fd)) return failure(describe_fd(fd) + " is not a terminal");
     termios saved{};
-    if (::tcgetattr(output_fd, &saved) != 0)
-        return failure("cannot read the settings of the terminal: " + std::string(std::strerror(errno)));
+    if (const int error = tty::get(output_fd, saved); error != 0)
+        return failure("cannot read the settings of the terminal: " + std::string(std::strerror(error)));
     const char* type = std::getenv("TERM");
     if (!type || !*type) return failure("TERM is not set, so the kind of terminal is unknown");
 
@@ -800,7 +795,7 @@ CursesTerminalOpening open_curses_terminal(int input_fd, int output_fd)
         }
         for (FILE* file : {output, input})
             if (file) std::fclose(file);
-        set_tty_settings(output_fd, saved);
+        tty::restore(output_fd, saved);
         host::forget(output_fd);
         return failure(why);
     }
