@@ -89,8 +89,7 @@ FILE* open_copy(int fd, const char* mode)
 class CursesTerminal final : public Terminal {
 public:
     // Pre: curses has taken the tty over (take_over), with `depth` colours.
-    CursesTerminal(SCREEN* screen, FILE* input, FILE* output, int tty_fd, const termios& saved, bool utf8,
-                   ColourDepth depth);
+    CursesTerminal(SCREEN* screen, FILE* input, FILE* output, int tty_fd, bool utf8, ColourDepth depth);
     CursesTerminal(const CursesTerminal&) = delete;
     CursesTerminal& operator=(const CursesTerminal&) = delete;
     ~CursesTerminal() override { restore(); }
@@ -130,7 +129,6 @@ private:
     FILE* input_;
     FILE* output_;
     int tty_fd_;
-    termios saved_;
     ColourDepth depth_;
     Glyphs glyphs_;
     ChangeWriter writer_;
@@ -146,13 +144,11 @@ private:
     bool restored_ = false;
 };
 
-CursesTerminal::CursesTerminal(SCREEN* screen, FILE* input, FILE* output, int tty_fd, const termios& saved,
-                               bool utf8, ColourDepth depth)
+CursesTerminal::CursesTerminal(SCREEN* screen, FILE* input, FILE* output, int tty_fd, bool utf8, ColourDepth depth)
     : screen_(screen),
       input_(input),
       output_(output),
       tty_fd_(tty_fd),
-      saved_(saved),
       depth_(depth),
       glyphs_(utf8),
       writer_(screen, depth, glyphs_)
@@ -216,8 +212,6 @@ void CursesTerminal::restore()
     }
     std::fclose(output_);
     std::fclose(input_);
-    // endwin puts back what curses found; these are what was there before it.
-    tty::restore(tty_fd_, saved_);
     host::forget(tty_fd_);
 }
 
@@ -386,14 +380,13 @@ CursesTerminalOpening open_curses_terminal(int input_fd, int output_fd)
         }
         for (FILE* file : {output, input})
             if (file) std::fclose(file);
-        tty::restore(output_fd, saved);
         host::forget(output_fd);
         return failure(why);
     }
     set_term(screen);
     host::remember_terminal(output_fd, saved, current_terminal_reset_sequence().c_str());
     const ColourDepth depth = take_over();
-    return {std::make_unique<CursesTerminal>(screen, input, output, output_fd, saved, utf8, depth), {}};
+    return {std::make_unique<CursesTerminal>(screen, input, output, output_fd, utf8, depth), {}};
 }
 
 }  // namespace pc

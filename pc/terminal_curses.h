@@ -26,8 +26,9 @@
 // still comes through.  A tty that hung up (POLLHUP) is reported once and
 // never read again.
 //
-// Restoring: endwin, then the saved settings are put back exactly and the
-// crash restorer's entry is dropped.  A terminal without an alternate screen (TERM=linux, vt100)
+// Restoring: endwin, which puts back the tty's settings as curses found
+// them at opening (those the crash restorer was given), then the crash
+// restorer's entry is dropped.  A terminal without an alternate screen (TERM=linux, vt100)
 // would keep the last picture after the program: it is cleared, the cursor
 // at the top, as the program's own ending leaves it.  Safe to call twice;
 // the destructor does it too.
