@@ -1,5 +1,7 @@
 #include "pc/host_restore.h"
 
+#include "tty/tty.h"
+
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -81,11 +83,11 @@ void restore_all_after_crash()
                 ssize_t ignored = ::write(e.fd, e.reset.data(), e.reset_length);
                 (void)ignored;
             }
-            ::tcsetattr(e.fd, TCSANOW, &e.saved);
+            tty::restore(e.fd, e.saved);
         } else if (e.kind == Kind::serial) {
             int lines = TIOCM_DTR | TIOCM_RTS;
             ::ioctl(e.fd, TIOCMBIC, &lines);
-            ::tcsetattr(e.fd, TCSANOW, &e.saved);
+            tty::restore(e.fd, e.saved);
             ::ioctl(e.fd, TIOCNXCL);  // the mark is the device's: it outlives the process
         }
     }

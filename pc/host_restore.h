@@ -4,7 +4,7 @@
 // Each device that changes a host descriptor's settings (the terminal, the
 // serial lines) leaves a copy of the settings it found here, together with
 // the bytes that undo its screen modes.  The fatal-signal handler puts them
-// all back with async-signal-safe calls only (tcsetattr, ioctl, write): the
+// all back with async-signal-safe calls only (tty::restore, ioctl, write): the
 // terminal gets its reset bytes and its settings, a serial line its settings
 // with DTR and RTS dropped and its exclusive mark cleared.  Then the signal
 // takes its course, so the exit status tells it.  On the normal paths the

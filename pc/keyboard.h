@@ -22,7 +22,6 @@ public:
 
     void type(KeyPair key);
     bool key_waiting() const { return pending_scan_ != 0 || !keys_.empty(); }
-    bool full() const { return keys_.size() >= capacity; }
     // Pre: key_waiting().
     std::uint8_t take();
 

@@ -5,11 +5,7 @@
 
 #include <array>
 
-// Last: curses defines macros that clash with names in the standard headers.
-#ifndef NCURSES_WIDECHAR
-#define NCURSES_WIDECHAR 1
-#endif
-#include <curses.h>
+#include "pc/curses_include.h"
 
 namespace pc {
 namespace {

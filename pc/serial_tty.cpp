@@ -1,121 +1,29 @@
 #include "pc/serial_tty.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 
+#include "pc/device_holder.h"
 #include "pc/host_restore.h"
 #include "pc/reserved_ttys.h"
 #include "pc/serial_peers.h"
+#include "tty/tty.h"
 
 namespace pc {
 namespace {
 
-speed_t speed_for(int baud)
+// "4800 baud 8N2", as the line is usually written.
+std::string line_text(const tty::Line& line)
 {
-    static constexpr std::array<std::pair<int, speed_t>, 15> speeds{{
-        {50, B50},     {75, B75},       {110, B110},     {150, B150},     {300, B300},
-        {600, B600},   {1200, B1200},   {1800, B1800},   {2400, B2400},   {4800, B4800},
-        {9600, B9600}, {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200},
-    }};
-    for (const auto& [rate, speed] : speeds)
-        if (rate == baud) return speed;
-    return B0;
-}
-
-// The number of a pseudo-terminal's slave side (/dev/pts/N), or -1 for
-// another device: the Unix 98 pty slaves have majors 136 to 143.
-int pty_number(dev_t device)
-{
-    const unsigned major_number = major(device);
-    return major_number >= 136 && major_number <= 143 ? static_cast<int>((major_number - 136) * 256 + minor(device)) : -1;
-}
-
-// Whether the descriptor /proc/PID/fd/FD is the master side of pty `number`.
-bool is_master_of(const std::string& pid, const char* fd, const struct stat& target, int number)
-{
-    if (number < 0 || !S_ISCHR(target.st_mode) || target.st_rdev != makedev(5, 2)) return false;  // ptmx
-    std::ifstream info("/proc/" + pid + "/fdinfo/" + fd);
-    for (std::string line; std::getline(info, line);)
-        if (line.rfind("tty-index:", 0) == 0) return std::atoi(line.c_str() + 10) == number;
-    return false;
-}
-
-// "name (pid N)" of a process, where /proc tells its name.
-std::string process_text(const std::string& pid)
-{
-    std::string name;
-    std::getline(std::ifstream("/proc/" + pid + "/comm"), name);
-    return (name.empty() ? "a program" : name) + " (pid " + pid + ")";
-}
-
-// The process holding the flock on the device, from /proc/locks, whose lines
-// read "1: FLOCK  ADVISORY  WRITE 4207 00:1e:3 0 EOF" (the file's device in
-// hex, its inode in decimal).  The lock is what refused us: other processes
-// may hold the device open without it (a simulator its own pty, a getty).
-std::string lock_holder_of(const struct stat& device, const std::string& self)
-{
-    std::ifstream locks("/proc/locks");
-    for (std::string line; std::getline(locks, line);) {
-        char kind[16] = {}, pid[16] = {};
-        unsigned major_number = 0, minor_number = 0;
-        unsigned long inode = 0;
-        if (std::sscanf(line.c_str(), "%*s %15s %*s %*s %15s %x:%x:%lu", kind, pid, &major_number, &minor_number,
-                        &inode) == 5 &&
-            std::strcmp(kind, "FLOCK") == 0 && pid != self && major_number == major(device.st_dev) &&
-            minor_number == minor(device.st_dev) && inode == device.st_ino)
-            return process_text(pid);
-    }
-    return {};
-}
-
-// Who else holds the device, as "name (pid N)", where /proc tells: the holder
-// of its lock, or else a process that has it open (one that marked it
-// exclusive without a lock).  A process that holds a pty's master side is
-// the device's far end (a simulated radio on its pty), not a competitor for
-// it, even if it keeps the slave side open too.
-std::string holder_of(const std::string& path)
-{
-    struct stat device {};
-    if (::stat(path.c_str(), &device) != 0) return {};
-    const std::string self = std::to_string(::getpid());
-    if (std::string holder = lock_holder_of(device, self); !holder.empty()) return holder;
-    const int number = pty_number(device.st_rdev);
-    DIR* proc = ::opendir("/proc");
-    if (!proc) return {};
-    std::string holder;
-    while (const dirent* entry = ::readdir(proc)) {
-        const std::string pid = entry->d_name;
-        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos || pid == self) continue;
-        const std::string fd_dir = "/proc/" + pid + "/fd";
-        DIR* fds = ::opendir(fd_dir.c_str());
-        if (!fds) continue;
-        bool holds = false, far_end = false;
-        while (const dirent* fd = ::readdir(fds)) {
-            struct stat target {};
-            if (fd->d_name[0] == '.' || ::stat((fd_dir + "/" + fd->d_name).c_str(), &target) != 0) continue;
-            holds = holds || (S_ISCHR(target.st_mode) && target.st_rdev == device.st_rdev);
-            far_end = far_end || is_master_of(pid, fd->d_name, target, number);
-        }
-        ::closedir(fds);
-        if (holds && !far_end) {
-            holder = process_text(pid);
-            break;
-        }
-    }
-    ::closedir(proc);
-    return holder;
+    return (line.baud ? std::to_string(line.baud) + " baud " : std::string("another speed, ")) +
+           std::to_string(line.data_bits) + line.parity + std::to_string(line.stop_bits);
 }
 
 }  // namespace
@@ -160,8 +68,7 @@ void SerialTty::activate()
         fail_open(EBUSY);
         return;
     }
-    if (::tcgetattr(fd, &saved_) != 0) {
-        const int error = errno;
+    if (const int error = tty::get(fd, saved_); error != 0) {
         ::close(fd);
         fail_open(error);
         return;
@@ -213,8 +120,10 @@ void SerialTty::refuse(std::string what, bool advise, const std::string& event_t
 
 std::string SerialTty::problem() const
 {
-    if (!advise_) return problem_;
-    return problem_ + " Set " + setting_name_ + " to " + what_to_attach(port_use(line_)) + ".";
+    std::string problem = line_problem_;
+    if (!problem_.empty()) problem += (problem.empty() ? "" : " ") + problem_;
+    if (advise_) problem += " Set " + setting_name_ + " to " + what_to_attach(port_use(line_)) + ".";
+    return problem;
 }
 
 void SerialTty::gone(int error)
@@ -252,33 +161,27 @@ void SerialTty::apply_line()
 {
     if (fd_ < 0) return;
     // Raw and local from the moment the device is ours; word length, stop
-    // bits, parity and speed once the program has programmed the controller.
+    // bits, parity and speed once the program has programmed the controller
+    // (a divisor no host speed matches keeps the speed the line had).
     termios t = saved_;
-    ::cfmakeraw(&t);
-    t.c_cflag |= CLOCAL | CREAD;
-    t.c_cflag &= ~CRTSCTS;
+    tty::make_raw(t);
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;
-    if (line_.divisor != 0) {
-        t.c_cflag &= ~(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR);
-        static constexpr std::array<tcflag_t, 4> sizes{CS5, CS6, CS7, CS8};
-        t.c_cflag |= sizes[static_cast<std::size_t>(line_.data_bits() - 5)];
-        if (line_.stop_bits() == 2) t.c_cflag |= CSTOPB;
-        switch (line_.parity()) {
-        case 'O': t.c_cflag |= PARENB | PARODD; break;
-        case 'E': t.c_cflag |= PARENB; break;
-        case 'M': t.c_cflag |= PARENB | PARODD | CMSPAR; break;
-        case 'S': t.c_cflag |= PARENB | CMSPAR; break;
-        default: break;
-        }
-        // A divisor no host speed matches keeps the speed the line had.
-        const speed_t speed = speed_for(line_.baud());
-        if (speed != B0) {
-            ::cfsetispeed(&t, speed);
-            ::cfsetospeed(&t, speed);
-        }
+    if (line_.divisor != 0) tty::set_line(t, {line_.baud(), line_.data_bits(), line_.parity(), line_.stop_bits()});
+    const tty::Applied applied = tty::apply(fd_, t);
+    if (applied.took() || !line_problem_.empty()) return;
+    // The device runs, but not as the program set the line: what the far
+    // end hears is garbled.
+    if (applied.error != 0) {
+        line_problem_ = port_name_ + ": " + path_ + " refused the line settings (" + line_text(applied.asked) +
+                        "): " + std::strerror(applied.error) + ".";
+        event("line settings refused: " + std::string(std::strerror(applied.error)));
+    } else {
+        line_problem_ = port_name_ + ": " + path_ + " did not take the line set for it (" + line_text(applied.asked) +
+                        ") and ran at " + line_text(applied.taken) +
+                        "; its adapter cannot do that line (some cheap USB adapters cannot send 2 stop bits): try another.";
+        event("line not taken: " + line_text(applied.asked) + " asked, " + line_text(applied.taken) + " taken");
     }
-    ::tcsetattr(fd_, TCSANOW, &t);
 }
 
 void SerialTty::set_modem_control(bool dtr, bool rts)
@@ -322,7 +225,7 @@ void SerialTty::release()
         int lines = TIOCM_DTR | TIOCM_RTS;
         ::ioctl(fd_, TIOCMBIC, &lines);
     }
-    ::tcsetattr(fd_, TCSANOW, &saved_);
+    tty::restore(fd_, saved_);
     // The mark would stay on the device after we close it and turn away
     // the next program that opens it (only root passes it).
     ::ioctl(fd_, TIOCNXCL);

@@ -10,7 +10,10 @@
 // when it is released, on every way out (after a crash through pc::host).
 // The line follows the controller's registers: divisor and LCR become
 // termios, MCR's DTR and RTS become the modem lines (a device without modem
-// lines, such as a pty, simply has none).
+// lines, such as a pty, simply has none).  The settings are read back after
+// each change (tty/tty.h): a device that keeps another line than the one set
+// (an adapter that cannot send 2 stop bits) goes on as it is, and problem()
+// says so.
 //
 // The system console and the program's own terminal are never taken
 // (pc/reserved_ttys.h): such a device is not even opened, so nothing is sent
@@ -65,6 +68,7 @@ private:
     bool has_modem_lines_ = true;
     std::string problem_;
     bool advise_ = false;
+    std::string line_problem_;  // the device did not take the line the program set
 };
 
 }  // namespace pc

@@ -20,21 +20,21 @@ std::uint8_t Uart8250::read(std::uint16_t offset)
 {
     const bool dlab = lcr_ & lcr_dlab;
     switch (offset) {
-    case 0:
+    case rbr:  // = dll
         if (dlab) return static_cast<std::uint8_t>(divisor_ & 0xFF);
         lsr_ = static_cast<std::uint8_t>(lsr_ & ~lsr_data_ready);
         update_interrupt();
         return rbr_;
-    case 1: return dlab ? static_cast<std::uint8_t>(divisor_ >> 8) : ier_;
-    case 2: return (ier_ & ier_received_data) && (lsr_ & lsr_data_ready) ? 0x04 : 0x01;
-    case 3: return lcr_;
-    case 4: return mcr_;
-    case 5: {
+    case ier: return dlab ? static_cast<std::uint8_t>(divisor_ >> 8) : ier_;  // = dlm
+    case iir: return (ier_ & ier_received_data) && (lsr_ & lsr_data_ready) ? 0x04 : 0x01;
+    case lcr: return lcr_;
+    case mcr: return mcr_;
+    case lsr: {
         const std::uint8_t status = lsr_;
         lsr_ = static_cast<std::uint8_t>(lsr_ & ~lsr_overrun);
         return status;
     }
-    case 6: return 0;
+    case msr: return 0;
     default: return scratch_;
     }
 }
@@ -44,7 +44,7 @@ void Uart8250::write(std::uint16_t offset, std::uint8_t value)
     activate();
     const bool dlab = lcr_ & lcr_dlab;
     switch (offset) {
-    case 0:
+    case thr:  // = dll
         if (dlab) {
             divisor_ = (divisor_ & 0xFF00) | value;
             return;
@@ -52,7 +52,7 @@ void Uart8250::write(std::uint16_t offset, std::uint8_t value)
         if (observer_) observer_(true, value);
         backend_->transmit(value);
         return;
-    case 1:
+    case ier:  // = dlm
         if (dlab) {
             divisor_ = (divisor_ & 0x00FF) | (value << 8);
             return;
@@ -60,18 +60,18 @@ void Uart8250::write(std::uint16_t offset, std::uint8_t value)
         ier_ = value & 0x0F;
         update_interrupt();
         return;
-    case 3:
+    case lcr:
         lcr_ = value;
         if (!(lcr_ & lcr_dlab)) line_changed();
         return;
-    case 4: {
+    case mcr: {
         const std::uint8_t before = mcr_;
         mcr_ = value & 0x1F;
         if ((before ^ mcr_) & (mcr_dtr | mcr_rts)) backend_->set_modem_control(mcr_ & mcr_dtr, mcr_ & mcr_rts);
         update_interrupt();
         return;
     }
-    case 7: scratch_ = value; return;
+    case scr: scratch_ = value; return;
     default: return;  // IIR, LSR and MSR are read-only
     }
 }

@@ -39,6 +39,10 @@ namespace pc {
 
 class Uart8250 {
 public:
+    // Register offsets from the port's base; DLL and DLM while DLAB is set.
+    static constexpr std::uint16_t rbr = 0, thr = 0, dll = 0;
+    static constexpr std::uint16_t ier = 1, dlm = 1;
+    static constexpr std::uint16_t iir = 2, lcr = 3, mcr = 4, lsr = 5, msr = 6, scr = 7;
     static constexpr std::uint16_t register_count = 8;
     static constexpr std::uint8_t lcr_dlab = 0x80;
     static constexpr std::uint8_t mcr_dtr = 0x01, mcr_rts = 0x02, mcr_out2 = 0x08;

@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <sys/inotify.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,41 +12,13 @@
 #include <cstring>
 #include <utility>
 
+#include "tty/tty.h"
+
 namespace sim {
 
 namespace {
 
-struct Speed {
-    speed_t code;
-    int baud;
-};
-constexpr std::array<Speed, 13> speeds{{
-    {B110,       110}, {B300,       300}, {B600,       600}, {B1200,   1200},
-    {B2400,     2400}, {B4800,     4800}, {B9600,     9600}, {B19200, 19200},
-    {B38400,   38400}, {B57600,   57600}, {B115200, 115200}, {B230400, 230400},
-    {B460800, 460800},
-}};
-static_assert(speeds.size() == 13);
-
-int baud_of(speed_t code)
-{
-    for (const Speed& speed : speeds) {
-        if (speed.code == code) return speed.baud;
-    }
-    return 0;
-}
-
-int data_bits_of(tcflag_t cflag)
-{
-    switch (cflag & CSIZE) {
-    case CS5: return 5;
-    case CS6: return 6;
-    case CS7: return 7;
-    default: return 8;
-    }
-}
-
-std::string failed(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string failed(const std::string& what, int error = errno) { return what + ": " + std::strerror(error); }
 
 }  // namespace
 
@@ -74,14 +45,14 @@ std::optional<PtyPort> PtyPort::open(std::string& error)
 
     port.slave_ = ::open(port.path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     termios raw{};
-    if (port.slave_ < 0 || ::tcgetattr(port.slave_, &raw) != 0) {
-        error = failed(("cannot open " + port.path_).c_str());
+    const int unread = port.slave_ < 0 ? errno : tty::get(port.slave_, raw);
+    if (unread != 0) {
+        error = failed("cannot open " + port.path_, unread);
         return std::nullopt;
     }
-    ::cfmakeraw(&raw);
-    raw.c_cflag |= CLOCAL | CREAD;
-    if (::tcsetattr(port.slave_, TCSANOW, &raw) != 0) {
-        error = failed(("cannot set raw mode on " + port.path_).c_str());
+    tty::make_raw(raw);
+    if (const int unset = tty::apply(port.slave_, raw).error; unset != 0) {
+        error = failed("cannot set raw mode on " + port.path_, unset);
         return std::nullopt;
     }
 
@@ -143,7 +114,7 @@ bool PtyPort::read(std::vector<std::uint8_t>& bytes, std::string& error)
         if (n < 0 && errno == EINTR) continue;
         // Nothing more waiting (EAGAIN), or no client (EIO): the line is silent.
         if (n == 0 || errno == EAGAIN || errno == EIO) return true;
-        error = failed(("cannot read " + path_).c_str());
+        error = failed("cannot read " + path_);
         return false;
     }
 }
@@ -158,10 +129,9 @@ void PtyPort::write(std::uint8_t byte)
 LineSettings PtyPort::line() const
 {
     termios settings{};
-    if (::tcgetattr(slave_, &settings) != 0) return {};
-    const char parity = (settings.c_cflag & PARENB) == 0 ? 'N' : (settings.c_cflag & PARODD) != 0 ? 'O' : 'E';
-    return {baud_of(::cfgetospeed(&settings)), data_bits_of(settings.c_cflag), parity,
-            (settings.c_cflag & CSTOPB) != 0 ? 2 : 1};
+    if (tty::get(slave_, settings) != 0) return {};
+    const tty::Line line = tty::line_of(settings);
+    return {line.baud, line.data_bits, line.parity, line.stop_bits};
 }
 
 void PtyPort::follow_clients()

@@ -35,12 +35,15 @@ TEST(Keyboard, TheScanCodeStillWaitsAfterTheZeroIsRead)
     EXPECT_FALSE(keyboard.key_waiting());
 }
 
+// The BIOS keyboard buffer: 16 words at 0040h:001Eh, one always free.
+constexpr int bios_buffer_keys = 15;
+
 TEST(Keyboard, HoldsFifteenKeysAndRingsForTheSixteenth)
 {
     int bells = 0;
     pc::Keyboard keyboard([&bells] { ++bells; });
     std::vector<std::uint8_t> typed;
-    for (std::uint8_t c = 'A'; c < 'A' + pc::Keyboard::capacity; ++c) {
+    for (std::uint8_t c = 'A'; c < 'A' + bios_buffer_keys; ++c) {
         keyboard.type({c, 0});
         typed.push_back(c);
     }

@@ -152,6 +152,26 @@ TEST_F(SerialTtyTest, TheLineBecomesRawTermios)
     }
 }
 
+TEST_F(SerialTtyTest, ALineTheDeviceDoesNotTakeIsReportedAndThePortGoesOn)
+{
+    // A pty keeps 2 stop bits but not 7 data bits and even parity, as a
+    // cheap adapter keeps 1 stop bit when asked for 2.
+    std::vector<std::string> events;
+    pc::SerialTty tty(pty.path, "COM1", "KOVA_COM1");
+    tty.set_event_observer([&events](std::string_view e) { events.emplace_back(e); });
+    tty.activate();
+    tty.set_line(radio_line);
+    EXPECT_EQ(tty.problem(), "") << "8N2 is taken";
+    tty.set_line({12, 0x1E});  // 9600 7E2
+    const std::string problem = tty.problem();
+    for (const char* words : {"COM1", "did not take", "9600 baud 7E2", "ran at 9600 baud 8N2", "another"})
+        EXPECT_NE(problem.find(words), std::string::npos) << words << " not in: " << problem;
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), "line not taken: 9600 baud 7E2 asked, 9600 baud 8N2 taken");
+    tty.transmit('K');
+    EXPECT_EQ(pty.take_sent(1), "K") << "the port goes on";
+}
+
 TEST_F(SerialTtyTest, ALineSetBeforeTheDeviceIsOpenedIsAppliedOnOpening)
 {
     pc::SerialTty tty(pty.path, "COM1", "KOVA_COM1");

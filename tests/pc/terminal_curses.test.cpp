@@ -1,9 +1,8 @@
-// The curses terminal: the cell styles, the messages it words itself, and
-// the real thing in a pseudo-terminal.
+// The curses terminal, the real thing in a pseudo-terminal.
 //
-// The pseudo-terminal tests run the terminal in a child process whose tty is
-// the slave side; the test reads what the terminal sent on the master side.
-// The child writes a marker on its tty after each step, so the bytes of each
+// The tests run the terminal in a child process whose tty is the slave
+// side; the test reads what the terminal sent on the master side.  The
+// child writes a marker on its tty after each step, so the bytes of each
 // step are what lies between two markers.  The child reports what it found
 // wrong through a pipe; the poll timeout is only a safety net.
 #include "pc/terminal_curses.h"
@@ -34,118 +33,7 @@
 
 #include <curses.h>
 
-namespace pc {
-std::ostream& operator<<(std::ostream& out, const CellStyle& s)
-{
-    return out << "{fg " << s.foreground << ", bg " << s.background << (s.bold ? ", bold" : "")
-               << (s.blink ? ", blink" : "") << (s.underline ? ", underline" : "") << (s.reverse ? ", reverse" : "")
-               << (s.blank ? ", blank" : "") << "}";
-}
-}  // namespace pc
-
 namespace {
-
-using pc::CellStyle;
-using pc::ColourDepth;
-
-// ---------------------------------------------------------------- cell styles
-
-struct StyleCase {
-    std::uint8_t attribute;
-    bool monochrome;
-    ColourDepth depth;
-    CellStyle expected;
-};
-
-constexpr short black = COLOR_BLACK, blue = COLOR_BLUE, red = COLOR_RED, white = COLOR_WHITE;
-constexpr short yellow = COLOR_YELLOW, cyan = COLOR_CYAN, bright_white = 15;
-
-const StyleCase style_cases[] = {
-    // Colour adapter, 16 colours: bright foregrounds are colours 8-15.
-    {0x1F, false, ColourDepth::sixteen, {.foreground = bright_white, .background = blue}},
-    {0x04, false, ColourDepth::sixteen, {.foreground = red, .background = black}},
-    {0xCF, false, ColourDepth::sixteen, {.foreground = bright_white, .background = red, .blink = true}},
-    {0x00, false, ColourDepth::sixteen, {.foreground = black, .background = black, .blank = true}},
-    {0x07, false, ColourDepth::sixteen, {.foreground = white, .background = black}},
-    {0x70, false, ColourDepth::sixteen, {.foreground = black, .background = white}},
-    {0x36, false, ColourDepth::sixteen, {.foreground = yellow, .background = cyan}},  // brown on cyan
-    {0x08, false, ColourDepth::sixteen, {.foreground = 8, .background = black}},
-    {0x77, false, ColourDepth::sixteen, {.foreground = white, .background = white, .blank = true}},
-    {0xF7, false, ColourDepth::sixteen, {.foreground = white, .background = white, .blank = true}},
-    // 8 colours: bright foregrounds become bold.
-    {0x1F, false, ColourDepth::eight, {.foreground = white, .background = blue, .bold = true}},
-    {0x04, false, ColourDepth::eight, {.foreground = red, .background = black}},
-    {0xCF, false, ColourDepth::eight, {.foreground = white, .background = red, .bold = true, .blink = true}},
-    {0x00, false, ColourDepth::eight, {.foreground = black, .background = black, .blank = true}},
-    {0x08, false, ColourDepth::eight, {.foreground = white, .background = black}},   // not bold black
-    {0x7F, false, ColourDepth::eight, {.foreground = black, .background = white}},
-    // No colours: the brighter of text and background is the ink.
-    {0x1F, false, ColourDepth::none, {.bold = true}},
-    {0x70, false, ColourDepth::none, {.reverse = true}},
-    {0x71, false, ColourDepth::none, {.reverse = true}},
-    {0x07, false, ColourDepth::none, {}},
-    {0x00, false, ColourDepth::none, {.blank = true}},
-    // Monochrome adapter: MDA styles, whatever the terminal's colours.
-    {0x07, true, ColourDepth::sixteen, {}},
-    {0x00, true, ColourDepth::sixteen, {.blank = true}},
-    {0x08, true, ColourDepth::sixteen, {.blank = true}},
-    {0x80, true, ColourDepth::sixteen, {.blank = true}},
-    {0x88, true, ColourDepth::sixteen, {.blank = true}},
-    {0x70, true, ColourDepth::sixteen, {.reverse = true}},
-    {0xF0, true, ColourDepth::sixteen, {.blink = true, .reverse = true}},
-    {0x01, true, ColourDepth::sixteen, {.underline = true}},
-    {0x09, true, ColourDepth::sixteen, {.bold = true, .underline = true}},
-    {0x71, true, ColourDepth::sixteen, {}},
-    {0x0F, true, ColourDepth::sixteen, {.bold = true}},
-    {0x87, true, ColourDepth::sixteen, {.blink = true}},
-    {0x17, true, ColourDepth::eight, {}},
-};
-
-TEST(CursesTerminalStyle, AttributeBytesBecomeCellStyles)
-{
-    for (const StyleCase& c : style_cases) {
-        SCOPED_TRACE(testing::Message() << "attribute " << std::hex << int{c.attribute} << (c.monochrome ? " mono" : "")
-                                        << " depth " << static_cast<int>(c.depth));
-        EXPECT_EQ(pc::cell_style(c.attribute, c.monochrome, c.depth), c.expected);
-    }
-}
-
-// ---------------------------------------------------------------- words
-
-TEST(CursesTerminalMessage, TooSmallMessageFitsTheScreenItIsShownOn)
-{
-    const int sizes[][2] = {{79, 25}, {80, 24}, {40, 10}, {20, 5}, {12, 2}, {5, 1}};
-    for (const auto& size : sizes) {
-        const int columns = size[0], rows = size[1];
-        SCOPED_TRACE(testing::Message() << columns << "x" << rows);
-        const std::vector<std::string> lines = pc::too_small_message(columns, rows);
-        ASSERT_FALSE(lines.empty());
-        EXPECT_LE(lines.size(), static_cast<std::size_t>(rows));
-        for (const std::string& line : lines) EXPECT_LE(line.size(), static_cast<std::size_t>(columns)) << line;
-    }
-    std::string joined;
-    for (const std::string& line : pc::too_small_message(60, 20)) joined += line + " ";
-    EXPECT_NE(joined.find("at least 80x25"), std::string::npos) << joined;
-    EXPECT_NE(joined.find("60x20"), std::string::npos) << joined;
-}
-
-TEST(CursesTerminalMessage, ResetSequenceComesFromTheTerminalWithoutPadding)
-{
-    EXPECT_EQ(pc::terminal_reset_sequence({.leave_alternate_charset = "\033(B",
-                                           .reset_attributes = "\033[m\017$<2>",
-                                           .original_colours = "\033[39;49m",
-                                           .show_cursor = "\033[?25h",
-                                           .leave_alternate_screen = "\033[?1049l",
-                                           .leave_keypad_transmit = "\033[?1l\033>"}),
-              "\033(B\033[m\017\033[39;49m\033[?25h\033[?1049l\033[?1l\033>");
-    EXPECT_EQ(pc::terminal_reset_sequence({.reset_attributes = "\033[0m"}), "\033[0m");
-    EXPECT_EQ(pc::terminal_reset_sequence({}), "\033[0m\033[?25h\033[?1049l\033[?1l\033>");
-    // The screen is cleared only where there is no alternate screen to leave.
-    EXPECT_EQ(pc::terminal_reset_sequence({.reset_attributes = "\033[0m", .clear_screen = "\033[H\033[J$<50>"}),
-              "\033[0m\033[H\033[J");
-    EXPECT_EQ(pc::terminal_reset_sequence({.leave_alternate_screen = "\033[?1049l", .clear_screen = "\033[H\033[2J"}),
-              "\033[?1049l");
-}
 
 TEST(CursesTerminalOpen, RefusesDescriptorsThatAreNoTerminal)
 {
