@@ -128,6 +128,9 @@ void TNCSEND(STRING86 S)
 
 void TNCTERMINAL()
 {
+    // A TNC unplugged and plugged in again meanwhile is taken up now, so
+    // that what it says shows from the start.
+    pc::look_for_serial_device(TCOMBASE);
     const TerminalScreen screen;
     Position receive, transmit;
 

@@ -14,8 +14,10 @@
 // becomes a cell (CR, LF, BS and BEL act as on the console), so nothing the
 // TNC sends reaches the operator's terminal as it is.
 //
-// On entry the radio is checked once, for the header panel; leaving, by End
-// or by an abandoned check, gives the frame its lower edge on row 24 again.
+// On entry a TNC whose device went away is looked for again (a USB adapter
+// plugged back) and the radio is checked once, for the header panel;
+// leaving, by End or by an abandoned check, gives the frame its lower edge
+// on row 24 again.
 #pragma once
 
 #include "modules/kovaglo.h"

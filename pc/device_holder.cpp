@@ -13,14 +13,6 @@
 namespace pc {
 namespace {
 
-// The number of a pseudo-terminal's slave side (/dev/pts/N), or -1 for
-// another device: the Unix 98 pty slaves have majors 136 to 143.
-int pty_number(dev_t device)
-{
-    const unsigned major_number = major(device);
-    return major_number >= 136 && major_number <= 143 ? static_cast<int>((major_number - 136) * 256 + minor(device)) : -1;
-}
-
 // Whether the descriptor /proc/PID/fd/FD is the master side of pty `number`.
 bool is_master_of(const std::string& pid, const char* fd, const struct stat& target, int number)
 {
@@ -60,6 +52,12 @@ std::string lock_holder_of(const struct stat& device, const std::string& self)
 }
 
 }  // namespace
+
+int pty_number(dev_t device)
+{
+    const unsigned major_number = major(device);
+    return major_number >= 136 && major_number <= 143 ? static_cast<int>((major_number - 136) * 256 + minor(device)) : -1;
+}
 
 std::string holder_of(const std::string& path)
 {

@@ -8,9 +8,15 @@
 // look at.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace pc {
+
+// The number of a pseudo-terminal's slave side (/dev/pts/N), or -1 for
+// another device: the Unix 98 pty slaves have majors 136 to 143.
+int pty_number(dev_t device);
 
 // "name (pid N)", or empty where /proc does not tell.  Never this process.
 std::string holder_of(const std::string& path);

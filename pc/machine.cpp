@@ -47,7 +47,6 @@ Machine::Machine(MachineSetup setup)
                      deliver_interrupts();  // an end of interrupt may let a waiting one through
                  });
 
-    static constexpr std::array<std::uint16_t, 2> bases{com1_base, com2_base};
     static constexpr std::array<int, 2> lines{com1_line, com2_line};
     static constexpr std::array<const char*, 2> names{"COM1", "COM2"};
     for (std::size_t i = 0; i < com.size(); ++i) {
@@ -69,7 +68,7 @@ Machine::Machine(MachineSetup setup)
                 [this, name](std::string_view event) { trace_->record_event(clock_->wall_time_us(), name, event); });
         }
         Uart8250& uart = *com[i];
-        ports.attach(bases[i], Uart8250::register_count,
+        ports.attach(com_bases[i], Uart8250::register_count,
                      [&uart](std::uint16_t offset) { return uart.read(offset); },
                      [&uart](std::uint16_t offset, std::uint8_t value) { uart.write(offset, value); });
     }
@@ -284,6 +283,14 @@ void Machine::check_termination()
         pending_termination_signal_ = 0;
         throw Halt{128 + sig, sig};
     }
+}
+
+// ---------------------------------------------------------------- serial ports
+
+void Machine::look_for_serial_device(std::uint16_t base)
+{
+    for (std::size_t i = 0; i < com.size(); ++i)
+        if (com_bases[i] == base && com[i]->activated()) com[i]->backend().look_for_device();
 }
 
 // ---------------------------------------------------------------- interrupts

@@ -94,6 +94,7 @@ struct MachineSetup {
 class Machine {
 public:
     static constexpr std::uint16_t com1_base = 0x3F8, com2_base = 0x2F8;
+    static constexpr std::array<std::uint16_t, 2> com_bases{com1_base, com2_base};
     static constexpr int com1_line = 4, com2_line = 3, timer_line = 0, net_line = 5;
     static constexpr int bios_timer_vector = 0x08, user_tick_vector = 0x1C;
 
@@ -123,6 +124,10 @@ public:
     // while there is room, Backspace takes the last one back, Enter ends the
     // line (and moves to the next line).  Returns the length.
     std::size_t read_line(char* line, std::size_t max_length);
+
+    // --- Serial ports: the device behind the port at `base`, if the
+    // program has set the port up, is looked for again when it went away.
+    void look_for_serial_device(std::uint16_t base);
 
     // --- Interrupts
     void enable_interrupts();

@@ -47,6 +47,7 @@ InterruptHandler get_vector(int number) { return machine().vectors.get(number); 
 void set_vector(int number, InterruptHandler handler) { machine().vectors.set(number, handler); }
 void enable_interrupts() { machine().enable_interrupts(); }
 void disable_interrupts() { machine().disable_interrupts(); }
+void look_for_serial_device(std::uint16_t base) { machine().look_for_serial_device(base); }
 
 int net_places() { return machine().net ? NetListener::places : 0; }
 std::uint32_t net_connection(int place) { return machine().net ? machine().net->connection(place) : 0; }

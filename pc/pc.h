@@ -68,6 +68,11 @@ InterruptHandler get_vector(int number);
 void set_vector(int number, InterruptHandler handler);
 void enable_interrupts();
 void disable_interrupts();
+// The serial device behind the port at `base` (3F8h, 2F8h), if it went
+// away (an adapter unplugged), is looked for again now, as the port's next
+// byte sent would have it looked for: for a program about to use a port
+// whose peer may speak first.  A port not set up is left alone.
+void look_for_serial_device(std::uint16_t base);
 
 // The network: the clients of the listener that KOVA_RIGCTLD sets up, each
 // in one of net_places() numbered places (none without the listener).  The

@@ -48,6 +48,9 @@ public:
     // setting the port up): a device is opened only when the program uses
     // the port, never for a mere read of a port it did not set up.
     virtual void activate() {}
+    // The program is about to use the port (a byte to send, or a terminal
+    // on it opening): a host device that went away is looked for again.
+    virtual void look_for_device() {}
     virtual void transmit(std::uint8_t byte) = 0;
     virtual void set_line(const LineSettings& line) = 0;
     virtual void set_modem_control(bool dtr, bool rts) = 0;

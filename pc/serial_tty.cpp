@@ -26,6 +26,9 @@ std::string line_text(const tty::Line& line)
            std::to_string(line.data_bits) + line.parity + std::to_string(line.stop_bits);
 }
 
+// Why a device could not be taken, beside the errno values.
+enum : int { refused_system_console = -1, refused_own_terminal = -2, refused_not_a_tty = -3 };
+
 }  // namespace
 
 SerialTty::SerialTty(std::string path, std::string port_name, std::string setting_name)
@@ -36,78 +39,114 @@ SerialTty::SerialTty(std::string path, std::string port_name, std::string settin
 void SerialTty::activate()
 {
     if (fd_ >= 0 || !problem_.empty()) return;
+    if (const int why = take_device(); why != 0) {
+        fail_open(why);
+        return;
+    }
+    // A pty named by its own number never comes back: its number goes to
+    // whatever opens a pseudo-terminal next (a terminal window, say).
+    struct stat named {};
+    reopenable_ = ::lstat(path_.c_str(), &named) != 0 || !S_ISCHR(named.st_mode) || pty_number(named.st_rdev) < 0;
+    event("opened " + path_);
+    set_up_line();
+}
+
+void SerialTty::look_for_device()
+{
+    if (!gone_ || !reopenable_) return;
+    const int why = take_device();
+    if (why == 0) {
+        gone_ = false;
+        problem_.clear();
+        advise_ = false;
+        refused_again_ = 0;
+        event("opened " + path_ + " again");
+        set_up_line();
+        return;
+    }
+    // Not back yet, or refused as the last time: nothing new to tell.
+    if (why == ENOENT || why == refused_again_) return;
+    refused_again_ = why;
+    fail_open(why);
+}
+
+int SerialTty::take_device()
+{
     // Looked at before opening: opening a terminal may already disturb it.
     if (struct stat device {}; ::stat(path_.c_str(), &device) == 0 && S_ISCHR(device.st_mode)) {
         switch (reserved_tty(device.st_rdev)) {
-        case ReservedTty::system_console:
-            refuse(port_name_ + ": " + path_ + " is the system console, not a serial port to use: it was left alone "
-                   "and nothing was sent to it.", true, "refused " + path_ + ": the system console");
-            return;
-        case ReservedTty::own_terminal:
-            refuse(port_name_ + ": " + path_ + " is the terminal this program runs in, not a serial port to use: it "
-                   "was left alone and nothing was sent to it.", true, "refused " + path_ + ": the program's own terminal");
-            return;
+        case ReservedTty::system_console: return refused_system_console;
+        case ReservedTty::own_terminal: return refused_own_terminal;
         case ReservedTty::none: break;
         }
     }
     const int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        fail_open(errno);
-        return;
-    }
+    if (fd < 0) return errno;
     if (!::isatty(fd)) {
         ::close(fd);
-        refuse(port_name_ + ": " + path_ + " is not a serial device.", true, "refused " + path_ + ": not a serial device");
-        return;
+        return refused_not_a_tty;
     }
     // The lock first: TIOCEXCL is a mark on the device, not on this
     // descriptor, and outlives a refused open and our own close: set it only
     // once the lock and the settings are ours, and clear it before closing.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
-        fail_open(EBUSY);
-        return;
+        return EBUSY;
     }
     if (const int error = tty::get(fd, saved_); error != 0) {
         ::close(fd);
-        fail_open(error);
-        return;
+        return error;
     }
     host::remember_serial(fd, saved_);  // from here on, a crash gives the device back too
     if (::ioctl(fd, TIOCEXCL) != 0) {
         const int error = errno;
         host::forget(fd);
         ::close(fd);
-        fail_open(error);
-        return;
+        return error;
     }
     fd_ = fd;
-    event("opened " + path_);
-    // Linux raises DTR and RTS on open; put them where the program has them.
+    has_modem_lines_ = true;
+    return 0;
+}
+
+// Linux raises DTR and RTS on open; put them where the program has them.
+void SerialTty::set_up_line()
+{
     apply_modem_control();
     apply_line();
 }
 
-void SerialTty::fail_open(int error)
+void SerialTty::fail_open(int why)
 {
     const std::string cannot = port_name_ + ": cannot open " + path_ + ": ";
-    const std::string event_text = "cannot open " + path_ + ": " + std::strerror(error);
-    switch (error) {
-    case ENOENT: refuse(cannot + "no such device.", true, event_text); break;
+    const auto cannot_event = [this, why] { return "cannot open " + path_ + ": " + std::strerror(why); };
+    switch (why) {
+    case refused_system_console:
+        refuse(port_name_ + ": " + path_ + " is the system console, not a serial port to use: it was left alone "
+               "and nothing was sent to it.", true, "refused " + path_ + ": the system console");
+        break;
+    case refused_own_terminal:
+        refuse(port_name_ + ": " + path_ + " is the terminal this program runs in, not a serial port to use: it "
+               "was left alone and nothing was sent to it.", true, "refused " + path_ + ": the program's own terminal");
+        break;
+    case refused_not_a_tty:
+        refuse(port_name_ + ": " + path_ + " is not a serial device.", true, "refused " + path_ + ": not a serial device");
+        break;
+    case ENOENT: refuse(cannot + "no such device.", true, cannot_event()); break;
     case EACCES:
     case EPERM:
         refuse(cannot + "permission denied. Add yourself to the dialout group "
                         "(sudo usermod -aG dialout $USER, then log in again), or set " + setting_name_ + " to another device.",
-               false, event_text);
+               false, cannot_event());
         break;
     case EBUSY: {
         const std::string holder = holder_of(path_);
         refuse(cannot + "the device is in use by " + (holder.empty() ? std::string("another program") : holder) +
                    ". Close that program, or set " + setting_name_ + " to another device.",
-               false, event_text);
+               false, cannot_event());
         break;
     }
-    default: refuse(cannot + std::strerror(error) + ".", true, event_text);
+    default: refuse(cannot + std::strerror(why) + ".", true, cannot_event());
     }
 }
 
@@ -134,7 +173,8 @@ void SerialTty::gone(int error)
     event(std::string("went away: ") + std::strerror(error));
     // Give back what can still be given back (on a device truly gone, or a
     // pty whose far end closed, the calls just fail).
-    release();
+    give_back();
+    gone_ = true;
 }
 
 void SerialTty::transmit(std::uint8_t byte)
@@ -219,6 +259,12 @@ void SerialTty::on_readable()
 }
 
 void SerialTty::release()
+{
+    give_back();
+    gone_ = false;  // for good: never looked for again
+}
+
+void SerialTty::give_back()
 {
     if (fd_ < 0) return;
     if (has_modem_lines_) {

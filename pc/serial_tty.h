@@ -22,10 +22,19 @@
 // A device that cannot be opened or is refused, or that goes away while in
 // use (a USB adapter pulled), behaves like a port with nothing attached;
 // problem() then says what happened and what to do, for the operator after
-// the screen is restored.  What to set the port to depends on what the
-// program set the port up for (pc/serial_peers.h), so the advice is worded
-// only when asked for, from the line as the program left it.  The trace
-// hears of the device's opening, refusal and going away.
+// the screen is restored.  A device that went away is looked for again
+// when the program next uses the port (look_for_device: the next byte sent,
+// or the program's own word), and only then: if the path is there again
+// (the adapter plugged back, its /dev/serial/by-id link made again), it is
+// opened and taken as at the start, exclusive and locked, with the line
+// and the modem lines as the program has them, and the port goes on.  A
+// pseudo-terminal named by its own /dev/pts number is not looked for: that
+// number goes to whatever opens a pseudo-terminal next.
+//
+// What to set the port to depends on what the program set the port up for
+// (pc/serial_peers.h), so the advice is worded only when asked for, from
+// the line as the program left it.  The trace hears of the device's
+// opening, refusal, going away and opening again.
 #pragma once
 
 #include <termios.h>
@@ -43,6 +52,7 @@ public:
     ~SerialTty() override { release(); }
 
     void activate() override;
+    void look_for_device() override;
     void transmit(std::uint8_t byte) override;
     void set_line(const LineSettings& line) override;
     void set_modem_control(bool dtr, bool rts) override;
@@ -52,13 +62,19 @@ public:
     std::string problem() const override;
 
 private:
+    // Opens the device and takes it; 0, or why not (an errno, or a refusal
+    // of the program's own kinds), to be worded by fail_open.
+    int take_device();
+    void set_up_line();
     void apply_line();
     void apply_modem_control();
-    void fail_open(int error);
+    void fail_open(int why);
     // Keeps the device out of use: `what` for the operator, `advise` to add
     // what the setting could hold instead, `event` for the trace.
     void refuse(std::string what, bool advise, const std::string& event_text);
     void gone(int error);
+    // Puts the device back and closes it.
+    void give_back();
 
     std::string path_, port_name_, setting_name_;
     int fd_ = -1;
@@ -69,6 +85,9 @@ private:
     std::string problem_;
     bool advise_ = false;
     std::string line_problem_;  // the device did not take the line the program set
+    bool reopenable_ = true;    // the path may name the device again once it went away
+    bool gone_ = false;         // went away while in use, and is looked for again
+    int refused_again_ = 0;     // why the last look for it failed, once told
 };
 
 }  // namespace pc

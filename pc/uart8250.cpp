@@ -49,6 +49,7 @@ void Uart8250::write(std::uint16_t offset, std::uint8_t value)
             divisor_ = (divisor_ & 0xFF00) | value;
             return;
         }
+        backend_->look_for_device();  // before the trace hears of the byte
         if (observer_) observer_(true, value);
         backend_->transmit(value);
         return;

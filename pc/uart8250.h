@@ -21,6 +21,8 @@
 //
 // The backend learns of new line settings when DLAB is cleared after a
 // divisor change or when LCR changes, and of DTR/RTS whenever MCR changes.
+// Before each byte it is given to send, it is told to look for its device
+// (one that went away may be back).
 //
 // The backend is activated (a host device opened) by the first register
 // write, which is where the program starts setting the port up.  Reads of a

@@ -174,7 +174,9 @@ class Line:
         check(self.exclusive() == 0, "the serial device is still marked exclusive")
 
     def close(self):
-        os.close(self.fd)
+        if self.fd is not None:
+            os.close(self.fd)
+            self.fd = None
 
 
 class Radio(Simulator):
@@ -528,6 +530,62 @@ def case_simulator_stopped_during_a_load(work):
     check(again.log() == "", again.log())
     check(held == memory_datafile_records("Y7672MR.MEM")[:3] + memories(fresh_radio_state(work, FT767SIM))[3:],
           "the radio keeps %s" % held)
+
+
+def case_radio_unplugged_and_plugged_back(work):
+    """The radio's device goes away with its name (as a /dev/serial/by-id
+    link does when the adapter is pulled): "+" shows that the radio does
+    not answer, and nothing hangs; the device comes back under the same
+    name: "+" works again, taken as at the start, and the trace tells of
+    the opening again."""
+    link = os.path.join(work, "ft767")
+    radio = Radio(work, ["--link", link])
+    try:
+        with Kova(work, link) as kova:
+            kova.wait_ready()
+            operation(kova, radio, "+")
+            back_at_menu(kova, "Freq: 14.25001")
+            radio.stop()  # its link goes with it
+            wait_until(lambda: "went away" in kova.file("trace"), "kova to hear that the device went away")
+            kova.keys("+")
+            kova.wait_for("Is RS-232 Interface turned on?", "<Return> for Main Menu...")
+            kova.keys("Enter")
+            kova.wait_for("- Main Menu -", "Freq: 14.25001")
+
+            radio = Radio(work, ["--link", link])  # the same radio: its state file
+            operation(kova, radio, "+")
+            back_at_menu(kova, "Freq: 14.25002")
+            radio.line.check_taken()
+            check(radio.state()["VFO A"] == "1425002 USB 0", radio.state())
+            check(kova.file("trace").count("---  opened %s again" % link) == 1, kova.file("trace")[-2000:])
+            kova.end()
+        radio.check_log()
+        radio.line.check_given_back()
+    finally:
+        radio.stop()
+
+
+def case_tnc_plugged_back_before_its_terminal_opens(work):
+    """The TNC's device goes away and comes back under the same name while
+    the main menu is up: key 0 takes it up again as the terminal opens, so
+    its sign-on shows before anything is typed."""
+    link = os.path.join(work, "tnc")
+    tnc = Simulator(work, TNCSIM, "tnc", ["--quiet", "--link", link], state=False)
+    try:
+        with Kova(work, "sim:ft767", link) as kova:
+            kova.wait_ready()
+            wait_until(lambda: "opened %s" % link in kova.file("trace"), "kova to open the TNC's port")
+            tnc.stop()
+            wait_until(lambda: "went away" in kova.file("trace"), "kova to hear that the TNC went away")
+            tnc = Simulator(work, TNCSIM, "tnc", ["--quiet", "--link", link], state=False)
+            kova.keys("0")
+            kova.wait_for("Terminal Node Controller Screen", "PACKET>")
+            check("---  opened %s again" % link in kova.file("trace"), kova.file("trace")[-2000:])
+            kova.keys("End")
+            back_at_menu(kova)
+            kova.end()
+    finally:
+        tnc.stop()
 
 
 def case_noise_on_the_line(work):

@@ -525,6 +525,116 @@ TEST_F(SerialTtyTest, ADeviceThatGoesAwayMakesThePortSilent)
     EXPECT_EQ(tty.poll_fd(), -1);
 }
 
+// A name for the device that can be made to point elsewhere, as a
+// /dev/serial/by-id link does when an adapter is plugged back in.
+class DeviceLink {
+public:
+    DeviceLink() : path_(std::filesystem::temp_directory_path() / ("kova-test-link-" + std::to_string(::getpid()))) {}
+    ~DeviceLink() { remove(); }
+    DeviceLink(const DeviceLink&) = delete;
+    DeviceLink& operator=(const DeviceLink&) = delete;
+
+    void point_to(const std::string& device)
+    {
+        remove();
+        std::filesystem::create_symlink(device, path_);
+    }
+    void remove() { std::filesystem::remove(path_); }
+    std::string path() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// A second opener with a lock of its own gets it only if the device is free.
+bool lock_free(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+}
+
+TEST_F(SerialTtyTest, ARepluggedDeviceIsTakenAgainAsAtTheStartWhenThePortIsNextUsed)
+{
+    DeviceLink link;
+    link.point_to(pty.path);
+    std::vector<std::string> events;
+    pc::SerialTty tty(link.path(), "COM1", "KOVA_COM1");
+    tty.set_event_observer([&events](std::string_view e) { events.emplace_back(e); });
+    tty.activate();
+    tty.set_line(radio_line);
+    tty.set_modem_control(true, true);
+    ASSERT_GE(tty.poll_fd(), 0) << tty.problem();
+
+    pty.close_master();  // the adapter is pulled: its link goes
+    link.remove();
+    ASSERT_TRUE(Pty::readable(tty.poll_fd()));
+    tty.on_readable();
+    ASSERT_EQ(tty.poll_fd(), -1);
+    const std::size_t events_when_gone = events.size();
+
+    tty.look_for_device();  // used while it is not there: the port stays silent, quietly
+    EXPECT_EQ(tty.poll_fd(), -1);
+    EXPECT_EQ(events.size(), events_when_gone) << events.back();
+    EXPECT_NE(tty.problem().find("went away"), std::string::npos) << tty.problem();
+
+    Pty replugged;
+    const termios original = replugged.settings();
+    link.point_to(replugged.path);
+    EXPECT_EQ(tty.poll_fd(), -1) << "nothing is looked for while the port is not used";
+    EXPECT_TRUE(lock_free(replugged.path));
+
+    tty.look_for_device();
+    ASSERT_GE(tty.poll_fd(), 0) << tty.problem();
+    EXPECT_EQ(tty.problem(), "");
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), "opened " + link.path() + " again");
+    const termios taken = replugged.settings();
+    EXPECT_EQ(::cfgetospeed(&taken), speed_t{B4800});
+    EXPECT_NE(taken.c_cflag & CSTOPB, 0u);
+    EXPECT_EQ(taken.c_lflag & (ICANON | ECHO | ISIG), 0u);
+    EXPECT_EQ(exclusive_mark(replugged), 1);
+    EXPECT_FALSE(lock_free(replugged.path)) << "taken without its lock";
+    tty.transmit('x');
+    EXPECT_EQ(replugged.take_sent(1), "x");
+
+    tty.release();
+    expect_given_back(replugged, original);
+    EXPECT_TRUE(lock_free(replugged.path));
+}
+
+TEST_F(SerialTtyTest, APtyNamedByItsNumberIsNotLookedForAgain)
+{
+    // Its number goes to the next pseudo-terminal opened, which is someone
+    // else's: a terminal window, say.
+    auto first = std::make_unique<Pty>();
+    const std::string number_path = first->path;
+    pc::SerialTty tty(number_path, "COM1", "KOVA_COM1");
+    tty.activate();
+    ASSERT_GE(tty.poll_fd(), 0) << tty.problem();
+    first.reset();
+    ASSERT_TRUE(Pty::readable(tty.poll_fd()));
+    tty.on_readable();
+    ASSERT_EQ(tty.poll_fd(), -1);
+
+    // The kernel hands out the lowest free number: the next pty takes it.
+    std::vector<std::unique_ptr<Pty>> others;
+    while (others.size() < 20 && (others.empty() || others.back()->path != number_path))
+        others.push_back(std::make_unique<Pty>());
+    if (others.back()->path != number_path) GTEST_SKIP() << "another program took " << number_path;
+    const Pty& stranger = *others.back();
+    const termios original = stranger.settings();
+
+    tty.look_for_device();
+    tty.transmit('x');
+    EXPECT_EQ(tty.poll_fd(), -1);
+    pollfd sent{stranger.master, POLLIN, 0};
+    EXPECT_EQ(::poll(&sent, 1, 0), 0) << "a byte went to a stranger's terminal";
+    expect_given_back(stranger, original);
+}
+
 // ------------------------------------------------------------ through the machine
 
 std::string bytes_taken_by_handler;
@@ -565,15 +675,10 @@ TEST_F(SerialTtyTest, APortTheProgramNeverSetUpLeavesTheDeviceAlone)
     EXPECT_EQ(exclusive_mark(pty), 1);
 }
 
-TEST_F(SerialTtyTest, ABurstFromTheDeviceReachesTheHandlerByteByByte)
+// The radio port's set-up, as the system does it: 4800 8N2, DTR + RTS +
+// OUT2, line 4 let through, received-data interrupt on.
+void set_up_com1()
 {
-    pc::MachineSetup setup;
-    setup.serial[0] = std::make_unique<pc::SerialTty>(pty.path, "COM1", "KOVA_COM1");
-    pc::Machine machine(std::move(setup));
-    bytes_taken_by_handler.clear();
-
-    // The radio port's set-up: 4800 8N2, DTR + RTS + OUT2, line 4 let
-    // through, received-data interrupt on.
     constexpr std::uint16_t base = pc::Machine::com1_base;
     pc::port_out(base + 1, 0);
     pc::set_vector(0x0C, com1_receive_handler);
@@ -586,6 +691,15 @@ TEST_F(SerialTtyTest, ABurstFromTheDeviceReachesTheHandlerByteByByte)
     pc::port_in(base + 0);
     pc::port_in(base + 5);
     pc::port_out(base + 1, 1);
+}
+
+TEST_F(SerialTtyTest, ABurstFromTheDeviceReachesTheHandlerByteByByte)
+{
+    pc::MachineSetup setup;
+    setup.serial[0] = std::make_unique<pc::SerialTty>(pty.path, "COM1", "KOVA_COM1");
+    pc::Machine machine(std::move(setup));
+    bytes_taken_by_handler.clear();
+    set_up_com1();
     ASSERT_EQ(machine.device_problems(), std::vector<std::string>{});
 
     // A USB adapter hands over what came in since its last transfer at once.
@@ -594,6 +708,37 @@ TEST_F(SerialTtyTest, ABurstFromTheDeviceReachesTheHandlerByteByByte)
     ASSERT_TRUE(pty.slave_holds(static_cast<int>(status.size())));
     pc::delay_ms(20);
     EXPECT_EQ(bytes_taken_by_handler, status);
+}
+
+TEST_F(SerialTtyTest, TheProgramHasThePortsDeviceLookedForWhenItsPeerMaySpeakFirst)
+{
+    // A terminal opening on a port whose device was plugged back in: what
+    // the peer says reaches the program before it has sent anything.
+    DeviceLink link;
+    link.point_to(pty.path);
+    pc::MachineSetup setup;
+    setup.serial[0] = std::make_unique<pc::SerialTty>(link.path(), "COM1", "KOVA_COM1");
+    pc::Machine machine(std::move(setup));
+    bytes_taken_by_handler.clear();
+    set_up_com1();
+    ASSERT_GE(machine.com[0]->backend().poll_fd(), 0);
+
+    pty.close_master();
+    pc::delay_ms(10);  // the machine hears of it
+    ASSERT_EQ(machine.com[0]->backend().poll_fd(), -1);
+    Pty replugged;
+    link.point_to(replugged.path);
+    pc::look_for_serial_device(pc::Machine::com2_base);
+    pc::delay_ms(10);
+    EXPECT_EQ(machine.com[0]->backend().poll_fd(), -1) << "the other port's word took this one";
+
+    pc::look_for_serial_device(pc::Machine::com1_base);
+    ASSERT_GE(machine.com[0]->backend().poll_fd(), 0) << machine.com[0]->backend().problem();
+    ASSERT_TRUE(replugged.send("cmd:"));
+    ASSERT_TRUE(replugged.slave_holds(4));
+    pc::delay_ms(10);
+    EXPECT_EQ(bytes_taken_by_handler, "cmd:");
+    EXPECT_EQ(machine.device_problems(), std::vector<std::string>{});
 }
 
 }  // namespace

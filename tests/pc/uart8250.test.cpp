@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -21,12 +22,18 @@ public:
         std::vector<std::uint8_t> sent;
         std::vector<pc::LineSettings> lines;
         std::vector<std::pair<bool, bool>> modem;  // (DTR, RTS)
+        std::vector<std::string> sending;          // "look", "send" as they came
     };
 
     explicit RecordingBackend(Record& record) : record_(record) {}
 
     void activate() override { ++record_.activations; }
-    void transmit(std::uint8_t byte) override { record_.sent.push_back(byte); }
+    void look_for_device() override { record_.sending.emplace_back("look"); }
+    void transmit(std::uint8_t byte) override
+    {
+        record_.sent.push_back(byte);
+        record_.sending.emplace_back("send");
+    }
     void set_line(const pc::LineSettings& line) override { record_.lines.push_back(line); }
     void set_modem_control(bool dtr, bool rts) override { record_.modem.emplace_back(dtr, rts); }
 
@@ -163,12 +170,16 @@ TEST_F(UartTest, TheFirstWriteActivatesTheBackendOnceAndMcrDrivesDtrAndRts)
     EXPECT_EQ(told.activations, 1);
 }
 
-TEST_F(UartTest, ThrGoesToTheBackend)
+TEST_F(UartTest, ThrGoesToTheBackendEachByteAfterTheDeviceIsLookedFor)
 {
     open_like_the_radio_port();
+    EXPECT_TRUE(told.sending.empty()) << "the set-up sends nothing and so looks for nothing";
+    uart->set_observer([this](bool, std::uint8_t) { told.sending.emplace_back("trace"); });
     const std::vector<std::uint8_t> bytes{0x00, 0x0B, 0xFF};
     for (std::uint8_t b : bytes) uart->write(rbr, b);
     EXPECT_EQ(told.sent, bytes);
+    EXPECT_EQ(told.sending, (std::vector<std::string>{"look", "trace", "send", "look", "trace", "send", "look", "trace", "send"}))
+        << "a device back in place hears the byte, and the trace tells of its opening first";
     EXPECT_EQ(uart->read(lsr) & pc::Uart8250::lsr_transmitter_empty, pc::Uart8250::lsr_transmitter_empty);
 }
 
