@@ -1,9 +1,12 @@
-// The key table, and the rules for characters that are not in it.
+// The key table, the table of escape sequences, and the rules for
+// characters that are in neither.
 #include "pc/keymap.h"
 
 #include "pc/codepage437.h"
 
 #include <array>
+#include <optional>
+#include <string_view>
 
 #include "pc/curses_include.h"
 
@@ -58,27 +61,143 @@ constexpr std::array key_table = {
     KeyRow{'\t',          false, {9, 0x0F}},
 };
 
-}  // namespace
 
-void decode_key(int curses_code, bool is_function_key, TerminalInput& input)
+constexpr int escape = 27;
+
+// The escape sequences of the cursor, editing and function keys that
+// terminals send, after the ESC: xterm's in either cursor key mode, rxvt's
+// and the Linux console's, tmux's and screen's.
+struct SequenceRow {
+    const char* after_escape;
+    int curses_code;
+};
+
+constexpr std::array sequence_table = {
+    SequenceRow{"[A",   KEY_UP},     SequenceRow{"OA",   KEY_UP},
+    SequenceRow{"[B",   KEY_DOWN},   SequenceRow{"OB",   KEY_DOWN},
+    SequenceRow{"[C",   KEY_RIGHT},  SequenceRow{"OC",   KEY_RIGHT},
+    SequenceRow{"[D",   KEY_LEFT},   SequenceRow{"OD",   KEY_LEFT},
+    SequenceRow{"[H",   KEY_HOME},   SequenceRow{"OH",   KEY_HOME},
+    SequenceRow{"[1~",  KEY_HOME},   SequenceRow{"[7~",  KEY_HOME},
+    SequenceRow{"[F",   KEY_END},    SequenceRow{"OF",   KEY_END},
+    SequenceRow{"[4~",  KEY_END},    SequenceRow{"[8~",  KEY_END},
+    SequenceRow{"[2~",  KEY_IC},     SequenceRow{"[3~",  KEY_DC},
+    SequenceRow{"[5~",  KEY_PPAGE},  SequenceRow{"[6~",  KEY_NPAGE},
+    SequenceRow{"[Z",   KEY_BTAB},   SequenceRow{"OM",   KEY_ENTER},
+    SequenceRow{"OP",   KEY_F(1)},   SequenceRow{"[11~", KEY_F(1)},   SequenceRow{"[[A", KEY_F(1)},
+    SequenceRow{"OQ",   KEY_F(2)},   SequenceRow{"[12~", KEY_F(2)},   SequenceRow{"[[B", KEY_F(2)},
+    SequenceRow{"OR",   KEY_F(3)},   SequenceRow{"[13~", KEY_F(3)},   SequenceRow{"[[C", KEY_F(3)},
+    SequenceRow{"OS",   KEY_F(4)},   SequenceRow{"[14~", KEY_F(4)},   SequenceRow{"[[D", KEY_F(4)},
+    SequenceRow{"[15~", KEY_F(5)},   SequenceRow{"[[E",  KEY_F(5)},
+    SequenceRow{"[17~", KEY_F(6)},   SequenceRow{"[18~", KEY_F(7)},   SequenceRow{"[19~", KEY_F(8)},
+    SequenceRow{"[20~", KEY_F(9)},   SequenceRow{"[21~", KEY_F(10)},
+    SequenceRow{"[23~", KEY_F(11)},  SequenceRow{"[24~", KEY_F(12)},
+};
+
+bool is_character(std::span<const CursesKey> keys, std::size_t at, int low, int high)
+{
+    return at < keys.size() && !keys[at].function_key && keys[at].code >= low && keys[at].code <= high;
+}
+
+// Whether an escape sequence starts at keys[at]: ESC, then [ (CSI) or O (SS3).
+bool sequence_starts(std::span<const CursesKey> keys, std::size_t at)
+{
+    return is_character(keys, at, escape, escape) &&
+           (is_character(keys, at + 1, '[', '[') || is_character(keys, at + 1, 'O', 'O'));
+}
+
+// Where the sequence starting at keys[at] ends: past its final character
+// (complete), or at the first key that cannot be part of it (cut off, at
+// the end of the keys or before another key).
+struct SequenceEnd {
+    std::size_t end;
+    bool complete;
+};
+
+SequenceEnd sequence_end(std::span<const CursesKey> keys, std::size_t at)
+{
+    const bool csi = keys[at + 1].code == '[';
+    std::size_t i = at + 2;
+    if (csi && is_character(keys, i, '[', '[')) {  // the Linux console's F1-F5: ESC [ [ letter
+        ++i;
+        return is_character(keys, i, 'A', 'Z') ? SequenceEnd{i + 1, true} : SequenceEnd{i, false};
+    }
+    while (is_character(keys, i, 0x30, 0x3F)) ++i;  // parameters
+    while (csi && is_character(keys, i, 0x20, 0x2F)) ++i;  // intermediates
+    return is_character(keys, i, 0x40, 0x7E) ? SequenceEnd{i + 1, true} : SequenceEnd{i, false};
+}
+
+// The curses code of a known sequence, or nothing.
+std::optional<int> sequence_code(std::span<const CursesKey> sequence)
+{
+    for (const SequenceRow& row : sequence_table) {
+        const std::string_view known = row.after_escape;
+        if (known.size() + 1 != sequence.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < known.size() && same; ++i) same = sequence[i + 1].code == known[i];
+        if (same) return row.curses_code;
+    }
+    return std::nullopt;
+}
+
+// One key, a character or a curses code.
+void decode_key(const CursesKey& key, TerminalInput& input)
 {
     for (const KeyRow& row : key_table) {
-        if (row.curses_code == curses_code && row.function_key == is_function_key) {
+        if (row.curses_code == key.code && row.function_key == key.function_key) {
             input.keys.push_back(row.pc);
             return;
         }
     }
-    if (is_function_key || curses_code < 0) return;
-    if (curses_code == ctrl_c) {
+    if (key.function_key) {
+        // A key the PC has not (Shift-F1 on xterm); a new size is no key at all.
+        if (key.code != KEY_RESIZE) input.keys_refused = true;
+        return;
+    }
+    if (key.code < 0) return;
+    if (key.code == ctrl_c) {
         input.break_requested = true;
         return;
     }
     // With a UTF-8 locale, characters come as Unicode: even those below 256
     // (é is E9h) must be looked up, since code page 437 is not Latin-1.
-    if (curses_code < 0x80) {
-        input.keys.push_back({static_cast<std::uint8_t>(curses_code), 0});
-    } else if (auto code = unicode_to_cp437(static_cast<char32_t>(curses_code))) {
+    if (key.code < 0x80) {
+        input.keys.push_back({static_cast<std::uint8_t>(key.code), 0});
+    } else if (auto code = unicode_to_cp437(static_cast<char32_t>(key.code))) {
         input.keys.push_back({*code, 0});
+    }
+}
+
+}  // namespace
+
+bool ends_inside_a_sequence(std::span<const CursesKey> keys)
+{
+    for (std::size_t at = 0; at < keys.size();) {
+        if (!sequence_starts(keys, at)) {
+            ++at;
+            continue;
+        }
+        const SequenceEnd end = sequence_end(keys, at);
+        if (!end.complete && end.end == keys.size()) return true;
+        at = end.end;
+    }
+    return false;
+}
+
+void decode_keys(std::span<const CursesKey> keys, TerminalInput& input)
+{
+    for (std::size_t at = 0; at < keys.size();) {
+        if (!sequence_starts(keys, at)) {
+            decode_key(keys[at++], input);
+            continue;
+        }
+        const SequenceEnd end = sequence_end(keys, at);
+        const auto code = end.complete ? sequence_code(keys.subspan(at, end.end - at)) : std::nullopt;
+        if (code)
+            decode_key({*code, true}, input);
+        else
+            input.keys_refused = true;  // never typed as its characters
+        at = end.end;
     }
 }
 

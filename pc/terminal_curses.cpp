@@ -37,19 +37,6 @@ namespace {
 
 constexpr int escape_delay_ms = 25;
 
-// Home and End in the forms terminals send whatever their terminfo entry
-// says: tmux and screen send ESC [1~ and ESC [4~, xterm out of keypad mode
-// ESC [H and ESC [F.  End is the way out of the TNC terminal.
-void define_other_home_and_end_forms()
-{
-    static constexpr std::array<std::pair<const char*, int>, 6> forms{{
-        {"\033[1~", KEY_HOME}, {"\033[4~", KEY_END}, {"\033[H", KEY_HOME},
-        {"\033[F", KEY_END},   {"\033OH", KEY_HOME}, {"\033OF", KEY_END},
-    }};
-    for (const auto& [sequence, key] : forms)
-        if (key_defined(sequence) == 0) define_key(sequence, key);
-}
-
 // curses takes the tty over: raw keys, no echo, keypad decoding,
 // non-blocking reads, a short Escape delay, the colours.
 ColourDepth take_over()
@@ -58,7 +45,6 @@ ColourDepth take_over()
     noecho();
     nonl();
     keypad(stdscr, TRUE);
-    define_other_home_and_end_forms();
     nodelay(stdscr, TRUE);
     intrflush(stdscr, FALSE);
     meta(stdscr, TRUE);
@@ -178,16 +164,22 @@ TerminalInput CursesTerminal::read_input()
         input.hung_up = true;
         return input;
     }
-    wint_t code = 0;
     // A key typed while the terminal is too small would act unseen.
     if (size_signal_.signalled()) take_signalled_size();
-    for (int kind = wget_wch(stdscr, &code); kind != ERR; kind = wget_wch(stdscr, &code)) {
-        const std::size_t before = input.keys.size();
-        decode_key(static_cast<int>(code), kind == KEY_CODE_YES, input);
-        if (too_small() && input.keys.size() > before) {
-            input.keys.resize(before);
-            input.keys_refused = true;
-        }
+    std::vector<CursesKey> keys;
+    for (;;) {
+        wint_t code = 0;
+        for (int kind = wget_wch(stdscr, &code); kind != ERR; kind = wget_wch(stdscr, &code))
+            keys.push_back({static_cast<int>(code), kind == KEY_CODE_YES});
+        // The rest of a sequence that curses did not know comes within the
+        // escape delay, as the rest of one it knows would.
+        pollfd more{fileno(input_), POLLIN, 0};
+        if (!ends_inside_a_sequence(keys) || ::poll(&more, 1, escape_delay_ms) != 1) break;
+    }
+    decode_keys(keys, input);
+    if (too_small() && !input.keys.empty()) {
+        input.keys.clear();
+        input.keys_refused = true;
     }
     return input;
 }

@@ -20,7 +20,9 @@
 // SIGWINCH (size_changed), so that the machine hands over a picture then
 // even when nothing in it changed, and need not otherwise.
 //
-// Keys: all pending keys are read without blocking and decoded by keymap.
+// Keys: all pending keys are read without blocking and decoded by keymap;
+// where they end inside an escape sequence curses did not decode, its rest
+// is waited for as long as curses waits after an Escape.
 // While the message for a too small terminal is up, keys are refused
 // (keys_refused), so nothing happens behind it unseen; the break (Ctrl-C)
 // still comes through.  A tty that hung up (POLLHUP) is reported once and

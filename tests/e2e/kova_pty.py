@@ -800,6 +800,23 @@ def case_linux_console_terminal(work):
             check(not shown.strip(), "TERM=%s: the screen was left behind:\n%s" % (term, shown))
 
 
+def case_keys_under_a_term_that_does_not_match(work):
+    """TERM=vt100 inside tmux, which sends the keys as xterm does: Ctrl-Up,
+    which no key map knows, rings the bell and does nothing (its "1" opened
+    the frequency screen once); F10, which vt100's entry does not know,
+    still ends the program."""
+    with Kova(work, "sim:ft767", environment="KOVA_SOUND=bell TERM=vt100") as kova:
+        kova.wait_for("- Main Menu -", "CAT: Inactive")
+        kova.keys("C-Up")
+        kova.pane.wait_for_bell()
+        kova.keys("F3")  # known to vt100 too: band down, once the menu has taken the keys before it
+        shown = kova.wait_for("- Main Menu -", "Freq: 10.10000")
+        check("Enter desired frequency." not in shown, shown)
+        kova.keys("F10")
+        kova.wait_for("Outta here.")
+        kova.finish()
+
+
 def case_missing_device_is_explained(work):
     with Kova(work, "/dev/kova-no-such-port") as kova:
         kova.wait_for("Is RS-232 Interface turned on?")

@@ -1,9 +1,13 @@
-// The key table: curses keys to the PC keyboard's (ascii, scan) pairs.
+// The key map: curses keys, and the escape sequences curses did not decode,
+// to the PC keyboard's (ascii, scan) pairs.
 #include "pc/keymap.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <curses.h>
 
@@ -54,6 +58,7 @@ const KeyCase key_cases[] = {
     {"Greek mu", 0x3BC, false, std::nullopt},  // µ in the page is U+00B5
     {"euro sign", 0x20AC, false, std::nullopt},
     {"a function key the PC has not", KEY_F(20), true, std::nullopt},
+    {"a new size, no key", KEY_RESIZE, true, std::nullopt},
     {"F1's code as a character", KEY_F(1), false, std::nullopt},
 };
 
@@ -62,7 +67,8 @@ TEST(Keymap, KeysBecomeThePcsPairs)
     for (const KeyCase& c : key_cases) {
         SCOPED_TRACE(c.name);
         pc::TerminalInput input;
-        pc::decode_key(c.curses_code, c.function_key, input);
+        const pc::CursesKey key{c.curses_code, c.function_key};
+        pc::decode_keys({&key, 1}, input);
         EXPECT_FALSE(input.break_requested);
         if (c.expected) {
             ASSERT_EQ(input.keys.size(), 1u);
@@ -71,15 +77,111 @@ TEST(Keymap, KeysBecomeThePcsPairs)
         } else {
             EXPECT_TRUE(input.keys.empty());
         }
+        // Refused with the bell: a key of the terminal's the PC cannot have.
+        EXPECT_EQ(input.keys_refused, c.function_key && !c.expected && c.curses_code != KEY_RESIZE);
+    }
+}
+
+// The characters of a read as curses hands them over when it did not
+// decode a sequence itself.
+std::vector<pc::CursesKey> characters(std::string_view typed)
+{
+    std::vector<pc::CursesKey> keys;
+    for (const char c : typed) keys.push_back({static_cast<unsigned char>(c), false});
+    return keys;
+}
+
+struct SequenceCase {
+    const char* typed;
+    std::vector<pc::KeyPair> expected;
+    bool refused;
+};
+
+constexpr pc::KeyPair f1{0, 0x3B}, f5{0, 0x3F}, f10{0, 0x44}, f12{0, 0x86}, up{0, 0x48}, left{0, 0x4B};
+constexpr pc::KeyPair home{0, 0x47}, end{0, 0x4F}, page_down{0, 0x51}, del{0, 0x53}, esc{27, 0x01};
+constexpr pc::KeyPair enter{13, 0x1C}, back_tab{0, 0x0F};
+
+const SequenceCase sequence_cases[] = {
+    // Known whatever terminfo says: xterm in both cursor key modes, rxvt,
+    // the Linux console, tmux and screen.
+    {"\033[21~", {f10}, false},
+    {"\033[24~", {f12}, false},
+    {"\033OP", {f1}, false},
+    {"\033[11~", {f1}, false},
+    {"\033[[A", {f1}, false},
+    {"\033[[E", {f5}, false},
+    {"\033[15~", {f5}, false},
+    {"\033[A", {up}, false},
+    {"\033OA", {up}, false},
+    {"\033[D", {left}, false},
+    {"\033[1~", {home}, false},
+    {"\033OH", {home}, false},
+    {"\033[4~", {end}, false},
+    {"\033[F", {end}, false},
+    {"\033[8~", {end}, false},
+    {"\033[6~", {page_down}, false},
+    {"\033[3~", {del}, false},
+    {"\033[Z", {back_tab}, false},
+    {"\033OM", {enter}, false},
+    // Unknown: dropped whole with the bell, never typed.
+    {"\033[1;5A", {}, true},   // Ctrl-Up
+    {"\033[200~", {}, true},   // a bracketed paste's start
+    {"\033[99~", {}, true},
+    {"\033[?1;2c", {}, true},  // a terminal's own answer
+    {"\033[ q", {}, true},     // with an intermediate
+    {"\033O2P", {}, true},     // old xterm's Shift-F1
+    {"\033[[9", {{'9', 0}}, true},  // no letter after the console's [[: cut off
+    // Between keys, the keys stay, in order.
+    {"a\033[99~b", {{'a', 0}, {'b', 0}}, true},
+    {"\033[21~\033OA+", {f10, up, {'+', 0}}, false},
+    {"\033[2\r", {enter}, true},  // cut off by a key that cannot be part of it
+    // A lone Esc (curses gave it over once its delay passed) is a key, and
+    // so is an Esc before a key that starts no sequence.
+    {"\033", {esc}, false},
+    {"\033x", {esc, {'x', 0}}, false},
+    {"\033\033[A", {esc, up}, false},
+    // Cut off at the end: refused.
+    {"\033[", {}, true},
+    {"\033[21", {}, true},
+    {"\033O", {}, true},
+};
+
+std::string described(const std::vector<pc::KeyPair>& keys)
+{
+    std::string text;
+    for (const pc::KeyPair& key : keys) text += "(" + std::to_string(key.ascii) + "," + std::to_string(key.scan) + ")";
+    return text;
+}
+
+TEST(Keymap, EscapeSequencesAreKnownKeysOrRefusedWholeNeverTyped)
+{
+    for (const SequenceCase& c : sequence_cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.typed)));
+        pc::TerminalInput input;
+        pc::decode_keys(characters(c.typed), input);
+        EXPECT_EQ(described(input.keys), described(c.expected));
+        EXPECT_EQ(input.keys_refused, c.refused);
+        EXPECT_FALSE(input.break_requested);
+    }
+}
+
+TEST(Keymap, OnlyASequenceCutOffAtTheEndIsWorthWaitingFor)
+{
+    for (const char* waits : {"\033[", "\033[21", "\033[1;", "\033O", "\033[[", "a\033[2"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(waits)));
+        EXPECT_TRUE(pc::ends_inside_a_sequence(characters(waits)));
+    }
+    for (const char* whole : {"", "a", "\033", "\033[21~", "\033[2\r", "\033[21~x", "\033OA"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(whole)));
+        EXPECT_FALSE(pc::ends_inside_a_sequence(characters(whole)));
     }
 }
 
 TEST(Keymap, CtrlCIsTheBreakNotAKey)
 {
     pc::TerminalInput input;
-    pc::decode_key('x', false, input);
-    pc::decode_key(3, false, input);
-    pc::decode_key(KEY_UP, true, input);
+    const pc::CursesKey keys[] = {{'x', false}, {3, false}, {KEY_UP, true}};
+    pc::decode_keys(keys, input);
     EXPECT_TRUE(input.break_requested);
     EXPECT_EQ(input.keys, (std::vector<pc::KeyPair>{{'x', 0}, {0, 0x48}}));
 }

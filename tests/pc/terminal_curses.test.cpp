@@ -536,6 +536,38 @@ TEST(CursesTerminalPty, TypedKeysArriveAsPcPairsAndTheLocaleServesOnlyCharacters
     EXPECT_EQ(run.report, "");
 }
 
+TEST(CursesTerminalPty, UnderATermThatDoesNotMatchAFunctionKeyIsStillItsKeyAndAnUnknownOneTypesNothing)
+{
+    // TERM=vt100 inside tmux: F10 comes as xterm sends it, which vt100's
+    // entry does not know, and so does Ctrl-Up.
+    ChildSetup setup{"vt100", "C.UTF-8"};
+    setup.answer_marker = "@@ready@@";
+    setup.keys_to_type = "\033[21~\033[1;5Aq\033";
+    const PtyRun run = run_in_pty(setup, [](int tty) {
+        pc::CursesTerminalOpening opening = pc::open_curses_terminal(tty, tty);
+        if (!opening.terminal) return "not opened: " + opening.error;
+        pc::Terminal& terminal = *opening.terminal;
+        mark(tty, "@@ready@@");
+        const std::vector<pc::KeyPair> expected = {{0, 0x44}, {'q', 0}, {27, 0x01}};
+        std::vector<pc::KeyPair> keys;
+        bool refused = false;
+        while (keys.size() < expected.size()) {
+            pollfd fd{terminal.input_fd(), POLLIN, 0};
+            if (::poll(&fd, 1, safety_timeout_ms) != 1) break;
+            const pc::TerminalInput input = terminal.read_input();
+            keys.insert(keys.end(), input.keys.begin(), input.keys.end());
+            refused = refused || input.keys_refused;
+        }
+        terminal.restore();
+        std::string findings;
+        if (keys != expected) findings += "keys " + describe(keys) + "; ";
+        if (!refused) findings += "the unknown sequence was not refused; ";
+        return findings;
+    });
+    ASSERT_TRUE(run.in_time);
+    EXPECT_EQ(run.report, "");
+}
+
 struct RefusalCase {
     const char* term;
     const char* error_has;
