@@ -107,6 +107,16 @@ struct TerminalScreen {
     TerminalScreen& operator=(const TerminalScreen&) = delete;
 };
 
+// While the terminal is open Ctrl-C is the TNC's key (it puts every TNC in
+// command mode), sent like any other; on every way out it is the
+// operator's break again.
+struct CtrlCForTheTnc {
+    CtrlCForTheTnc() { pc::set_break_ends_program(false); }
+    ~CtrlCForTheTnc() { pc::set_break_ends_program(true); }
+    CtrlCForTheTnc(const CtrlCForTheTnc&) = delete;
+    CtrlCForTheTnc& operator=(const CtrlCForTheTnc&) = delete;
+};
+
 const KeyAction* action_of(Char scan)
 {
     for (const KeyAction& a : key_actions)
@@ -132,6 +142,7 @@ void TNCTERMINAL()
     // that what it says shows from the start.
     pc::look_for_serial_device(TCOMBASE);
     const TerminalScreen screen;
+    const CtrlCForTheTnc ctrl_c;
     Position receive, transmit;
 
     CATACTIVE();

@@ -6,7 +6,8 @@
 // Typed characters go to the TNC at once, Enter as a lone CR; the function
 // keys and PgUp/PgDn send ready-made command lines, 12 ms between
 // characters and a click after each line, and say what they do in the
-// transmit window.  Home clears the receive window, End leaves.
+// transmit window.  Home clears the receive window, End leaves.  Ctrl-C is
+// the TNC's key here, typed like any other, not the operator's break.
 //
 // The loop takes turns without ever waiting: one received character from
 // the ring, then the keyboard if a key is waiting.  Received characters

@@ -156,6 +156,7 @@ void decode_key(const CursesKey& key, TerminalInput& input)
     }
     if (key.code < 0) return;
     if (key.code == ctrl_c) {
+        input.keys.push_back(ctrl_c_key);
         input.break_requested = true;
         return;
     }

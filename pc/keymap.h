@@ -6,7 +6,8 @@
 // key up in one table of the keys that have a scan code on the PC; other
 // characters become (code, 0), typed non-ASCII characters through the code
 // page 437 lookup, and characters the PC could not have typed are dropped.
-// Ctrl-C is no key at all: it is the operator's break.
+// Ctrl-C is the operator's break, and in its place among the keys the
+// PC's Ctrl-C, for a program that takes it as a key (pc/machine.h).
 //
 // An escape sequence curses did not decode (its terminfo entry does not
 // match the terminal: TERM=vt100 inside tmux) arrives as its characters:

@@ -259,12 +259,15 @@ void Machine::run_due_events()
 
 void Machine::read_terminal()
 {
-    const TerminalInput input = terminal_->read_input();
+    TerminalInput input = terminal_->read_input();
+    if (input.break_requested && break_ends_program_) {
+        std::erase(input.keys, ctrl_c_key);  // the break, no key
+        pending_termination_signal_ = SIGINT;
+    }
     const bool delivering = !typed_ahead_.empty();
     typed_ahead_.insert(typed_ahead_.end(), input.keys.begin(), input.keys.end());
     if (!delivering && !typed_ahead_.empty()) deliver_typed_key();
     if (input.keys_refused) bell();
-    if (input.break_requested) pending_termination_signal_ = SIGINT;
     if (input.hung_up) pending_termination_signal_ = SIGHUP;
 }
 

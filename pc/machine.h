@@ -34,7 +34,10 @@
 // already written, so the two read in the order the program wrote them.
 //
 // The program ends by halt(), which throws Halt; so does the pump when a
-// termination signal or the operator's break arrives.  Whoever runs the
+// termination signal or the operator's break arrives.  The break is Ctrl-C
+// typed at the terminal, unless the program has taken Ctrl-C for a key of
+// its own, as a DOS program could (set_break_ends_program); a SIGINT from
+// outside ends it all the same.  Whoever runs the
 // program catches it, runs the exit procedures and restores the host.
 #pragma once
 
@@ -120,6 +123,10 @@ public:
     // Waits until a key is waiting or an interrupt has been taken, as a
     // halted processor waits; returns whether a key is waiting.
     bool wait_for_key_or_interrupt();
+    // Whether Ctrl-C from the terminal is the operator's break, which ends
+    // the program (the default), or a key (03h) like any other.
+    void set_break_ends_program(bool ends) { break_ends_program_ = ends; }
+    bool break_ends_program() const { return break_ends_program_; }
     // Line input with echo at the console cursor: printable keys are added
     // while there is room, Backspace takes the last one back, Enter ends the
     // line (and moves to the next line).  Returns the length.
@@ -228,6 +235,7 @@ private:
     std::uint64_t interrupts_taken_ = 0;
     std::uint64_t interrupts_passed_ = 0;
     int pending_termination_signal_ = 0;
+    bool break_ends_program_ = true;
     std::int64_t ticks_start_us_ = 0;
     std::int64_t tick_index_ = 0;
     ScreenImage image_;

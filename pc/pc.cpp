@@ -20,6 +20,7 @@ bool key_pressed() { return machine().key_pressed(); }
 std::uint8_t read_key() { return machine().read_key(); }
 bool wait_for_key_or_interrupt() { return machine().wait_for_key_or_interrupt(); }
 std::size_t read_line(char* line, std::size_t max_length) { return machine().read_line(line, max_length); }
+void set_break_ends_program(bool ends) { machine().set_break_ends_program(ends); }
 
 void window(int x1, int y1, int x2, int y2) { machine().console.window(x1, y1, x2, y2); }
 void clear_window() { machine().console.clear_window(); }

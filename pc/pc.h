@@ -33,6 +33,10 @@ std::uint8_t read_key();
 bool wait_for_key_or_interrupt();
 // Line input with echo at the cursor, ended by Enter; returns the length.
 std::size_t read_line(char* line, std::size_t max_length);
+// Ctrl-C, the break key, ends the program; turned off, it is the key 03h
+// like any other until it is turned on again.  A SIGINT from outside ends
+// the program either way.
+void set_break_ends_program(bool ends);
 
 // Console: window and cursor positions are 1-based, relative to the window.
 void window(int x1, int y1, int x2, int y2);

@@ -41,10 +41,13 @@ struct KeyPair {
     bool operator==(const KeyPair&) const = default;
 };
 
+// Ctrl-C as the PC keyboard gives it: a key, or the operator's break.
+inline constexpr KeyPair ctrl_c_key{3, 0x2E};
+
 // What one read of the terminal brought.
 struct TerminalInput {
-    std::vector<KeyPair> keys;
-    bool break_requested = false;  // Ctrl-C typed: the operator's break
+    std::vector<KeyPair> keys;     // in the order typed, Ctrl-C among them
+    bool break_requested = false;  // Ctrl-C typed: the operator's break, where it is one
     bool hung_up = false;          // the terminal went away
     bool keys_refused = false;     // keys came that the terminal would not pass on
 };

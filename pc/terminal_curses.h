@@ -4,8 +4,8 @@
 // Opening: the tty's settings are saved first and left with the crash
 // restorer (pc/host_restore.h) together with the bytes, from terminfo, that
 // undo what endwin would undo (pc/terminfo_strings.h).  Then curses takes
-// the tty over: raw keys (Ctrl-C arrives as a key and becomes the
-// operator's break), no echo, keypad decoding, non-blocking reads, a short
+// the tty over: raw keys (Ctrl-C arrives as a key, the operator's break or
+// the program's key as the machine has it), no echo, keypad decoding, non-blocking reads, a short
 // Escape delay.
 //
 // Drawing: the 80x25 cells sit at the top left of the terminal; the rest

@@ -480,6 +480,34 @@ def case_tnc_terminal_on_simulators(work):
         check("CS" in read_text(os.path.join(work, "tnc.log")), "the TNC did not log the command")
 
 
+def case_ctrl_c_is_the_tncs_key_in_its_terminal(work):
+    """In the TNC terminal Ctrl-C goes to the TNC, which leaves converse
+    mode for command mode (Enter then brings its prompt), and the terminal
+    stays open; at the main menu Ctrl-C ends kova, everything put back."""
+    tnc = Simulator(work, TNCSIM, "tnc", ["--quiet"], state=False)
+    try:
+        with Kova(work, "sim:ft767", tnc.path) as kova:
+            kova.wait_ready()
+            kova.keys("0")
+            kova.wait_for("Terminal Node Controller Screen", "PACKET>")
+            kova.keys("PageUp")
+            wait_until(lambda: "CONV" in read_text(os.path.join(work, "tnc.log")), "the TNC to go into converse mode")
+            prompts = kova.pane.screen().count("PACKET>")
+            kova.keys("Enter")  # in converse mode: no prompt
+            kova.keys("C-c", "Enter")
+            shown = wait_until(lambda: kova.pane.screen() if kova.pane.screen().count("PACKET>") > prompts else None,
+                               "the TNC's prompt after Ctrl-C")
+            check("Terminal Node Controller Screen" in shown, shown)
+            check("\u2665" in shown, "no echo of Ctrl-C in the transmit window:\n" + shown)
+            kova.keys("End")
+            back_at_menu(kova)
+            kova.keys("C-c")
+            kova.finish(status=130)
+            check(kova.pane.modes() == NORMAL_MODES, kova.pane.modes())
+    finally:
+        tnc.stop()
+
+
 def case_function_keys(work):
     """F2 to F9, each checked in the radio and in the header."""
     steps = (

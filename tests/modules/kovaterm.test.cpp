@@ -125,6 +125,25 @@ TEST_F(Terminal, AnAbandonedRadioCheckGivesTheFrameBackToo)
     EXPECT_TRUE(pc.shows(1, 24, "\xC8\xCD\xCD", 4));
 }
 
+TEST_F(Terminal, CtrlCIsTheTncsKeyWhileTheTerminalIsOpenAndTheBreakAgainOnEveryWayOut)
+{
+    std::vector<bool> break_ends_program_as_sent;
+    pc.on_wire_byte = [this, &break_ends_program_as_sent](const test::WireByte& b) {
+        if (b.port == 2 && b.outgoing) break_ends_program_as_sent.push_back(pc.machine().break_ends_program());
+    };
+    pc.press(pc::ctrl_c_key);
+    pc.press(end_key);
+    ASSERT_TRUE(terminal());
+    EXPECT_EQ(pc.sent(2), bytes_of("\x03"));
+    EXPECT_EQ(break_ends_program_as_sent, std::vector<bool>{false});
+    EXPECT_TRUE(pc.machine().break_ends_program()) << "after End";
+
+    pc.radio().faults().silent = true;
+    pc.press_enter();  // for the failure screen
+    EXPECT_THROW(terminal(), OPERATIONABANDONED);
+    EXPECT_TRUE(pc.machine().break_ends_program()) << "after the abandoned check";
+}
+
 struct KeyCase {
     const char* name;
     pc::KeyPair key;

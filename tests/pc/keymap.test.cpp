@@ -177,13 +177,13 @@ TEST(Keymap, OnlyASequenceCutOffAtTheEndIsWorthWaitingFor)
     }
 }
 
-TEST(Keymap, CtrlCIsTheBreakNotAKey)
+TEST(Keymap, CtrlCIsTheBreakAndTheKeyInItsPlace)
 {
     pc::TerminalInput input;
     const pc::CursesKey keys[] = {{'x', false}, {3, false}, {KEY_UP, true}};
     pc::decode_keys(keys, input);
     EXPECT_TRUE(input.break_requested);
-    EXPECT_EQ(input.keys, (std::vector<pc::KeyPair>{{'x', 0}, {0, 0x48}}));
+    EXPECT_EQ(input.keys, (std::vector<pc::KeyPair>{{'x', 0}, {3, 0x2E}, {0, 0x48}}));
 }
 
 }  // namespace

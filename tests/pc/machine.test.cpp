@@ -509,7 +509,8 @@ struct TerminalEndCase {
 const TerminalEndCase terminal_end_cases[] = {
     {"the operator's break", {{}, true, false}, 130, SIGINT},
     {"the terminal hung up", {{}, false, true}, 129, SIGHUP},
-    {"keys, then the break", {{{'a', 0x1E}}, true, false}, 130, SIGINT},
+    {"keys, then the break", {{{'a', 0x1E}, pc::ctrl_c_key}, true, false}, 130, SIGINT},
+    {"the break while the keys were refused", {{}, true, false, true}, 130, SIGINT},
 };
 
 TEST_F(MachineTest, TheTerminalsBreakOrHangUpEndsThePump)
@@ -578,6 +579,32 @@ TEST_F(MachineTest, KeysTheTerminalRefusedRingTheBellAndNeverReachTheProgram)
         EXPECT_FALSE(run.machine->keyboard.key_waiting());
         EXPECT_EQ(run.terminal->bells, sound == pc::SoundMode::bell ? 1 : 0);
     }
+}
+
+TEST_F(MachineTest, WithTheBreakTurnedOffCtrlCIsAKeyInItsPlaceAndTheProgramGoesOn)
+{
+    pc::TerminalInput input;
+    input.keys = {{'a', 0x1E}, pc::ctrl_c_key, {'D', 0x20}};
+    input.break_requested = true;
+    MachineWithInput run(input);
+    ASSERT_TRUE(run.stirred);
+    pc::Machine& machine = *run.machine;
+    machine.set_break_ends_program(false);
+    EXPECT_EQ(machine.read_key(), 'a');
+    EXPECT_EQ(machine.read_key(), 0x03);
+    EXPECT_EQ(machine.read_key(), 'D');
+    machine.delay_ms(100);  // no break pending
+
+    // Typed while the terminal was too small: refused, and no break either.
+    pc::TerminalInput refused;
+    refused.break_requested = true;
+    refused.keys_refused = true;
+    MachineWithInput small(refused);
+    ASSERT_TRUE(small.stirred);
+    small.machine->set_break_ends_program(false);
+    small.machine->delay_ms(100);
+    EXPECT_FALSE(small.machine->keyboard.key_waiting());
+    EXPECT_EQ(small.terminal->bells, 1);
 }
 
 }  // namespace

@@ -514,7 +514,8 @@ TEST(CursesTerminalPty, TypedKeysArriveAsPcPairsAndTheLocaleServesOnlyCharacters
         if (!opening.terminal) return "not opened: " + opening.error;
         pc::Terminal& terminal = *opening.terminal;
         mark(tty, "@@ready@@");
-        const std::vector<pc::KeyPair> expected = {{0, 0x3B}, {0, 0x48}, {0, 0x4F}, {0, 0x47}, {'a', 0}, {0x82, 0}, {13, 0x1C}, {27, 0x01}};
+        const std::vector<pc::KeyPair> expected = {{0, 0x3B}, {0, 0x48}, {0, 0x4F}, {0, 0x47}, {'a', 0}, {0x82, 0}, {13, 0x1C},
+                                                   {3, 0x2E}, {27, 0x01}};
         std::vector<pc::KeyPair> keys;
         bool break_requested = false;
         while (keys.size() < expected.size()) {
