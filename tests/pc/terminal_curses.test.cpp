@@ -501,6 +501,22 @@ TEST(CursesTerminalPty, AHungUpTerminalIsReportedAndNotReadAgain)
     EXPECT_EQ(run.report, "");
 }
 
+// What the terminal brought, read after read, until `count` keys have come
+// (or nothing more does).
+pc::TerminalInput read_keys(pc::Terminal& terminal, std::size_t count)
+{
+    pc::TerminalInput all;
+    while (all.keys.size() < count) {
+        pollfd fd{terminal.input_fd(), POLLIN, 0};
+        if (::poll(&fd, 1, safety_timeout_ms) != 1) break;
+        const pc::TerminalInput input = terminal.read_input();
+        all.keys.insert(all.keys.end(), input.keys.begin(), input.keys.end());
+        all.break_requested = all.break_requested || input.break_requested;
+        all.keys_refused = all.keys_refused || input.keys_refused;
+    }
+    return all;
+}
+
 TEST(CursesTerminalPty, TypedKeysArriveAsPcPairsAndTheLocaleServesOnlyCharacters)
 {
     ChildSetup setup{"xterm-256color", "C.UTF-8"};
@@ -516,21 +532,13 @@ TEST(CursesTerminalPty, TypedKeysArriveAsPcPairsAndTheLocaleServesOnlyCharacters
         mark(tty, "@@ready@@");
         const std::vector<pc::KeyPair> expected = {{0, 0x3B}, {0, 0x48}, {0, 0x4F}, {0, 0x47}, {'a', 0}, {0x82, 0}, {13, 0x1C},
                                                    {3, 0x2E}, {27, 0x01}};
-        std::vector<pc::KeyPair> keys;
-        bool break_requested = false;
-        while (keys.size() < expected.size()) {
-            pollfd fd{terminal.input_fd(), POLLIN, 0};
-            if (::poll(&fd, 1, safety_timeout_ms) != 1) break;
-            const pc::TerminalInput input = terminal.read_input();
-            keys.insert(keys.end(), input.keys.begin(), input.keys.end());
-            break_requested = break_requested || input.break_requested;
-        }
+        const pc::TerminalInput typed = read_keys(terminal, expected.size());
         std::string findings;
         // The locale is taken for characters, never for the form of numbers.
         if (std::strcmp(std::setlocale(LC_NUMERIC, nullptr), "C") != 0) findings += "LC_NUMERIC changed; ";
         if (std::strcmp(std::setlocale(LC_CTYPE, nullptr), "C.UTF-8") != 0) findings += "LC_CTYPE not taken; ";
-        if (keys != expected) findings += "keys " + describe(keys) + "; ";
-        if (!break_requested) findings += "no break; ";
+        if (typed.keys != expected) findings += "keys " + describe(typed.keys) + "; ";
+        if (!typed.break_requested) findings += "no break; ";
         return findings;
     });
     ASSERT_TRUE(run.in_time);
@@ -550,19 +558,11 @@ TEST(CursesTerminalPty, UnderATermThatDoesNotMatchAFunctionKeyIsStillItsKeyAndAn
         pc::Terminal& terminal = *opening.terminal;
         mark(tty, "@@ready@@");
         const std::vector<pc::KeyPair> expected = {{0, 0x44}, {'q', 0}, {27, 0x01}};
-        std::vector<pc::KeyPair> keys;
-        bool refused = false;
-        while (keys.size() < expected.size()) {
-            pollfd fd{terminal.input_fd(), POLLIN, 0};
-            if (::poll(&fd, 1, safety_timeout_ms) != 1) break;
-            const pc::TerminalInput input = terminal.read_input();
-            keys.insert(keys.end(), input.keys.begin(), input.keys.end());
-            refused = refused || input.keys_refused;
-        }
+        const pc::TerminalInput typed = read_keys(terminal, expected.size());
         terminal.restore();
         std::string findings;
-        if (keys != expected) findings += "keys " + describe(keys) + "; ";
-        if (!refused) findings += "the unknown sequence was not refused; ";
+        if (typed.keys != expected) findings += "keys " + describe(typed.keys) + "; ";
+        if (!typed.keys_refused) findings += "the unknown sequence was not refused; ";
         return findings;
     });
     ASSERT_TRUE(run.in_time);
