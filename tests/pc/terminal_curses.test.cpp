@@ -517,56 +517,50 @@ pc::TerminalInput read_keys(pc::Terminal& terminal, std::size_t count)
     return all;
 }
 
-TEST(CursesTerminalPty, TypedKeysArriveAsPcPairsAndTheLocaleServesOnlyCharacters)
-{
-    ChildSetup setup{"xterm-256color", "C.UTF-8"};
-    setup.answer_marker = "@@ready@@";
+struct TypingCase {
+    const char* term;
+    const char* typed;
+    std::vector<pc::KeyPair> expected;
+    bool break_requested, refused;
+};
+
+const TypingCase typing_cases[] = {
     // F1 and Up as xterm sends them in keypad mode, End and Home as tmux
     // sends them, a letter, e acute in UTF-8, Enter, Ctrl-C and a lone Esc
     // last.
-    setup.keys_to_type = "\033OP\033OA\033[4~\033[1~a\xC3\xA9\r\003\033";
-    const PtyRun run = run_in_pty(setup, [](int tty) {
-        pc::CursesTerminalOpening opening = pc::open_curses_terminal(tty, tty);
-        if (!opening.terminal) return "not opened: " + opening.error;
-        pc::Terminal& terminal = *opening.terminal;
-        mark(tty, "@@ready@@");
-        const std::vector<pc::KeyPair> expected = {{0, 0x3B}, {0, 0x48}, {0, 0x4F}, {0, 0x47}, {'a', 0}, {0x82, 0}, {13, 0x1C},
-                                                   {3, 0x2E}, {27, 0x01}};
-        const pc::TerminalInput typed = read_keys(terminal, expected.size());
-        std::string findings;
-        // The locale is taken for characters, never for the form of numbers.
-        if (std::strcmp(std::setlocale(LC_NUMERIC, nullptr), "C") != 0) findings += "LC_NUMERIC changed; ";
-        if (std::strcmp(std::setlocale(LC_CTYPE, nullptr), "C.UTF-8") != 0) findings += "LC_CTYPE not taken; ";
-        if (typed.keys != expected) findings += "keys " + describe(typed.keys) + "; ";
-        if (!typed.break_requested) findings += "no break; ";
-        return findings;
-    });
-    ASSERT_TRUE(run.in_time);
-    EXPECT_EQ(run.report, "");
-}
+    {"xterm-256color", "\033OP\033OA\033[4~\033[1~a\xC3\xA9\r\003\033",
+     {{0, 0x3B}, {0, 0x48}, {0, 0x4F}, {0, 0x47}, {'a', 0}, {0x82, 0}, {13, 0x1C}, {3, 0x2E}, {27, 0x01}}, true, false},
+    // TERM=vt100 inside tmux: F10 as xterm sends it, which vt100's entry
+    // does not know, and Ctrl-Up, which nothing knows.
+    {"vt100", "\033[21~\033[1;5Aq\033", {{0, 0x44}, {'q', 0}, {27, 0x01}}, false, true},
+};
 
-TEST(CursesTerminalPty, UnderATermThatDoesNotMatchAFunctionKeyIsStillItsKeyAndAnUnknownOneTypesNothing)
+TEST(CursesTerminalPty, TypedKeysArriveAsPcPairsWhateverTermKnowsAndTheLocaleServesOnlyCharacters)
 {
-    // TERM=vt100 inside tmux: F10 comes as xterm sends it, which vt100's
-    // entry does not know, and so does Ctrl-Up.
-    ChildSetup setup{"vt100", "C.UTF-8"};
-    setup.answer_marker = "@@ready@@";
-    setup.keys_to_type = "\033[21~\033[1;5Aq\033";
-    const PtyRun run = run_in_pty(setup, [](int tty) {
-        pc::CursesTerminalOpening opening = pc::open_curses_terminal(tty, tty);
-        if (!opening.terminal) return "not opened: " + opening.error;
-        pc::Terminal& terminal = *opening.terminal;
-        mark(tty, "@@ready@@");
-        const std::vector<pc::KeyPair> expected = {{0, 0x44}, {'q', 0}, {27, 0x01}};
-        const pc::TerminalInput typed = read_keys(terminal, expected.size());
-        terminal.restore();
-        std::string findings;
-        if (typed.keys != expected) findings += "keys " + describe(typed.keys) + "; ";
-        if (!typed.keys_refused) findings += "the unknown sequence was not refused; ";
-        return findings;
-    });
-    ASSERT_TRUE(run.in_time);
-    EXPECT_EQ(run.report, "");
+    for (const TypingCase& c : typing_cases) {
+        SCOPED_TRACE(testing::Message() << "TERM=" << c.term);
+        ChildSetup setup{c.term, "C.UTF-8"};
+        setup.answer_marker = "@@ready@@";
+        setup.keys_to_type = c.typed;
+        const PtyRun run = run_in_pty(setup, [&c](int tty) {
+            pc::CursesTerminalOpening opening = pc::open_curses_terminal(tty, tty);
+            if (!opening.terminal) return "not opened: " + opening.error;
+            pc::Terminal& terminal = *opening.terminal;
+            mark(tty, "@@ready@@");
+            const pc::TerminalInput typed = read_keys(terminal, c.expected.size());
+            terminal.restore();
+            std::string findings;
+            // The locale is taken for characters, never for the form of numbers.
+            if (std::strcmp(std::setlocale(LC_NUMERIC, nullptr), "C") != 0) findings += "LC_NUMERIC changed; ";
+            if (std::strcmp(std::setlocale(LC_CTYPE, nullptr), "C.UTF-8") != 0) findings += "LC_CTYPE not taken; ";
+            if (typed.keys != c.expected) findings += "keys " + describe(typed.keys) + "; ";
+            if (typed.break_requested != c.break_requested) findings += "the break was wrong; ";
+            if (typed.keys_refused != c.refused) findings += "the refusal was wrong; ";
+            return findings;
+        });
+        ASSERT_TRUE(run.in_time);
+        EXPECT_EQ(run.report, "");
+    }
 }
 
 struct RefusalCase {
