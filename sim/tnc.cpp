@@ -180,9 +180,10 @@ std::vector<TimedByte> Tnc::hear(std::uint8_t byte, std::int64_t time_us)
     const std::int64_t answer_us = time_us + tnc_turnaround_us;
     switch (byte) {
     case ctrl_c:
+        // Command mode, said with its prompt, as a TNC answers the break.
         state_.converse = false;
         command_line_.clear();
-        return {};
+        return send("\r\n" + prompt(), answer_us);
     case carriage_return: {
         if (state_.converse) {
             command_line_.clear();

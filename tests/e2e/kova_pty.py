@@ -482,7 +482,7 @@ def case_tnc_terminal_on_simulators(work):
 
 def case_ctrl_c_is_the_tncs_key_in_its_terminal(work):
     """In the TNC terminal Ctrl-C goes to the TNC, which leaves converse
-    mode for command mode (Enter then brings its prompt), and the terminal
+    mode for command mode and says so with its prompt, and the terminal
     stays open; at the main menu Ctrl-C ends kova, everything put back."""
     tnc = Simulator(work, TNCSIM, "tnc", ["--quiet"], state=False)
     try:
@@ -494,7 +494,7 @@ def case_ctrl_c_is_the_tncs_key_in_its_terminal(work):
             wait_until(lambda: "CONV" in read_text(os.path.join(work, "tnc.log")), "the TNC to go into converse mode")
             prompts = kova.pane.screen().count("PACKET>")
             kova.keys("Enter")  # in converse mode: no prompt
-            kova.keys("C-c", "Enter")
+            kova.keys("C-c")
             shown = wait_until(lambda: kova.pane.screen() if kova.pane.screen().count("PACKET>") > prompts else None,
                                "the TNC's prompt after Ctrl-C")
             check("Terminal Node Controller Screen" in shown, shown)

@@ -169,7 +169,7 @@ TEST(Tnc, ConverseEchoesLinesOfAnyLengthAndCtrlCGoesBackToCommandMode)
     t.type("CONV\r");
     EXPECT_EQ(t.type("hello there\r"), "hello there\r\n");
     EXPECT_EQ(t.type(long_line + "\r"), long_line + "\r\n") << "a paste in converse is echoed whole";
-    EXPECT_EQ(t.type("\x03"), "") << "Ctrl-C alone says nothing";
+    EXPECT_EQ(t.type("\x03"), "\r\nPACKET>") << "Ctrl-C answers with the command prompt";
     EXPECT_FALSE(t.tnc.state().converse);
     EXPECT_EQ(t.type("\r"), "\r\nPACKET>");
 }
