@@ -91,6 +91,11 @@ Machine& Machine::current()
     return *current_machine;
 }
 
+Machine* Machine::running()
+{
+    return current_machine;
+}
+
 // ---------------------------------------------------------------- waiting
 
 void Machine::delay_ms(int ms)
@@ -405,6 +410,14 @@ void Machine::release_devices()
         if (uart) uart->backend().release();
     if (net) net->close_all();
     if (terminal_) terminal_->restore();
+}
+
+void Machine::note_unreadable_file(std::string_view name, std::string_view reason)
+{
+    const std::string prefix = "cannot read " + std::string(name) + ":";
+    for (const std::string& noted : unreadable_files_)
+        if (noted.starts_with(prefix)) return;
+    unreadable_files_.push_back(prefix + " " + std::string(reason) + ".");
 }
 
 std::vector<std::string> Machine::device_problems() const

@@ -109,6 +109,8 @@ public:
     // The machine the system's code runs on: the one constructed last and
     // not yet destroyed.
     static Machine& current();
+    // The same, or none: a tool may read files without a machine.
+    static Machine* running();
 
     // --- Time and waiting
     Clock& clock() { return *clock_; }
@@ -165,6 +167,11 @@ public:
     // --- Ending: the runner calls these after the program has ended.
     void release_devices();
     std::vector<std::string> device_problems() const;
+
+    // --- Files the program could not read (pc/text_file.h), each once with
+    // the first reason: "cannot read Y767MCH.DAT: it is a directory."
+    void note_unreadable_file(std::string_view name, std::string_view reason);
+    const std::vector<std::string>& unreadable_files() const { return unreadable_files_; }
 
     // --- For tests: called whenever the program is about to wait for a key
     // and none is waiting (a key read, or a key test in an idle loop).  It
@@ -252,6 +259,7 @@ private:
     // ring), as it is after the full wait.
     static constexpr std::int64_t quiet_after_reply_us = 5'000;
     std::deque<KeyPair> typed_ahead_;
+    std::vector<std::string> unreadable_files_;
     Machine* previous_ = nullptr;
 };
 
