@@ -1,6 +1,11 @@
 #include "pc/serial_trace.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -18,6 +23,13 @@ std::string printable(std::string_view text)
     return shown;
 }
 
+// Why a write failed, in words: a FIFO's reader that falls behind leaves
+// the (non-blocking) write nowhere to go.
+std::string write_failure(int error)
+{
+    return error == EAGAIN ? "its reader does not keep up" : std::strerror(error);
+}
+
 }  // namespace
 
 std::string trace_time(std::int64_t wall_time_us)
@@ -32,10 +44,14 @@ std::string trace_time(std::int64_t wall_time_us)
 }
 
 SerialTrace::SerialTrace(const std::string& path, std::string_view heading, std::int64_t wall_time_us)
-    : file_(std::fopen(path.c_str(), "a")), path_(path)
+    : fd_(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666)), path_(path)
 {
-    if (!file_) {
-        problem_ = "KOVA_TRACE: cannot write " + path + ": " + std::strerror(errno) + "; nothing was traced.";
+    if (fd_ < 0) {
+        const int error = errno;
+        struct stat status {};
+        const bool fifo = ::stat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
+        const std::string why = error == ENXIO && fifo ? "it is a FIFO that nothing reads" : std::strerror(error);
+        problem_ = "KOVA_TRACE: cannot write " + path + ": " + why + "; nothing was traced.";
         return;
     }
     write("# " + trace_time(wall_time_us) + "  " + printable(heading) + "\n" + captions);
@@ -43,7 +59,7 @@ SerialTrace::SerialTrace(const std::string& path, std::string_view heading, std:
 
 SerialTrace::~SerialTrace()
 {
-    if (file_) std::fclose(file_);
+    if (fd_ >= 0) ::close(fd_);
 }
 
 void SerialTrace::record(std::int64_t wall_time_us, const char* port, bool outgoing, std::uint8_t byte)
@@ -61,17 +77,30 @@ void SerialTrace::record_event(std::int64_t wall_time_us, const char* port, std:
 
 void SerialTrace::write_line(std::int64_t wall_time_us, const std::string& rest)
 {
-    if (file_) write(trace_time(wall_time_us) + "  " + rest + "\n");
+    if (fd_ >= 0) write(trace_time(wall_time_us) + "  " + rest + "\n");
 }
 
 void SerialTrace::write(const std::string& text)
 {
     // Each line is handed on at once, so the trace is whole up to the moment
     // the program ends, whatever way; a failed write ends the trace.
-    if (std::fputs(text.c_str(), file_) >= 0 && std::fflush(file_) == 0) return;
-    problem_ = "KOVA_TRACE: cannot write " + path_ + ": " + std::strerror(errno) + "; the trace stops there.";
-    std::fclose(file_);
-    file_ = nullptr;
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            stop(n < 0 ? errno : EIO);
+            return;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void SerialTrace::stop(int error)
+{
+    problem_ = "KOVA_TRACE: cannot write " + path_ + ": " + write_failure(error) + "; the trace stops there.";
+    ::close(fd_);
+    fd_ = -1;
 }
 
 }  // namespace pc

@@ -14,11 +14,12 @@
 // A device's events ("---") are its opening, its refusal (with the reason)
 // and its going away.  A file that cannot be opened, or a write that fails
 // (a full disk), ends the trace there; problem() says so, for the operator
-// after the run.
+// after the run.  Neither the open nor a write ever waits: a FIFO that
+// nothing reads is a file that cannot be written, and one whose reader
+// falls behind ends the trace as a full disk does.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -41,8 +42,9 @@ public:
 private:
     void write_line(std::int64_t wall_time_us, const std::string& rest);
     void write(const std::string& text);
+    void stop(int error);
 
-    std::FILE* file_;
+    int fd_ = -1;
     std::string path_;
     std::string problem_;
 };

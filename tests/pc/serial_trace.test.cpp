@@ -3,7 +3,9 @@
 // appended run after run; a trace that cannot be written is reported.
 #include "pc/serial_trace.h"
 
+#include <fcntl.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -123,6 +125,31 @@ TEST(SerialTrace, ATraceThatCannotBeWrittenIsReportedAfterTheRun)
         EXPECT_NE(problems[0].find(c.path), std::string::npos) << problems[0];
         EXPECT_NE(problems[0].find(c.says), std::string::npos) << problems[0];
     }
+}
+
+// A FIFO as the trace: never waited for.  With nothing reading it, it is a
+// file that cannot be written; with a reader that does not read, the trace
+// stops when the pipe is full instead of holding the program up.
+TEST(SerialTrace, AFifoIsNeverWaitedFor)
+{
+    const std::string path = (std::filesystem::temp_directory_path() / ("kova-trace-fifo-" + std::to_string(::getpid()))).string();
+    std::filesystem::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    for (const bool reader : {false, true}) {
+        SCOPED_TRACE(reader ? "a reader that does not read" : "no reader");
+        const int reader_fd = reader ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        pc::MachineSetup setup;
+        setup.trace_path = path;
+        pc::Machine m(std::move(setup));
+        for (int i = 0; i < 5000; ++i) m.ports.out(0x3F8, 0x41);  // far more than a pipe holds
+        const std::vector<std::string> problems = m.device_problems();
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0], "KOVA_TRACE: cannot write " + path +
+                                   (reader ? ": its reader does not keep up; the trace stops there."
+                                           : ": it is a FIFO that nothing reads; nothing was traced."));
+        if (reader_fd >= 0) ::close(reader_fd);
+    }
+    std::filesystem::remove(path);
 }
 
 }  // namespace
