@@ -87,6 +87,12 @@ int run_program(int argc, char** argv, void (*entry)(), const ProgramTraits& tra
         return 0;
     }
 
+    // First of all, before any host path is opened or the terminal taken:
+    // from here on every moment answers Ctrl-C, SIGTERM and a hang-up, and
+    // every way out restores what was taken.
+    termination_signals::install();
+    host::install_crash_handlers();
+
     std::string error;
     auto settings = read_host_settings(error);
     if (!settings) {
@@ -122,9 +128,6 @@ int run_program(int argc, char** argv, void (*entry)(), const ProgramTraits& tra
         setup.standard_error = [](std::string_view line) { write_text(stderr, line); };
     }
 
-    // Before the terminal is taken over: from then on every way out restores it.
-    termination_signals::install();
-    host::install_crash_handlers();
     if (traits.full_screen) {
         auto opening = open_curses_terminal();
         if (!opening.terminal) {

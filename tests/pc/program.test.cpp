@@ -8,7 +8,8 @@
 // runner, with COM1 on a pseudo-terminal the test holds.
 //
 // After the run, the runner names a port whose setting could not answer
-// what the program set it up for; the trace's header tells the run.
+// what the program set it up for; the trace's header tells the run.  A
+// trace that is a FIFO nothing reads holds nothing up.
 #include "pc/program.h"
 
 #include <fcntl.h>
@@ -223,6 +224,45 @@ TEST(Runner, NamesAPortWhoseSettingCouldNotAnswerAndTheTraceHeaderTellsTheRun)
     EXPECT_EQ(header.rfind("# ", 0), 0u) << header;
     EXPECT_NE(header.find("  kova /2  KOVA_COM1=none KOVA_COM2=sim:tnc KOVA_TRACE=" + trace + " KOVA_SOUND=off KOVA_VIDEO=colour"),
               std::string::npos) << header;
+    std::filesystem::remove_all(work);
+}
+
+void program_that_sends_a_byte()
+{
+    pc::Machine::current().ports.out(pc::Machine::com1_base, 'A');
+}
+
+TEST(Runner, ATraceFifoThatNothingReadsHoldsNothingUpAndIsReported)
+{
+    const std::filesystem::path work = std::filesystem::temp_directory_path() / ("kova-runner-fifo-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(work);
+    const std::string fifo = (work / "trace").string(), errors = (work / "errors").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setenv("KOVA_COM1", "none", 1);
+        ::setenv("KOVA_COM2", "none", 1);
+        ::setenv("KOVA_TRACE", fifo.c_str(), 1);
+        const int errors_fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(errors_fd, STDERR_FILENO);
+        char name[] = "tamber";
+        char* argv[] = {name, nullptr};
+        ::_exit(pc::run_program(1, argv, program_that_sends_a_byte, {.name = "tamber", .full_screen = false}));
+    }
+    int status = 0;
+    pid_t ended = 0;
+    for (int waited_ms = 0; ended == 0 && waited_ms < 10'000; waited_ms += 10) {
+        ended = ::waitpid(child, &status, WNOHANG);
+        if (ended == 0) ::usleep(10'000);
+    }
+    if (ended == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        FAIL() << "the program hung on its trace";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << std::hex << status;
+    EXPECT_EQ(file_text(errors), "tamber: KOVA_TRACE: cannot write " + fifo + ": it is a FIFO that nothing reads; nothing was traced.\n");
     std::filesystem::remove_all(work);
 }
 
