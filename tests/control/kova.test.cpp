@@ -3,6 +3,7 @@
 #include "control/kova.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -189,14 +190,21 @@ TEST_F(Program, TestModeLeavesTheRadioPortsDeviceAlone)
 
 TEST_F(Program, TestModeWithoutTheFileSaysSoAndRunsOnEmpty)
 {
-    test::InDirectory dir;
-    TEST = true;
-    test::HeadlessPc pc;
-    pc.press_enter();
-    STARTUP();
-    ASSERT_FALSE(pc.screens_at_key_waits().empty());
-    EXPECT_EQ(test::HeadlessPc::text_of(pc.screens_at_key_waits()[0], 41 - 13, 12, 26), "  Cannot find UPDATE.DUM  ");
-    EXPECT_EQ(UPDATE.length(), 0);
+    // A FIFO of that name is no file either, and is not waited on.
+    for (const bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "no file");
+        test::InDirectory dir;
+        if (fifo) {
+            ASSERT_EQ(::mkfifo("UPDATE.DUM", 0600), 0);
+        }
+        TEST = true;
+        test::HeadlessPc pc;
+        pc.press_enter();
+        STARTUP();
+        ASSERT_FALSE(pc.screens_at_key_waits().empty());
+        EXPECT_EQ(test::HeadlessPc::text_of(pc.screens_at_key_waits()[0], 41 - 13, 12, 26), "  Cannot find UPDATE.DUM  ");
+        EXPECT_EQ(UPDATE.length(), 0);
+    }
 }
 
 }  // namespace

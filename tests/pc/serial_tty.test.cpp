@@ -12,6 +12,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -502,6 +503,20 @@ TEST_F(SerialTtyTest, ADeviceThatCannotBeOpenedIsNamedWithTheSettingToChange)
         EXPECT_NE(problem.find(c.says), std::string::npos) << problem;
         tty.release();
     }
+}
+
+// A FIFO named as the port is opened without waiting for its other end,
+// and refused as no serial device.
+TEST_F(SerialTtyTest, AFifoIsNotWaitedForAndIsNoSerialDevice)
+{
+    const std::string fifo = (std::filesystem::temp_directory_path() / ("kova-port-fifo-" + std::to_string(::getpid()))).string();
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    pc::SerialTty tty(fifo, "COM1", "KOVA_COM1");
+    tty.activate();
+    EXPECT_EQ(tty.poll_fd(), -1);
+    EXPECT_NE(tty.problem().find(fifo + " is not a serial device"), std::string::npos) << tty.problem();
+    std::filesystem::remove(fifo);
 }
 
 TEST_F(SerialTtyTest, ADeviceThatGoesAwayMakesThePortSilent)
