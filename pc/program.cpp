@@ -162,6 +162,9 @@ int run_program(int argc, char** argv, void (*entry)(), const ProgramTraits& tra
 
     for (const std::string& line : held_diagnostics) write_text(stderr, line);
     std::vector<std::string> problems = machine.device_problems();
+    // A full-screen program's screens said only that a file was not found,
+    // and are gone now; a line-output program names them as it goes.
+    if (traits.full_screen) problems.insert(problems.end(), machine.unreadable_files().begin(), machine.unreadable_files().end());
     for (std::size_t i = 0; i < machine.com.size(); ++i) {
         const std::string port = "COM" + std::to_string(i + 1);
         if (const Uart8250& uart = *machine.com[i]; uart.activated())

@@ -7,10 +7,15 @@
 // procedures once, puts the terminal and the serial devices back as they
 // were, and only then says on stderr what went wrong with a device, and
 // which port's setting could not answer what the program set the port up
-// for (pc/serial_peers.h).  A termination signal (any of
+// for (pc/serial_peers.h), and for a full-screen program each file it
+// could not read and why.  A termination signal (any of
 // pc/termination_signals.h, also one that came while the exit procedures
 // ran or after the last wait) is raised again at the very end, so the exit
 // status tells it; a crash is handled by pc::host.
+//
+// The orderly signal handling is set up before anything is read, opened or
+// taken, and nothing on the way waits, so every moment of the start answers
+// a termination signal.
 //
 // --help or --version as the only argument is answered first of all, on the
 // standard output, with nothing read, taken or opened; any other arguments,

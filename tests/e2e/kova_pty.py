@@ -396,8 +396,9 @@ def case_repeater_split(work):
 
 
 def case_memory_datafile_load(work):
-    """Key 7: a file that is not there changes nothing; the 2 m repeater file
-    fills all ten memories and leaves the radio in memory operation."""
+    """Key 7: a file that is not there changes nothing and is named on
+    leaving; the 2 m repeater file fills all ten memories and leaves the
+    radio in memory operation."""
     with on_radio(work, data_files=["Y7672MR.MEM"]) as (kova, radio):
         mark = radio.mark()
         kova.keys("7")
@@ -420,7 +421,8 @@ def case_memory_datafile_load(work):
         check(state["OPERATING"] == "MEM", state)
         kova.keys("Enter")
         back_at_menu(kova, "Active: MEMORY")
-        kova.end()
+        kova.keys("F10")
+        kova.finish(errors="kova: cannot read Y76710M.MEM: there is no such file in %s.\n" % os.path.realpath(work))
 
 
 def case_vfo_database_send(work):

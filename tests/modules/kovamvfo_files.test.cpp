@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -274,6 +277,47 @@ TEST_F(FileMenus, AMissingFileIsSaidInBlinkingRedAndNothingIsSent)
     }
     // The VFO database's way out puts the frame's lower edge back.
     EXPECT_TRUE(pc.shows(1, 24, "\xC8" + std::string(78, '\xCD') + "\xBC", rule));
+}
+
+// What has a datafile's name but cannot be read is said on the screen as a
+// file that is not there, and the machine keeps why, for the user after
+// the run.  The open does not wait for a FIFO's writer.
+TEST_F(FileMenus, WhatCannotBeReadIsSaidAsMissingAndKeptWithItsReason)
+{
+    struct Kind {
+        const char* what;
+        std::function<void(const char*)> make;
+        const char* reason;
+    };
+    const Kind kinds[] = {
+        {"a directory", [](const char* name) { std::filesystem::create_directory(name); }, "it is a directory"},
+        {"a FIFO", [](const char* name) { ::mkfifo(name, 0600); }, "it is a FIFO (a named pipe), not a file"},
+        {"a symbolic link loop", [](const char* name) { std::filesystem::create_symlink(name, name); }, "it is a symbolic link loop"},
+    };
+    struct Menu {
+        std::function<void()> run;
+        const char* files[3];  // keys A, B and C's
+        const char* what;
+    };
+    const Menu menus[] = {
+        {CHOOSEMEMFILE, {"Y76710M.MEM", "Y7672MR.MEM", "Y7676MR.MEM"}, "Cannot find FT-767 memory channel data file."},
+        {CHOOSEVFOFILE, {"Y7672MR.DAT", "Y767BEA.DAT", "Y767MCH.DAT"}, "Cannot find FT-767 VFO database file."},
+    };
+    std::vector<std::string> expected;
+    for (std::size_t k = 0; k < std::size(kinds); ++k) {
+        for (const Menu& menu : menus) {
+            const char* file = menu.files[k];
+            SCOPED_TRACE(std::string(kinds[k].what) + " as " + file);
+            kinds[k].make(file);
+            pc.type(std::string(1, static_cast<char>('a' + k)));
+            pc.press_enter();
+            ASSERT_TRUE(run(menu.run));
+            EXPECT_TRUE(pc.shows(21, 11, menu.what, blinking_red));
+            EXPECT_TRUE(pc.sent().empty());
+            expected.push_back("cannot read " + std::string(file) + ": " + kinds[k].reason + ".");
+        }
+    }
+    EXPECT_EQ(pc.machine().unreadable_files(), expected);
 }
 
 // ------------------------------------------------------------------ memory datafiles
