@@ -15,9 +15,11 @@ constexpr const char* usage =
     "  --help      show this text\n"
     "  --version   show the program's version\n"
     "\n"
-    "Exit status: 0 every record loaded; 1 some records refused, the rest loaded;\n"
-    "2 a code that cannot be part of a file name, or a host setting that cannot\n"
-    "be used; 3 no such datafile; 4 a bad echo, or none, from the radio.\n";
+    "Exit status: 0 every record loaded; 1 some records refused, the rest loaded,\n"
+    "or no record in the file; 2 a code that cannot be part of a file name, or a\n"
+    "host setting that cannot be used (a radio port's device among them); 3 no\n"
+    "such datafile, or one that cannot be read; 4 a bad echo, or none, from the\n"
+    "radio.\n";
 
 }  // namespace
 

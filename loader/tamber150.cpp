@@ -11,7 +11,8 @@
 //         a blank) refuses the code before a port is touched.
 //   /2    exactly: the radio is on port 2; anything else or nothing: port 1.
 //
-// The course: the start line; the code checked; the radio port opened; CAT
+// The course: the start line; the code checked; the radio port opened (a
+// device that cannot be taken ends the run there); CAT
 // on; the datafile opened and "DataFile:"
 // and its name printed; VFO A selected; the nine header lines skipped; then
 // for memory channel 0 to 9 the next line: one of 26 characters or fewer
@@ -26,19 +27,23 @@
 // ends that record: its frequency and mode never reach the channel selected
 // before, and no channel is stored with half a record.
 //
-// stdout carries the console lines; stderr says for each record not loaded
-// why, and at the end what went wrong with the radio.  Each diagnostic line
+// stdout carries the console lines; stderr says why a datafile could not be
+// read, for each record not loaded why, and at the end whether the file held
+// no record at all and what went wrong with the radio.  Each diagnostic line
 // is written where the console's line is empty, so on a terminal the two
 // never run into each other.  The band check's own alarm writes into video
 // memory, which a line-output program does not show; its pause is kept.
 //
 // Exit status, the first that applies:
-//   2  the code cannot be part of a file name: nothing was sent
-//   3  the datafile was not found (CAT on and off were still sent)
+//   2  the code cannot be part of a file name, or the radio port's device
+//      cannot be taken (the runner says why): nothing was sent
+//   3  the datafile was not found or cannot be read (CAT on and off were
+//      still sent)
 //   4  the radio echoed some command wrongly or not at all: records may not
 //      be loaded, and the radio may be left under CAT control
 //   1  every command went through, but records of the file were refused
-//      (a frequency outside the bands or not a number, an unknown mode)
+//      (a frequency outside the bands or not a number, an unknown mode), or
+//      the file held no record at all
 //   0  every record of the file was loaded
 #include "loader/tamber150.h"
 
@@ -110,10 +115,21 @@ void record_not_loaded(Integer RECNO, PString<255> why)
     diagnose(PString<255>("tamber: memory ") + number_text(RECNO) + ": " + why + "; not loaded.");
 }
 
+// Whether the control program's radio, with the 430 MHz band module, takes
+// a frequency that this loader's band check refuses.
+bool needs_module_70b(Real FREQTUNE)
+{
+    BANDSETTINGS with_module = BUILTINBANDS();
+    with_module.MODULE70B = true;
+    return !MODULE70B && WITHINBANDS(FREQTUNE, with_module);
+}
+
 // Why the record cannot be loaded, or nothing when it can.
 PString<255> refusal(const MEMRECORD& RECORD, Real FREQTUNE, bool MODEOK)
 {
     if (FREQERRORFLAG && FREQTUNE == 0) return "\"" + RECORD.FREQSTRING + "\" is not a frequency in 10 Hz units";
+    if (FREQERRORFLAG && needs_module_70b(FREQTUNE))
+        return number_text(FREQTUNE, 5) + " MHz needs the 430 MHz band module, which this loader is built without (MODULE70B)";
     if (FREQERRORFLAG) return number_text(FREQTUNE, 5) + " MHz is outside this radio's bands";
     if (!MODEOK) return "mode letter \"" + PString<1>::of(RECORD.MODE) + "\" is not one of L U C A F K";
     return {};
@@ -152,7 +168,10 @@ void LOADMEMORIES(PString<255> CMDLINESTR, LOADTALLY& TALLY)
     if (!Y767MEMDATAFILE.open(FNSTRING.view())) {
         pc::write_line("Cannot find memory data file.");
         pc::write_line("Memory channels will NOT be loaded.");
-        diagnose("tamber: cannot find " + FNSTRING + " in this directory (usage: tamber CODE [/2])");
+        if (Y767MEMDATAFILE.missing())
+            diagnose("tamber: cannot find " + FNSTRING + " in this directory (usage: tamber CODE [/2])");
+        else
+            diagnose("tamber: cannot read " + FNSTRING + ": " + PString<255>(Y767MEMDATAFILE.refusal()));
         pc::delay_ms(not_found_pause_ms);
         return;
     }
@@ -165,6 +184,7 @@ void LOADMEMORIES(PString<255> CMDLINESTR, LOADTALLY& TALLY)
     for (Integer RECNO = 0; RECNO < memory_channels; ++RECNO) {
         READDATALINE(Y767MEMDATAFILE);
         if (Y767MEMFILEPARAMS.length() <= LONGESTNONRECORD) continue;
+        ++TALLY.RECORDS;
         const MEMRECORD RECORD = CUTMEMRECORD(Y767MEMFILEPARAMS);
         const Real FREQTUNE = FIELDFREQ(RECORD.FREQSTRING);
         CHECKFREQ(FREQTUNE);
@@ -200,7 +220,7 @@ int EXITSTATUS(const LOADTALLY& TALLY)
 {
     if (!TALLY.FILEFOUND) return NOFILE;
     if (TALLY.BADECHOES > 0) return RADIOFAILED;
-    if (TALLY.REFUSED > 0) return SOMEREFUSED;
+    if (TALLY.REFUSED > 0 || TALLY.RECORDS == 0) return SOMEREFUSED;
     return ALLLOADED;
 }
 
@@ -218,6 +238,9 @@ void TAMBER()
 
     ZEROVARIABLES();
     SETUPFT767();
+    // The radio was never reached: a host setting to change, not a radio to
+    // look at (the runner names the device and why).
+    if (pc::port_device_refused(static_cast<std::uint16_t>(RCOMBASE))) pc::halt(PORTREFUSED);
     LOADTALLY TALLY;
     send(CATON, 86, TALLY);
     LOADMEMORIES(CMDLINESTR, TALLY);
@@ -227,6 +250,9 @@ void TAMBER()
     pc::write_char(10);
     pc::write_line();
 
+    if (TALLY.FILEFOUND && TALLY.RECORDS == 0)
+        diagnose("tamber: " + FNSTRING + " holds no record (a line longer than " + number_text(LONGESTNONRECORD) +
+                 " characters after the nine header lines); nothing was loaded.");
     if (TALLY.GOODECHOES == 0)
         diagnose("tamber: no good echo from the radio on " + port_name() + "; is it connected and switched on?");
     else if (TALLY.BADECHOES > 0)

@@ -6,13 +6,15 @@
 // What became of a run, for the exit status.
 struct LOADTALLY {
     bool FILEFOUND = false;
+    Integer RECORDS = 0;     // lines that hold a record, loaded or refused
     Integer REFUSED = 0;     // records refused: their frequency or mode letter
     Integer GOODECHOES = 0;  // commands the radio echoed right
     Integer BADECHOES = 0;   // commands it echoed wrongly or not at all
 };
 
-// The exit statuses (see loader/tamber150.cpp).
-constexpr int ALLLOADED = 0, SOMEREFUSED = 1, BADCODE = 2, NOFILE = 3, RADIOFAILED = 4;
+// The exit statuses (see loader/tamber150.cpp).  A code that cannot name a
+// file and a radio port whose device cannot be taken share status 2.
+constexpr int ALLLOADED = 0, SOMEREFUSED = 1, BADCODE = 2, PORTREFUSED = 2, NOFILE = 3, RADIOFAILED = 4;
 
 // The program: start line, port, CAT on, the load, CAT off, end line; ends
 // the process with its exit status.

@@ -44,6 +44,11 @@ void poke_word(std::uint16_t segment, std::uint16_t offset, std::uint16_t word) 
 
 std::uint8_t port_in(std::uint16_t port) { return machine().ports.in(port); }
 void port_out(std::uint16_t port, std::uint8_t value) { machine().ports.out(port, value); }
+bool port_device_refused(std::uint16_t base)
+{
+    const int port = base == Machine::com1_base ? 0 : base == Machine::com2_base ? 1 : -1;
+    return port >= 0 && !machine().com[static_cast<std::size_t>(port)]->backend().problem().empty();
+}
 InterruptHandler get_vector(int number) { return machine().vectors.get(number); }
 void set_vector(int number, InterruptHandler handler) { machine().vectors.set(number, handler); }
 void enable_interrupts() { machine().enable_interrupts(); }

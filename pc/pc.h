@@ -68,6 +68,11 @@ void poke_word(std::uint16_t segment, std::uint16_t offset, std::uint16_t word);
 // I/O ports and interrupts
 std::uint8_t port_in(std::uint16_t port);
 void port_out(std::uint16_t port, std::uint8_t value);
+// Whether the host device behind the serial controller at `base` could not
+// be taken when the program set the port up (not there, refused, held by
+// another program): the port then acts as one with nothing attached, and
+// the user is told why after the run.  A port mapped to nothing is not refused.
+bool port_device_refused(std::uint16_t base);
 InterruptHandler get_vector(int number);
 void set_vector(int number, InterruptHandler handler);
 void enable_interrupts();

@@ -9,6 +9,7 @@ the simulator's state file (what the radio's memories hold afterwards).
 Each wait has a generous limit that only keeps a broken program from hanging
 the suite; nothing here measures time.
 """
+import fcntl
 import os
 import shutil
 import subprocess
@@ -28,11 +29,13 @@ def write_datafile(work, name, records):
         f.write("".join(line + "\r\n" for line in HEADER + records).encode("ascii"))
 
 
-def start_tamber(work, arguments, com1):
-    """Starts tamber from a shell script in WORK."""
+def start_tamber(work, arguments, com1, **settings):
+    """Starts tamber from a shell script in WORK; SETTINGS add to or replace
+    the host settings."""
     script = 'cd "%s" && exec "%s" %s' % (work, TAMBER, arguments)
     env = dict(os.environ, KOVA_COM1=com1, KOVA_COM2="none", KOVA_SOUND="off",
                KOVA_TRACE=os.path.join(work, "trace"))
+    env.update(settings)
     return subprocess.Popen(["sh", "-c", script], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
 
@@ -46,8 +49,8 @@ def tamber_ended(tamber):
     return tamber.returncode, out.decode("utf-8"), err.decode("utf-8")
 
 
-def run_tamber(work, arguments, com1):
-    return tamber_ended(start_tamber(work, arguments, com1))
+def run_tamber(work, arguments, com1, **settings):
+    return tamber_ended(start_tamber(work, arguments, com1, **settings))
 
 
 def case_loads_memories_from_a_datafile(work):
@@ -95,15 +98,51 @@ def case_bad_code_fails_before_any_traffic(work):
 
 
 def case_missing_device_is_explained(work):
+    """A radio port whose device is not there is a host setting to change,
+    not a radio that does not answer: status 2, and nothing is sent."""
     write_datafile(work, "Y767TST.MEM", ["14503075 00 F 145.030   2m repeater"])
     status, out, err = run_tamber(work, "tst", "/dev/kova-no-such-port")
-    check(status == 4, "exit status %d" % status)
-    check(out.count("Bad echo from radio") == 5 and out.endswith("\rTamber Finished.\n\r\n"), "stdout was %r" % out)
-    check(err == "tamber: memory 0: bad echo from the radio; not loaded.\n"
-                 "tamber: no good echo from the radio on COM1; is it connected and switched on?\n"
-                 "tamber: COM1: cannot open /dev/kova-no-such-port: no such device. Set KOVA_COM1 to your radio's "
+    check(status == 2, "exit status %d" % status)
+    check(out == "\nYaesu FT-767GX memory loader\r\n", "stdout was %r" % out)
+    check(err == "tamber: COM1: cannot open /dev/kova-no-such-port: no such device. Set KOVA_COM1 to your radio's "
                  "serial device (for example /dev/ttyUSB0 or /dev/serial/by-id/...), or to sim:ft767 for the "
                  "simulated radio.\n", "stderr was %r" % err)
+
+
+def case_port_held_by_another_program(work):
+    """The radio's device locked by another program: status 2 with its
+    holder named, no "Bad echo" lines, and the radio hears nothing."""
+    write_datafile(work, "Y767TST.MEM", ["14503075 00 F 145.030   2m repeater"])
+    sim = Simulator(work, FT767SIM, "radio")
+    holder = os.open(sim.path, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+    try:
+        fcntl.flock(holder, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        status, out, err = run_tamber(work, "tst", sim.path)
+    finally:
+        os.close(holder)
+        sim.stop()
+    check(status == 2, "exit status %d" % status)
+    check(out == "\nYaesu FT-767GX memory loader\r\n", "stdout was %r" % out)
+    check(err.startswith("tamber: COM1: cannot open %s: the device is in use by " % sim.path) and err.count("\n") == 1,
+          "stderr was %r" % err)
+    check(sim.log() == "", "the radio heard a command")
+
+
+def case_trace_fifo_that_nothing_reads(work):
+    """KOVA_TRACE naming a FIFO that nothing reads: tamber runs its course
+    without a trace and says so."""
+    shutil.copy(os.path.join(DATA, "Y7672MR.MEM"), work)
+    fifo = os.path.join(work, "trace.fifo")
+    os.mkfifo(fifo)
+    sim = Simulator(work, FT767SIM, "radio")
+    try:
+        status, out, err = run_tamber(work, "2mr", sim.path, KOVA_TRACE=fifo, KOVA_CAT="prompt")
+    finally:
+        state = sim.stop()
+    check(status == 0, "exit status %d" % status)
+    check(err == "tamber: KOVA_TRACE: cannot write %s: it is a FIFO that nothing reads; nothing was traced.\n" % fifo,
+          "stderr was %r" % err)
+    check(memories(state) == memory_datafile_records("Y7672MR.MEM"), "the radio keeps %s" % state)
 
 
 def case_simulator_stopped_during_a_load(work):

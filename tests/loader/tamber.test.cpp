@@ -6,6 +6,7 @@
 #include "loader/tamber150.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -165,6 +166,31 @@ TEST_F(Tamber, AMissingFileIsSaidAndOnlyCatOnAndOffAreSent)
     EXPECT_EQ(elapsed_ms(), 1715 + 1000 + 1715);
 }
 
+// What has the datafile's name but cannot be read is not found, as on the
+// console, but stderr gives the real reason.
+TEST_F(Tamber, ADatafileThatCannotBeReadIsNamedWithItsReason)
+{
+    struct UnreadableCase {
+        const char* what;
+        void (*make)(const char* name);
+        const char* said;
+    };
+    const UnreadableCase cases[] = {
+        {"a directory", [](const char* name) { std::filesystem::create_directory(name); }, "it is a directory"},
+        {"a FIFO", [](const char* name) { ::mkfifo(name, 0600); }, "it is a FIFO (a named pipe), not a file"},
+        {"a symbolic link loop", [](const char* name) { std::filesystem::create_symlink(name, name); }, "it is a symbolic link loop"},
+    };
+    for (const UnreadableCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove("Y767AMB.MEM");
+        c.make("Y767AMB.MEM");
+        EXPECT_EQ(run({"amb"}), NOFILE);
+        EXPECT_EQ(pc->standard_output(), start_line + "Cannot find memory data file.\r\nMemory channels will NOT be loaded.\r\n" + end_line);
+        EXPECT_EQ(pc->standard_error(), "tamber: cannot read Y767AMB.MEM: " + std::string(c.said) + "\n");
+        EXPECT_EQ(pc->commands_sent(), (std::vector<Bytes>{caton, catoff}));
+    }
+}
+
 TEST_F(Tamber, ARefusedFrequencyIsShownNotSentAndSaidOnStderrOnALineOfItsOwn)
 {
     // 445 MHz needs 70 cm module B, which the loader's radio lacks.
@@ -173,7 +199,8 @@ TEST_F(Tamber, ARefusedFrequencyIsShownNotSentAndSaidOnStderrOnALineOfItsOwn)
 
     EXPECT_EQ(pc->standard_output(), start_line + "DataFile: Y76770B.MEM\r\n" + loading("145.03075", 0) + loading("445.00000", 1) +
                                          loading("145.03075", 2) + after_last_record + end_line);
-    const std::string diagnostic = "tamber: memory 1: 445.00000 MHz is outside this radio's bands; not loaded.\n";
+    const std::string diagnostic =
+        "tamber: memory 1: 445.00000 MHz needs the 430 MHz band module, which this loader is built without (MODULE70B); not loaded.\n";
     EXPECT_EQ(pc->standard_error(), diagnostic);
     // On a terminal showing both, it comes where the blanks and CR have
     // cleared the console's line, and the "Loading" text goes on below it.
@@ -197,7 +224,10 @@ const RefusedCase refused_cases[] = {
     {record("1450 075", 'F'), "\"1450 075\" is not a frequency in 10 Hz units", " 0.00000"},
     {record("        ", 'F'), "\"        \" is not a frequency in 10 Hz units", " 0.00000"},
     {record("00009999", 'U'), "0.09999 MHz is outside this radio's bands", " 0.09999"},
-    {record("44000000", 'F'), "440.00000 MHz is outside this radio's bands", "440.00000"},
+    // What the control program's radio takes with its 430 MHz band module.
+    {record("44000000", 'F'), "440.00000 MHz needs the 430 MHz band module, which this loader is built without (MODULE70B)", "440.00000"},
+    {record("44999998", 'F'), "449.99998 MHz needs the 430 MHz band module, which this loader is built without (MODULE70B)", "449.99998"},
+    {record("43999000", 'F'), "439.99000 MHz is outside this radio's bands", "439.99000"},
     {record("45000001", 'F'), "450.00001 MHz is outside this radio's bands", "450.00001"},
     // Any other code would go out as instruction 0Ah's parameter and select
     // another function: 30h split, 50h memory to VFO, 60h VFO to memory.
@@ -249,8 +279,6 @@ std::vector<ShapeCase> shape_cases()
     std::string with_nul_separators = good;
     with_nul_separators[8] = with_nul_separators[13] = '\0';
     return {
-        {"fewer than nine header lines", "header\r\n" + good + "\r\n", {}},
-        {"an empty file", "", {}},
         {"two records and no more lines", datafile({good, good}), {0, 1}},
         {"a line of 27 characters is a record", datafile({"", "14503075 00 F 145.030   abc"}), {1}},
         {"eleven records: the last is never read", datafile({}) + eleven, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
@@ -261,6 +289,32 @@ std::vector<ShapeCase> shape_cases()
         {"a lone CR ends a line", datafile({}) + good + "\r" + good + "\r", {0, 1}},
         {"NUL bytes are characters of the line", datafile({with_nul_separators}), {0}},
     };
+}
+
+// A file in which no line is a record loads nothing: a refusal, not "every
+// record loaded".
+TEST_F(Tamber, AFileThatHoldsNoRecordIsRefusedAsSuch)
+{
+    struct NoRecordCase {
+        const char* what;
+        std::string contents;
+    };
+    const NoRecordCase cases[] = {
+        {"an empty file", ""},
+        {"fewer than nine header lines", "header\r\n" + record("14503075", 'F') + "\r\n"},
+        {"lines of 26 characters or fewer", datafile(std::vector<std::string>(10, std::string(26, 'x')))},
+        {"a binary file without a line end", std::string(5000, '\xE9')},
+    };
+    for (const NoRecordCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file("Y767PAK.MEM", c.contents);
+        EXPECT_EQ(run({"pak"}), SOMEREFUSED);
+        EXPECT_EQ(pc->standard_output(), start_line + "DataFile: Y767PAK.MEM\r\n" + after_last_record + end_line);
+        EXPECT_EQ(pc->standard_error(),
+                  "tamber: Y767PAK.MEM holds no record (a line longer than 26 characters after the nine header lines); "
+                  "nothing was loaded.\n");
+        EXPECT_EQ(pc->commands_sent(), (std::vector<Bytes>{caton, select_vfo_a, select_memory, catoff}));
+    }
 }
 
 TEST_F(Tamber, FilesOfEveryShapeLoadJustTheRecordsTheyHold)
