@@ -6,6 +6,7 @@
 #include "sim/ft767_state_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -57,25 +58,53 @@ bool write_all(int fd, const std::string& text)
     return true;
 }
 
-// The whole file; a missing file reads as empty.
+// The whole file; a missing file reads as empty.  Opened without waiting,
+// as a FIFO would have it wait for a writer.
 bool read_file(const std::string& path, std::string& text, std::string& error)
 {
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (file == nullptr) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
         if (errno == ENOENT) return true;
         error = "cannot open " + path + ": " + std::strerror(errno);
         return false;
     }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        error = "cannot read " + path + ": it is not a plain file";
+        return false;
+    }
     char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
-        error = "cannot read " + path;
+    ssize_t n = 0;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
+    const int read_error = n < 0 ? errno : 0;
+    ::close(fd);
+    if (read_error != 0) {
+        error = "cannot read " + path + ": " + std::strerror(read_error);
         return false;
     }
     return true;
+}
+
+// Text from the file as a message shows it: printable ASCII as it is, every
+// other byte as \xHH.
+std::string escaped(std::string_view text)
+{
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '\\') {
+            shown += "\\\\";
+        } else if (byte >= 0x20 && byte < 0x7F) {
+            shown += c;
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+            shown += hex;
+        }
+    }
+    return shown;
 }
 
 std::vector<std::string> upper_words(const std::string& line)
@@ -207,7 +236,7 @@ bool load_state(RadioState& state, const std::string& path, std::string& error)
         const std::vector<std::string> words = upper_words(line);
         if (words.empty() || words[0][0] == '#') continue;
         if (const auto wrong = read_line(words, loaded)) {
-            error = path + ":" + std::to_string(line_number) + ": " + *wrong + ": \"" + line + "\"";
+            error = path + ":" + std::to_string(line_number) + ": " + escaped(*wrong) + ": \"" + escaped(line) + "\"";
             return false;
         }
     }

@@ -33,7 +33,10 @@ bool save_state(const RadioState& state, const std::string& path, std::string& e
 
 // Reads PATH into STATE.  A missing file is no error and leaves STATE as it
 // is.  A line that cannot be read fails the whole load: STATE is left as it
-// was and ERROR names the file, the line number and what is wrong.
+// was and ERROR names the file, the line number and what is wrong, with
+// the file's bytes other than printable ASCII shown as \xHH (a backslash as
+// \\), so that the message cannot act on a terminal.  What is not a plain
+// file (a directory, a FIFO) fails the load without being waited on.
 bool load_state(RadioState& state, const std::string& path, std::string& error);
 
 }  // namespace sim

@@ -4,6 +4,7 @@
 #include "sim/ft767.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -540,6 +541,27 @@ TEST_F(Ft767StateFileTest, ABadLineFailsTheLoadAndNamesTheLine)
         EXPECT_NE(error.find(path + ":3:"), std::string::npos) << error;
         EXPECT_EQ(state, sim::default_radio_state()) << "nothing of a bad file is taken";
     }
+}
+
+// A corrupt file's bytes reach the message escaped: nothing of it can act
+// on the terminal the message is shown on.
+TEST_F(Ft767StateFileTest, TheBadLineIsShownEscaped)
+{
+    write_file("\x1B]0;owned\x07 \x9B" "2J\\ on\n");
+    sim::RadioState state = sim::default_radio_state();
+    std::string error;
+    ASSERT_FALSE(sim::load_state(state, path, error));
+    EXPECT_EQ(error, path + ":1: expected one value after \\x1B]0;OWNED\\x07: \"\\x1B]0;owned\\x07 \\x9B2J\\\\ on\"");
+}
+
+TEST_F(Ft767StateFileTest, WhatIsNotAPlainFileIsRefusedWithoutWaiting)
+{
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    sim::RadioState state = sim::default_radio_state();
+    std::string error;
+    EXPECT_FALSE(sim::load_state(state, path, error));
+    EXPECT_EQ(error, "cannot read " + path + ": it is not a plain file");
+    EXPECT_EQ(state, sim::default_radio_state());
 }
 
 TEST_F(Ft767StateFileTest, MissingFileLeavesTheStateAsItIs)
