@@ -13,6 +13,8 @@
 // Nothing is shown while it runs.  A wrong or missing echo prints "Bad echo
 // from radio", flushes the ring and returns with ECHOVALID false; the
 // caller decides what follows.  The ring is not flushed before a command.
+// The CAT off on the way out (CATEXITPROC) prints nothing, and flushes the
+// ring first: the transaction it follows may have been cut short.
 // An echo byte that has not arrived matches nothing: read from an empty
 // ring it would give the slot's old byte, and a silent line would pass
 // for the echo of CAT on, whose five bytes are all zero.
@@ -37,7 +39,10 @@ void SENDIT(STRING5 BYTES, Integer SUS, Integer EXPECTED)
     AWAITRADIO(static_cast<Integer>(15 * SUS), mark, EXPECTED);
 }
 
-void CATSEND(STRING5 PARAM, Integer STATUSUPDATESIZE)
+namespace {
+
+// One transaction, nothing shown: whether the echo matched.
+bool transact(STRING5 PARAM, Integer STATUSUPDATESIZE)
 {
     INST = PARAM;
     SETECHO(echo_preset);
@@ -54,14 +59,32 @@ void CATSEND(STRING5 PARAM, Integer STATUSUPDATESIZE)
             ++arrived;
         }
     }
-    if (arrived == 5 && ECHOTEXT() == INST) {
-        ECHOVALID = true;
-        if (TEST) return;  // test mode: nothing is acknowledged
-        SENDIT(ACKSTRING, STATUSUPDATESIZE, STATUSUPDATESIZE);
-        TAKEREPLY(STATUSUPDATESIZE);
-        return;
-    }
+    if (arrived != 5 || ECHOTEXT() != INST) return false;
+    ECHOVALID = true;
+    if (TEST) return true;  // test mode: nothing is acknowledged
+    if (INST == CATON) CATLINKON = true;
+    SENDIT(ACKSTRING, STATUSUPDATESIZE, STATUSUPDATESIZE);
+    TAKEREPLY(STATUSUPDATESIZE);
+    if (INST == CATOFF) CATLINKON = false;
+    return true;
+}
+
+}  // namespace
+
+void CATSEND(STRING5 PARAM, Integer STATUSUPDATESIZE)
+{
+    if (transact(PARAM, STATUSUPDATESIZE)) return;
     pc::write_line();
     pc::write_line("Bad echo from radio");
     FLUSHRBUFFER();
+    if (PARAM == CATOFF) CATLINKON = false;  // not tried again on the way out
+}
+
+void CATEXITPROC()
+{
+    if (!CATLINKON) return;
+    // What the radio said to the command cut short is no echo of this one.
+    FLUSHRBUFFER();
+    if (!transact(CATOFF, 86)) FLUSHRBUFFER();
+    CATLINKON = false;
 }

@@ -241,6 +241,7 @@ void TAMBER()
     // The radio was never reached: a host setting to change, not a radio to
     // look at (the runner names the device and why).
     if (pc::port_device_refused(static_cast<std::uint16_t>(RCOMBASE))) pc::halt(PORTREFUSED);
+    pc::add_exit_procedure(CATEXITPROC);  // no end from here on leaves the radio in CAT mode
     LOADTALLY TALLY;
     send(CATON, 86, TALLY);
     LOADMEMORIES(CMDLINESTR, TALLY);

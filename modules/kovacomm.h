@@ -77,3 +77,13 @@ void TAKEREPLY(Integer N);
 void CATSEND(STRING5 PARAM, Integer STATUSUPDATESIZE);
 // Sends the bytes, then waits 15 x SUS ms for the radio's EXPECTED bytes.
 void SENDIT(STRING5 BYTES, Integer SUS, Integer EXPECTED);
+// Each transaction keeps CATLINKON as the acknowledges leave the radio: set
+// as CAT on's goes out, clear once CAT off's reply is in.
+// While CATLINKON is set, one quiet CAT off: the transaction with its tries
+// and waits, without a failure screen or message; CATLINKON is clear after
+// it, whether the radio took it or not.  Each program installs it as an exit
+// procedure before its first CAT on, so that an orderly end (an operator's
+// break, a termination signal) between CAT on and CAT off does not leave the
+// radio under CAT control; the control program's abandoned operations run
+// it too.
+void CATEXITPROC();

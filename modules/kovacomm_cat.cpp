@@ -102,8 +102,10 @@ bool transact(STRING5 PARAM, Integer STATUSUPDATESIZE)
     if (!ECHOVALID) return false;
 
     if (!TEST) {
+        if (INST == CATON) CATLINKON = true;
         SENDIT(ACKSTRING, n, n);
         TAKEREPLY(n);
+        if (INST == CATOFF) CATLINKON = false;
     }
     CLOCKFLAG = true;
     return true;
@@ -125,25 +127,29 @@ void CATSEND(STRING5 PARAM, Integer STATUSUPDATESIZE)
     else
         COMMANDERROR();
     // The radio took CAT on for this operation: it is not left in CAT mode.
-    // One quiet try, without a failure screen of its own.
-    if (CATLINKON) {
-        CATLINKON = false;
-        if (transact(CATOFF, 86)) show_cat_inactive();
-        CLOCKFLAG = true;
-    }
+    // A CAT off it did not take is not tried again.
+    if (PARAM == CATOFF) CATLINKON = false;
+    CATEXITPROC();
     throw OPERATIONABANDONED{};
+}
+
+void CATEXITPROC()
+{
+    if (!CATLINKON) return;
+    if (transact(CATOFF, 86)) show_cat_inactive();
+    CATLINKON = false;
+    CLOCKFLAG = true;
 }
 
 void CATACTIVE()
 {
+    pc::add_exit_procedure(CATEXITPROC);
     CATSEND(CATON, 86);
-    CATLINKON = true;
     SCREENWRITE("CAT: ", CATLABELCOL, INDICATORROW, label_attr);
 }
 
 void CATINACTIVE()
 {
-    CATLINKON = false;
     CATSEND(CATOFF, 86);
     show_cat_inactive();
 }

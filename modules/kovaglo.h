@@ -158,8 +158,9 @@ extern RangedArray<Char, 1, 5> ECHO;
 extern RangedArray<PString<70>, 1, 100> MEMARRAY;
 // Which ports SETUPSERIALPORT has opened and COMMEXITPROC has not yet closed.
 extern bool RPORTOPEN, TPORTOPEN;
-// The radio has acknowledged CAT on and no CAT off has been sent since: an
-// operation abandoned meanwhile switches CAT off before it is given up.
+// CAT on's acknowledge has gone out and CAT off's reply has not come in
+// since: the radio is under CAT control.  An operation abandoned meanwhile,
+// and an orderly end of the program, switch CAT off first (CATEXITPROC).
 extern bool CATLINKON;
 
 // The rig-control bridge (modules/kovarig.h): whether it is listening, the

@@ -1,6 +1,7 @@
 #include "pc/exit_procedures.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace pc {
 
@@ -15,13 +16,19 @@ void ExitProcedures::run_all()
     // A procedure may register another one while we run: take them one by
     // one, and never run one twice.
     std::vector<Procedure> ran;
+    std::exception_ptr first_thrown;
     while (!procedures_.empty()) {
         const Procedure p = procedures_.back();
         procedures_.pop_back();
         if (std::find(ran.begin(), ran.end(), p) != ran.end()) continue;
         ran.push_back(p);
-        p();
+        try {
+            p();
+        } catch (...) {
+            if (!first_thrown) first_thrown = std::current_exception();
+        }
     }
+    if (first_thrown) std::rethrow_exception(first_thrown);
 }
 
 }  // namespace pc

@@ -1,7 +1,8 @@
 // Procedures the program registers to run when the process ends, whatever
 // way it ends (normal end, operator break, a signal).  Each runs once, the
 // last registered first; registering the same procedure again does not make
-// it run twice.
+// it run twice.  One that ends by throwing (a second termination signal
+// while it waits) does not keep the others from running.
 #pragma once
 
 #include <vector>
@@ -14,6 +15,7 @@ public:
 
     void add(Procedure procedure);
     // Runs each registered procedure once; later calls run nothing more.
+    // Then throws again what the first procedure that threw threw.
     void run_all();
 
 private:

@@ -77,6 +77,19 @@ std::optional<std::string> help_or_version(int argc, char** argv, const ProgramT
 
 }  // namespace
 
+Halt finish_program(Machine& machine, Halt end)
+{
+    try {
+        machine.exit_procedures.run_all();
+    } catch (const Halt& halt) {
+        // A (second) signal while the exit procedures ran: the one running
+        // was cut short, the others have run; the first end tells the status.
+        if (end.signal == 0 && halt.signal != 0) end = halt;
+    }
+    machine.release_devices();
+    return end;
+}
+
 int run_program(int argc, char** argv, void (*entry)(), const ProgramTraits& traits)
 {
     if (const auto answer = help_or_version(argc, argv, traits)) {
@@ -148,13 +161,7 @@ int run_program(int argc, char** argv, void (*entry)(), const ProgramTraits& tra
         failure = e.what();
         end.exit_code = 70;
     }
-    try {
-        machine.exit_procedures.run_all();
-    } catch (const Halt& halt) {
-        // A (second) signal while the exit procedures ran: finish ending.
-        if (end.signal == 0 && halt.signal != 0) end = halt;
-    }
-    machine.release_devices();
+    end = finish_program(machine, end);
     // Everything is back: a signal from now on may end the process the
     // default way; one that came after the last wait still tells the status.
     termination_signals::restore_default_actions();

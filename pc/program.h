@@ -42,4 +42,13 @@ struct ProgramTraits {
 
 int run_program(int argc, char** argv, void (*entry)(), const ProgramTraits& traits);
 
+class Machine;
+struct Halt;
+
+// After the program's end: the exit procedures (a termination signal while
+// they run cuts the one running short; the others still run), then the
+// devices given back.  Returns how the program ended: `end`, or the signal
+// that came in the exit procedures if `end` was none.
+Halt finish_program(Machine& machine, Halt end);
+
 }  // namespace pc

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <fstream>
 
 #include "modules/kovacomm.h"
 #include "modules/kovaglo.h"
 #include "modules/kovartc.h"
 #include "pc/pc.h"
+#include "tests/support/cat_commands.h"
 #include "tests/support/headless_pc.h"
 #include "tests/support/in_directory.h"
 #include "tests/support/system_state.h"
@@ -205,6 +207,101 @@ TEST_F(Program, TestModeWithoutTheFileSaysSoAndRunsOnEmpty)
         EXPECT_EQ(test::HeadlessPc::text_of(pc.screens_at_key_waits()[0], 41 - 13, 12, 26), "  Cannot find UPDATE.DUM  ");
         EXPECT_EQ(UPDATE.length(), 0);
     }
+}
+
+// ------------------------------------------------------------------ an orderly end
+
+// Ctrl-C, a termination signal or a hang-up in the middle of an operation:
+// the radio, under CAT control since the operation's CAT on, gets one quiet
+// CAT off (the transaction with its tries, no failure screen) before
+// everything is put back, and the status is 128 + the signal.
+class OrderlyEnd : public Program {
+protected:
+    test::PcOptions options()
+    {
+        test::PcOptions o;
+        o.termination_signals = true;
+        return o;
+    }
+    void type(test::HeadlessPc& pc, const std::vector<pc::KeyPair>& keys)
+    {
+        for (const pc::KeyPair& k : keys) pc.press(k);
+    }
+    test::InDirectory dir;
+};
+
+constexpr pc::KeyPair enter_key{13, 0x1C}, right_key{0, 0x4D};
+const Bytes up10hz{0, 0, 0, 0, 2};
+
+std::vector<pc::KeyPair> typed(const std::string& text, std::initializer_list<pc::KeyPair> then = {})
+{
+    std::vector<pc::KeyPair> keys;
+    for (const char c : text) keys.push_back({static_cast<std::uint8_t>(c), 0});
+    keys.insert(keys.end(), then);
+    return keys;
+}
+
+TEST_F(OrderlyEnd, ASignalBetweenCatOnAndCatOffEndsWithOneQuietCatOff)
+{
+    using namespace test::cat;
+    std::ofstream("Y7672MR.MEM") << std::string(9, '\n') << "14503075 00 F 145.030   one\r\n"
+                                 << "14503075 00 F 145.030   two\r\n14503075 00 F 145.030   three\r\n";
+    struct Case {
+        const char* what;
+        std::vector<pc::KeyPair> keys;
+        Bytes command;  // the signal comes with this command's echo
+        int nth;
+        int sig;
+        std::vector<Bytes> after;  // what is sent after the signal
+    };
+    const Case cases[] = {
+        {"a scan", typed("2" "12.34", {enter_key, right_key}), {0, 0, 0x34, 0x12, 0x04}, 3, SIGINT, {catoff, acknowledge}},
+        {"a datafile load", typed("7b"), vtom, 2, SIGTERM, {catoff, acknowledge}},
+        {"a single step", typed("+"), up10hz, 1, SIGHUP, {catoff, acknowledge}},
+        // Before its acknowledge the radio has not taken the CAT off.
+        {"the CAT off that ends an operation", typed("+"), catoff, 2, SIGTERM, {catoff, acknowledge}},
+        // Nor the CAT on: it is still off CAT.
+        {"the CAT on that starts an operation", typed("+"), caton, 2, SIGUSR1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::reset_system_state();
+        test::HeadlessPc pc(options());
+        type(pc, c.keys);
+        pc.raise_at_echo(c.command, c.nth, c.sig);
+        EXPECT_EQ(pc.run_to_exit(KOVA), 128 + c.sig);
+        ASSERT_EQ(pc.signal_marks().size(), 1u);
+        EXPECT_EQ(pc.blocks_sent_since(pc.signal_marks()[0]), c.after);
+        EXPECT_FALSE(pc.radio().state().cat_on);
+        EXPECT_EQ(pc.screens_at_key_waits().size(), c.keys.size()) << "a failure screen waited for a key";
+        EXPECT_EQ(pc.machine().com[0]->modem_control(), 0) << "the port was closed afterwards";
+    }
+}
+
+TEST_F(OrderlyEnd, AtTheMainMenuNothingMoreIsSent)
+{
+    test::HeadlessPc pc(options());
+    pc.machine().on_input_wait = [] { std::raise(SIGTERM); };
+    EXPECT_EQ(pc.run_to_exit(KOVA), 128 + SIGTERM);
+    EXPECT_EQ(pc.commands_sent().size(), 3u);  // start-up's CAT on, clarifier clear, CAT off
+}
+
+// A second request while that CAT off runs ends it at once; the rest of the
+// way out is as always, and the status is the first signal's.
+TEST_F(OrderlyEnd, ASecondSignalDuringTheCatOffEndsAtOnce)
+{
+    using namespace test::cat;
+    test::HeadlessPc pc(options());
+    type(pc, typed("2" "12.34", {enter_key, right_key}));
+    pc.raise_at_echo({0, 0, 0x34, 0x12, 0x04}, 2, SIGTERM);
+    pc.raise_at_echo(catoff, 1, SIGINT);
+    const pc::InterruptHandler tick_vector_before = pc.machine().vectors.get(TIMERINT);
+    EXPECT_EQ(pc.run_to_exit(KOVA), 128 + SIGTERM);
+    ASSERT_EQ(pc.signal_marks().size(), 2u);
+    EXPECT_EQ(pc.blocks_sent_since(pc.signal_marks()[0]), (std::vector<Bytes>{catoff}));
+    EXPECT_EQ(pc.machine().now_us() - pc.wire()[pc.signal_marks()[1] - 1].time_us, 0) << "it went on after the second signal";
+    EXPECT_EQ(pc.machine().com[0]->modem_control(), 0);
+    EXPECT_EQ(pc.machine().vectors.get(TIMERINT), tick_vector_before);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -461,6 +462,31 @@ TEST_F(Tamber, WithNoRadioNothingPassesForAnEchoAndTheStatusSaysSo)
               "tamber: no good echo from the radio on COM1; is it connected and switched on?\n");
     EXPECT_EQ(pc->commands_sent(), (std::vector<Bytes>{caton, select_vfo_a, {0, 0, 0, 0, 0x0A}, select_memory, catoff}));
     for (const auto& block : test::blocks_of(pc->sent())) EXPECT_NE(block, acknowledge);
+}
+
+// An orderly end in the middle of a load (Ctrl-C, a termination signal, a
+// hang-up) leaves the radio off CAT: one quiet CAT off, the loader's own one
+// try without its "Bad echo" line, then the end by the signal.  A second
+// signal meanwhile ends that CAT off at once.
+TEST_F(Tamber, ASignalDuringTheLoadEndsWithOneQuietCatOff)
+{
+    write_file("Y767BEA.MEM", datafile({record("14503075", 'F'), record("14503075", 'F'), record("14503075", 'F')}));
+    for (const bool second : {false, true}) {
+        SCOPED_TRACE(second ? "a second signal during the CAT off" : "one signal");
+        prepare = [second](test::HeadlessPc& p) {
+            p.raise_at_echo(vtom, 2, SIGTERM);
+            if (second) p.raise_at_echo(catoff, 1, SIGINT);
+        };
+        test::PcOptions options;
+        options.termination_signals = true;
+        EXPECT_EQ(run({"bea"}, options), 128 + SIGTERM);
+        ASSERT_FALSE(pc->signal_marks().empty());
+        const std::vector<Bytes> after = second ? std::vector<Bytes>{catoff} : std::vector<Bytes>{catoff, acknowledge};
+        EXPECT_EQ(pc->blocks_sent_since(pc->signal_marks()[0]), after);
+        EXPECT_EQ(pc->radio().state().cat_on, second);
+        EXPECT_EQ(pc->standard_output(), start_line + "DataFile: Y767BEA.MEM\r\n" + loading("145.03075", 0) + loading("145.03075", 1));
+        EXPECT_EQ(pc->standard_error(), "");
+    }
 }
 
 // ------------------------------------------------------------------ prompt timing

@@ -304,8 +304,7 @@ struct Outcome {
 // CATSEND(command, reply) on a PC of its own, with the radio's faults set.
 Outcome transaction(bool prompt, const sim::Faults& faults, const Bytes& bytes, Integer reply)
 {
-    ZEROVARIABLES();
-    SETECHO(ECHOPRESET);
+    test::reset_system_state();  // a CAT on of the case before leaves CAT on
     test::PcOptions options;
     options.prompt_reply_waits = prompt;
     test::HeadlessPc pc(options);

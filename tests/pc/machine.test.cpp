@@ -449,6 +449,28 @@ TEST_F(MachineTest, AnExitProcedureRegisteredWhileTheyRunRunsToo)
     EXPECT_EQ(exit_order, "rca");
 }
 
+void exit_cut_short()
+{
+    exit_order += 'x';
+    throw pc::Halt{130, SIGINT};  // a second signal while it waited
+}
+
+TEST_F(MachineTest, AnExitProcedureCutShortKeepsNoOtherFromRunning)
+{
+    test::HeadlessPc pc(no_peers());
+    exit_order.clear();
+    pc::add_exit_procedure(exit_a);
+    pc::add_exit_procedure(exit_cut_short);
+    pc::add_exit_procedure(exit_b);
+    try {
+        pc.machine().exit_procedures.run_all();
+        ADD_FAILURE() << "the procedure's end did not come out";
+    } catch (const pc::Halt& halt) {
+        EXPECT_EQ(halt.signal, SIGINT);
+    }
+    EXPECT_EQ(exit_order, "bxa");
+}
+
 // A terminal whose input is a pipe: a byte written to it makes the machine
 // read the terminal, which reports `input`.  It counts its bells.
 class PipeTerminal final : public pc::Terminal {

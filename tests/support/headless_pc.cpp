@@ -1,9 +1,12 @@
 #include "tests/support/headless_pc.h"
 
+#include <csignal>
 #include <cstdio>
 #include <stdexcept>
 
+#include "pc/program.h"
 #include "pc/serial_sim_line.h"
+#include "pc/termination_signals.h"
 #include "tests/support/cat_commands.h"
 
 namespace test {
@@ -24,6 +27,7 @@ HeadlessPc::HeadlessPc(PcOptions options)
     setup.sound = pc::SoundMode::off;
     setup.arguments = options.arguments;
     setup.prompt_reply_waits = options.prompt_reply_waits;
+    setup.handle_termination_signals = termination_signals_ = options.termination_signals;
     if (options.line_output) {
         setup.standard_output = [this](std::string_view text) {
             standard_output_ += text;
@@ -57,10 +61,18 @@ HeadlessPc::HeadlessPc(PcOptions options)
     for (int port = 1; port <= 2; ++port) {
         machine_->com[static_cast<std::size_t>(port - 1)]->set_observer([this, port](bool outgoing, std::uint8_t byte) {
             wire_.push_back({machine_->now_us(), port, outgoing, byte});
+            count_echo(wire_.back());
             if (on_wire_byte) on_wire_byte(wire_.back());
         });
     }
     machine_->on_input_wait = [this] { next_key(); };
+}
+
+HeadlessPc::~HeadlessPc()
+{
+    if (!termination_signals_) return;
+    pc::termination_signals::restore_default_actions();
+    pc::termination_signals::take();  // nothing is left for the next PC
 }
 
 void HeadlessPc::next_key()
@@ -115,15 +127,46 @@ bool HeadlessPc::run_until_keys_run_out(const std::function<void()>& program)
 
 int HeadlessPc::run_to_exit(const std::function<void()>& program)
 {
-    int status = 0;
+    pc::Halt end;
     try {
         program();
     } catch (const pc::Halt& halt) {
-        status = halt.exit_code;
+        end = halt;
     }
-    machine_->exit_procedures.run_all();
-    machine_->release_devices();
-    return status;
+    return pc::finish_program(*machine_, end).exit_code;
+}
+
+void HeadlessPc::raise_at_echo(const Bytes& command, int nth, int sig)
+{
+    echo_signals_.push_back({command, nth, sig});
+}
+
+void HeadlessPc::count_echo(const WireByte& byte)
+{
+    if (byte.port != 1) return;
+    // The echo: the first five bytes in after a block out.
+    if (byte.outgoing) {
+        if (!received_since_sent_.empty() || last_sent_.size() == 5) last_sent_.clear();
+        last_sent_.push_back(byte.value);
+        received_since_sent_.clear();
+        return;
+    }
+    received_since_sent_.push_back(byte.value);
+    if (echo_signals_.empty() || received_since_sent_ != echo_signals_.front().command || last_sent_ != received_since_sent_) return;
+    if (++echoes_counted_ < echo_signals_.front().nth) return;
+    const int sig = echo_signals_.front().sig;
+    echo_signals_.pop_front();
+    echoes_counted_ = 0;
+    signal_marks_.push_back(wire_.size());
+    std::raise(sig);
+}
+
+std::vector<Bytes> HeadlessPc::blocks_sent_since(std::size_t mark) const
+{
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = mark; i < wire_.size(); ++i)
+        if (wire_[i].port == 1 && wire_[i].outgoing) bytes.push_back(wire_[i].value);
+    return blocks_of(bytes);
 }
 
 std::uint8_t HeadlessPc::character(int col, int row) const

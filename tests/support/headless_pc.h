@@ -26,6 +26,7 @@
 #include "pc/terminal_headless.h"
 #include "sim/ft767.h"
 #include "sim/tnc.h"
+#include "tests/support/cat_commands.h"
 
 namespace test {
 
@@ -54,6 +55,10 @@ struct PcOptions {
     // in video memory are read.
     bool terminal = true;
     bool prompt_reply_waits = false;  // KOVA_CAT=prompt
+    // The orderly termination signals handled as the programs handle them:
+    // a test raises one (std::raise) to end the program in the middle of
+    // something.  Put back to their default actions when the PC goes.
+    bool termination_signals = false;
 };
 
 // One byte on a serial line, as a wire log keeps it.
@@ -67,6 +72,9 @@ struct WireByte {
 class HeadlessPc {
 public:
     explicit HeadlessPc(PcOptions options = {});
+    ~HeadlessPc();
+    HeadlessPc(const HeadlessPc&) = delete;
+    HeadlessPc& operator=(const HeadlessPc&) = delete;
 
     pc::Machine& machine() { return *machine_; }
     pc::VirtualClock& clock() { return *clock_; }
@@ -89,8 +97,8 @@ public:
     // run out; returns whether it ended by itself.
     bool run_until_keys_run_out(const std::function<void()>& program);
     // Runs `program` as the runner does: until it halts (or returns: status
-    // 0), then the exit procedures and the release of the devices.  Returns
-    // the exit status.
+    // 0) or a termination signal ends it, then the exit procedures and the
+    // release of the devices.  Returns the exit status (128 + the signal).
     int run_to_exit(const std::function<void()>& program);
 
     // What a line-output program wrote on its standard output so far, and
@@ -147,9 +155,21 @@ public:
     // the line at an exact moment (make the radio misbehave for one command).
     std::function<void(const WireByte&)> on_wire_byte;
 
+    // A termination signal at an exact moment (PcOptions::termination_signals):
+    // `sig` is raised as the echo of `command` comes in on port 1 for the
+    // `nth` time, counted from the moment of the signal before (or from the
+    // start).  Each call adds one such moment, after those added before.
+    void raise_at_echo(const Bytes& command, int nth, int sig);
+    // Where the wire log stood as each of those signals was raised.
+    const std::vector<std::size_t>& signal_marks() const { return signal_marks_; }
+    // The blocks sent on port 1 from wire position `mark` on (acknowledges
+    // included): what the program sent after a signal.
+    std::vector<Bytes> blocks_sent_since(std::size_t mark) const;
+
 private:
     pc::VirtualClock* clock_ = nullptr;
     pc::HeadlessTerminal* terminal_ = nullptr;
+    bool termination_signals_ = false;
     struct Pause {
         std::int64_t length_us;
         std::optional<std::int64_t> until_us;  // set when the program first waits in it
@@ -163,6 +183,15 @@ private:
     std::vector<WireByte> wire_;
     std::vector<pc::ScreenImage> screens_at_key_waits_;
     std::deque<std::vector<std::string>> watched_;
+    struct EchoSignal {
+        Bytes command;
+        int nth, sig;
+    };
+    std::deque<EchoSignal> echo_signals_;
+    int echoes_counted_ = 0;
+    Bytes last_sent_, received_since_sent_;  // port 1's last block out, and what came in after it
+    std::vector<std::size_t> signal_marks_;
+    void count_echo(const WireByte& byte);
 
     void sample(std::size_t watch, int col, int row, int length);
     void next_key();
