@@ -742,6 +742,45 @@ def case_break_restores_the_terminal(work):
         kova.finish(status=130)
 
 
+def case_break_during_a_scan_leaves_the_radio_off_cat(work):
+    """Ctrl-C in the middle of a scan through the VFO database (one CAT on
+    for the whole scan): the radio is switched off CAT before kova ends
+    with status 130, and carries out nothing after that."""
+    with on_radio(work, data_files=["Y7672MR.DAT"]) as (kova, radio):
+        kova.keys("8")
+        kova.wait_for("A. 2 Meter FM voice repeaters.")
+        kova.keys("A")
+        kova.wait_for("Using Datafile Y7672MR.DAT")
+        mark = radio.mark()
+        kova.keys("Right")
+        radio.wait_carried_out("set frequency", mark, times=3)
+        kova.keys("C-c")
+        kova.finish(status=130)
+        done = radio.carried_out(mark)
+        check(done[0] == "CAT on" and done.count("CAT on") == 1 and done[-1] == "CAT off"
+              and done.count("CAT off") == 1, "the radio carried out %s" % done)
+
+
+def case_what_cannot_be_read_or_written_is_named_on_leaving(work):
+    """A trace FIFO that nothing reads holds nothing up, and a directory
+    named like a VFO database shows the missing-file message: kova runs on,
+    and on leaving names both, with the reason."""
+    fifo = os.path.join(work, "trace.fifo")
+    os.mkfifo(fifo)
+    os.mkdir(os.path.join(work, "Y7672MR.DAT"))
+    with Kova(work, "sim:ft767", environment="KOVA_TRACE=" + fifo) as kova:
+        kova.wait_ready()
+        kova.keys("8")
+        kova.wait_for("A. 2 Meter FM voice repeaters.")
+        kova.keys("a")
+        kova.wait_for("Cannot find FT-767 VFO database file.")
+        kova.keys("Enter")
+        kova.wait_for("- Main Menu -")
+        kova.keys("F10")
+        kova.finish(errors="kova: KOVA_TRACE: cannot write %s: it is a FIFO that nothing reads; nothing was traced.\n"
+                           "kova: cannot read Y7672MR.DAT: it is a directory.\n" % fifo)
+
+
 def case_resized_while_running(work):
     """Larger, then too small (a message instead of the screen, and keys
     refused so that nothing acts behind it), then 80x25 again: the screen
