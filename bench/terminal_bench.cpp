@@ -17,10 +17,21 @@
 //             indicator, against the prescribed waits
 //   terminal  idle in the TNC terminal, and showing the TNC's answer to F1
 //             at 1200 baud
-//   memory    the program's peak resident set
+//   memory    the program's peak resident set; and again after it has
+//             opened a VFO database and a memory datafile of 200 MB each
+//             (made for the run in a temporary directory, and removed)
+//   way out   from a SIGTERM in the middle of a scan through a VFO database
+//             to the program's end, which includes the CAT off that leaves
+//             the radio off CAT, against the same at the main menu.  The
+//             database holds empty records only, so the scan, once its CAT
+//             on is through, waits for a key with the line quiet: the
+//             figure is one CAT off (a signal that cuts a command short
+//             costs one more try, about 0.35 s)
 // The program runs twice: with KOVA_CAT=prescribed for all of it, with
-// KOVA_CAT=prompt for start-up and "+".  Idle windows and "+" are measured
-// `repeats` times; the best is reported with the median.
+// KOVA_CAT=prompt for start-up and "+"; then once more for the huge
+// datafiles, and once per repeat and timing for the way out.  Idle
+// windows, "+" and the way out are measured `repeats` times; the best is
+// reported with the median.
 //
 //   kova_bench_terminal [repeats, default 3]
 #include <poll.h>
@@ -35,6 +46,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -109,15 +122,32 @@ struct Kova {
         ::close(master);
         return usage.ru_maxrss;
     }
+
+    // Seconds from SIGTERM to the program's end, what it writes meanwhile
+    // read (it must not wait on a full terminal); negative after 60 s.
+    double terminate()
+    {
+        const auto sent = Clock::now();
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        while (::waitpid(pid, &status, WNOHANG) != pid) {
+            if (seconds_since(sent) > 60) return -1;
+            read_for(0.001);
+        }
+        const double s = seconds_since(sent);
+        ::close(master);
+        return s;
+    }
 };
 
-Kova start_kova(const std::string& radio, const std::string& tnc, const char* cat)
+Kova start_kova(const std::string& radio, const std::string& tnc, const char* cat, const char* directory = nullptr)
 {
     Kova k;
     winsize size{25, 80, 0, 0};
     k.started = Clock::now();
     k.pid = ::forkpty(&k.master, nullptr, nullptr, &size);
     if (k.pid == 0) {
+        if (directory && ::chdir(directory) != 0) std::_Exit(127);
         ::setenv("TERM", "xterm-256color", 1);
         ::setenv("KOVA_COM1", radio.c_str(), 1);
         ::setenv("KOVA_COM2", tnc.c_str(), 1);
@@ -199,6 +229,100 @@ pid_t start_tick_sleeper()
     }
 }
 
+// A temporary directory with the datafiles these measurements open: a VFO
+// database and a memory datafile (keys 8 A and 7 B) of 200 MB, one file
+// under both names, whose records are refused by the band check (shown,
+// never sent); and a small VFO database of ten empty records to scan
+// (key 8 B).
+class Datafiles {
+public:
+    static constexpr std::size_t huge_bytes = 200'000'000;
+
+    Datafiles()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kova-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) return;
+        path_ = pattern;
+        const std::string header = "Made for a benchmark: nine header lines, then records.\r\n";
+        {
+            std::ofstream huge(path_ / "Y7672MR.DAT", std::ios::binary);
+            for (int i = 0; i < 9; ++i) huge << header;
+            const std::string refused = "99999999    F 999.999 + far outside the bands" + std::string(24, ' ') + "\r\n";
+            const std::string block = [&refused] {
+                std::string b;
+                for (int i = 0; i < 10'000; ++i) b += refused;
+                return b;
+            }();
+            for (std::size_t written = 0; written < huge_bytes; written += block.size()) huge << block;
+        }
+        std::filesystem::create_hard_link(path_ / "Y7672MR.DAT", path_ / "Y7672MR.MEM");
+        std::ofstream small(path_ / "Y767BEA.DAT", std::ios::binary);
+        for (int i = 0; i < 9; ++i) small << header;
+        for (int i = 0; i < 10; ++i) small << std::string(24, ' ') << "no frequency\r\n";
+    }
+    ~Datafiles()
+    {
+        if (!path_.empty()) std::filesystem::remove_all(path_);
+    }
+    Datafiles(const Datafiles&) = delete;
+    Datafiles& operator=(const Datafiles&) = delete;
+
+    // Empty when they could not be made.
+    std::string directory() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// kova opens the huge VFO database, then loads from the huge memory
+// datafile, and ends; returns its peak resident set in kilobytes (negative
+// when it did not get through), and the seconds from the key to the
+// database's first page.
+long huge_datafiles_peak_kb(const std::string& radio, const std::string& tnc, const Datafiles& files, double& open_s)
+{
+    Kova kova = start_kova(radio, tnc, "prompt", files.directory().c_str());
+    if (reach_main_menu(kova) < 0) return -1;
+    kova.type("8");
+    if (!kova.read_until("Choose a VFO Datafile:", 0)) return -1;
+    const std::size_t before = kova.output.size();
+    const auto pressed = Clock::now();
+    kova.type("a");
+    if (!kova.read_until("far outside the bands", before)) return -1;
+    open_s = seconds_since(pressed);
+    kova.type("\033OF");  // End
+    if (!kova.read_until("Choice", before)) return -1;
+    kova.type("7");
+    if (!kova.read_until("Above times are EST & EDT.", before)) return -1;
+    kova.type("b");
+    if (!kova.read_until("Current contents of all memories.", before)) return -1;
+    kova.type("\r");
+    kova.read_for(0.5);
+    return kova.end();
+}
+
+// Seconds from SIGTERM to the end of kova in the middle of a scan through
+// the small VFO database, once its CAT on is through, or at the main menu.
+double way_out_s(const std::string& radio, const std::string& tnc, bool prompt, const Datafiles& files, bool scanning)
+{
+    Kova kova = start_kova(radio, tnc, prompt ? "prompt" : "prescribed", files.directory().c_str());
+    if (reach_main_menu(kova) < 0) return -1;
+    kova.read_for(0.5);
+    if (scanning) {
+        kova.type("8");
+        if (!kova.read_until("Choose a VFO Datafile:", 0)) return -1;
+        const std::size_t before = kova.output.size();
+        kova.type("b");
+        if (!kova.read_until("Identifier, Description, Notes", before)) return -1;
+        kova.read_for(0.2);
+        const std::size_t from = kova.output.size();
+        kova.type("\033OC");  // Right: the scan forward
+        // CAT on's echo judged; its acknowledge and 86 status bytes follow.
+        if (!kova.read_until("Echo", from)) return -1;
+        kova.read_for(prompt ? 0.5 : 1.6);
+    }
+    return kova.terminate();
+}
+
 void print_idle(const char* where, const Idle& idle, const Idle& sleeper)
 {
     const bench::Spread cpu = bench::spread(idle.cpu_share), floor = bench::spread(sleeper.cpu_share);
@@ -271,6 +395,21 @@ int main(int argc, char** argv)
     for (int i = 0; prompt_start_up_s >= 0 && i < repeats; ++i) plus_prompt.push_back(plus_s(prompt));
     prompt.end();
 
+    const Datafiles files;
+    double huge_open_s = -1;
+    const long huge_peak_kb = files.directory().empty() ? -1 : huge_datafiles_peak_kb(radio.path(), tnc.path(), files, huge_open_s);
+    struct WayOut {
+        bool prompt;
+        std::vector<double> scanning, at_menu;
+    };
+    WayOut ways_out[] = {{false, {}, {}}, {true, {}, {}}};
+    for (WayOut& way : ways_out) {
+        for (int i = 0; !files.directory().empty() && i < repeats; ++i) {
+            way.scanning.push_back(way_out_s(radio.path(), tnc.path(), way.prompt, files, true));
+            way.at_menu.push_back(way_out_s(radio.path(), tnc.path(), way.prompt, files, false));
+        }
+    }
+
     std::printf("the real kova in an 80x25 pseudo-terminal, ft767sim and tncsim --quiet on pseudo-terminals (best of %d):\n", repeats);
     std::printf("  start-up to the main menu   %.3f s against %.3f s prescribed waits (%.4f); KOVA_CAT=prompt %.3f s\n", start_up_s,
                 start_up_prescribed_s, start_up_s / start_up_prescribed_s, prompt_start_up_s);
@@ -295,5 +434,20 @@ int main(int argc, char** argv)
     }
     std::printf("  peak resident set   %.1f MB  target <= 8 MB  %s\n", static_cast<double>(peak_kb) / 1024,
                 bench::verdict(static_cast<double>(peak_kb) / 1024, 8));
+    if (huge_peak_kb < 0) {
+        std::printf("  the 200 MB datafiles could not be made or opened\n");
+    } else {
+        std::printf("    with a 200 MB VFO database and memory datafile opened  %.1f MB  target <= 8 MB  %s; the database's "
+                    "first page %.3f s after the key\n",
+                    static_cast<double>(huge_peak_kb) / 1024, bench::verdict(static_cast<double>(huge_peak_kb) / 1024, 8), huge_open_s);
+    }
+    std::printf("  the way out: SIGTERM to the end (one CAT off prescribed: %.3f s)\n", control_transaction_s(86));
+    for (const WayOut& way : ways_out) {
+        if (way.scanning.empty()) continue;
+        const bench::Spread scanning = bench::spread(way.scanning), at_menu = bench::spread(way.at_menu);
+        std::printf("    KOVA_CAT=%-10s in a scan %.3f s (median %.3f s), at the main menu %.3f s: the CAT off costs %.3f s\n",
+                    way.prompt ? "prompt" : "prescribed", scanning.best, scanning.median, at_menu.best,
+                    scanning.median - at_menu.median);
+    }
     return 0;
 }
