@@ -267,13 +267,13 @@ void Machine::read_terminal()
     TerminalInput input = terminal_->read_input();
     if (input.break_requested && break_ends_program_) {
         std::erase(input.keys, ctrl_c_key);  // the break, no key
-        pending_termination_signal_ = SIGINT;
+        request_termination(SIGINT);
     }
     const bool delivering = !typed_ahead_.empty();
     typed_ahead_.insert(typed_ahead_.end(), input.keys.begin(), input.keys.end());
     if (!delivering && !typed_ahead_.empty()) deliver_typed_key();
     if (input.keys_refused) bell();
-    if (input.hung_up) pending_termination_signal_ = SIGHUP;
+    if (input.hung_up) request_termination(SIGHUP);
 }
 
 void Machine::deliver_typed_key()
@@ -283,10 +283,19 @@ void Machine::deliver_typed_key()
     if (!typed_ahead_.empty()) scheduler.at(now_us() + key_interval_us, [this] { deliver_typed_key(); });
 }
 
+void Machine::request_termination(int sig)
+{
+    if (sig == SIGHUP) {
+        if (hung_up_) return;
+        hung_up_ = true;
+    }
+    pending_termination_signal_ = sig;
+}
+
 void Machine::check_termination()
 {
     if (handle_termination_signals_)
-        if (const int sig = termination_signals::take()) pending_termination_signal_ = sig;
+        if (const int sig = termination_signals::take()) request_termination(sig);
     if (const int sig = pending_termination_signal_) {
         pending_termination_signal_ = 0;
         throw Halt{128 + sig, sig};

@@ -211,6 +211,10 @@ private:
     // refuses it when full), and the one after it a key interval later.
     void deliver_typed_key();
     void check_termination();
+    // A request to end by `sig`.  A terminal that goes away asks twice, by
+    // its SIGHUP and by the end of its input: one hang-up is one request,
+    // so that the program's way out is not cut short by its own terminal.
+    void request_termination(int sig);
     void bell();
     static void bios_timer_interrupt();
 
@@ -243,6 +247,7 @@ private:
     std::uint64_t interrupts_passed_ = 0;
     int pending_termination_signal_ = 0;
     bool break_ends_program_ = true;
+    bool hung_up_ = false;
     std::int64_t ticks_start_us_ = 0;
     std::int64_t tick_index_ = 0;
     ScreenImage image_;

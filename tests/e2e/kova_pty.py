@@ -822,17 +822,19 @@ def case_small_terminal_then_resize(work):
 
 
 def case_closed_window_ends_the_program(work):
-    """The window closed in the middle of CAT traffic: kova ends and gives
-    the serial device back."""
+    """The window closed in the middle of CAT traffic: kova switches the
+    radio off CAT, ends and gives the serial device back."""
     with on_radio(work) as (kova, radio):
         pid = kova.pid()
         mark = radio.mark()
         kova.keys("Space")
         radio.wait_carried_out("CAT on", mark)
-        kova.close()  # the terminal goes away: SIGHUP
+        kova.close()  # the terminal goes away: SIGHUP, and its input ends
         wait_until(lambda: not os.path.exists("/proc/%d" % pid), "kova to end after its terminal went away")
         radio.line.check_given_back()
         check(kova.file("errors") == "", "stderr said %r" % kova.file("errors"))
+        done = radio.carried_out(mark)
+        check(done[-1] == "CAT off" and done.count("CAT on") == done.count("CAT off"), "the radio carried out %s" % done)
 
 
 def case_second_kova_on_the_same_device(work):

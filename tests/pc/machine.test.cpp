@@ -3,6 +3,7 @@
 // interrupt flag, waiting for keys, line input, video memory, halting, the
 // exit procedures and the operator's break.
 #include "pc/machine.h"
+#include "pc/termination_signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -554,6 +555,37 @@ TEST_F(MachineTest, TheTerminalsBreakOrHangUpEndsThePump)
         EXPECT_EQ(end->signal, c.signal);
         EXPECT_LT(machine.now_us(), 1'000'000) << "ended at once, not after the delay";
     }
+}
+
+// A window closed sends SIGHUP and ends the terminal's input: one request,
+// not a second one that would cut the program's way out short.  Another
+// request after it still ends at once.
+TEST_F(MachineTest, AHangUpIsOneRequestHoweverItComes)
+{
+    auto pipe_terminal = std::make_unique<PipeTerminal>(pc::TerminalInput{{}, false, true});
+    PipeTerminal& terminal = *pipe_terminal;
+    pc::MachineSetup setup;
+    setup.terminal = std::move(pipe_terminal);
+    setup.handle_termination_signals = true;
+    pc::Machine machine(std::move(setup));
+    const auto ends = [&machine] {
+        try {
+            machine.delay_ms(1000);
+        } catch (const pc::Halt& halt) {
+            return halt.signal;
+        }
+        return 0;
+    };
+    std::raise(SIGHUP);
+    ASSERT_TRUE(terminal.stir());
+    EXPECT_EQ(ends(), SIGHUP);
+    ASSERT_TRUE(terminal.stir());
+    EXPECT_EQ(ends(), 0) << "the end of the terminal's input is the same hang-up";
+    std::raise(SIGHUP);
+    EXPECT_EQ(ends(), 0);
+    std::raise(SIGTERM);
+    EXPECT_EQ(ends(), SIGTERM);
+    pc::termination_signals::restore_default_actions();
 }
 
 TEST_F(MachineTest, KeysFromTheTerminalComeAtAKeyboardsPaceSoAReaderTakesAWholePaste)
