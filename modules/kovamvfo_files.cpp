@@ -21,6 +21,7 @@
 
 #include "modules/kovacomm_cat.h"
 #include "modules/kovadisp.h"
+#include "modules/kovaops.h"
 #include "modules/kovautil.h"
 #include "pc/pc.h"
 
@@ -271,10 +272,7 @@ void LOADMEMFILE(PString<12> FNSTRING)
             refuse_mode();
             continue;
         }
-        CATSEND(BUILDCOMMAND(static_cast<Byte>(RECNO), memory_instruction), 8);
-        CATSEND(FREQCOMMAND(FREQSET), 5);
-        CATSEND(BUILDCOMMAND(mode, memory_instruction), 8);
-        CATSEND(VTOM, 86);
+        STOREMEMORY(static_cast<Byte>(RECNO), FREQSET, mode);
     }
     CATSEND(SELECTCOMMAND(MEMORYOPERATION), 5);
     CATINACTIVE();

@@ -12,7 +12,7 @@ namespace {
 constexpr Byte setting_instruction = 0x0A;
 constexpr Byte tone_instruction = 0x0C;
 constexpr Integer select_reply = 5, mode_reply = 8, memory_channel_reply = 8, frequency_reply = 5;
-constexpr Integer tone_reply = 26, split_reply = 26, check_reply = 86;
+constexpr Integer tone_reply = 26, split_reply = 26, check_reply = 86, vfo_to_memory_reply = 86;
 
 }  // namespace
 
@@ -79,4 +79,12 @@ void SENDVFOAFREQ(PString<10> FREQSET)
 {
     CATSEND(SELECTCOMMAND(VFOA), select_reply);
     CATSEND(FREQCOMMAND(FREQSET), frequency_reply);
+}
+
+void STOREMEMORY(Byte CHANNEL, PString<10> FREQSET, Byte MODE)
+{
+    CATSEND(BUILDCOMMAND(CHANNEL, setting_instruction), memory_channel_reply);
+    CATSEND(FREQCOMMAND(FREQSET), frequency_reply);
+    CATSEND(BUILDCOMMAND(MODE, setting_instruction), mode_reply);
+    CATSEND(VTOM, vfo_to_memory_reply);
 }

@@ -41,3 +41,9 @@ void SELECTMEMORY(Byte CHANNEL, void (*INSTEADOFMEMORYOPERATION)() = nullptr);
 // Inside the caller's CAT on and off: VFO A selected and set to the
 // frequency of the four FREQSET bytes.
 void SENDVFOAFREQ(PString<10> FREQSET);
+
+// One record of a memory datafile stored, inside the caller's CAT on and
+// off with VFO A selected: memory channel CHANNEL selected, VFO A set to
+// FREQSET and to the mode of the set-mode parameter MODE, and VFO A stored
+// in the channel.
+void STOREMEMORY(Byte CHANNEL, PString<10> FREQSET, Byte MODE);
