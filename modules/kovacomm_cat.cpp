@@ -23,11 +23,20 @@ constexpr Integer echo_wait_bytes = 15;  // 15 x 15 ms for the echo
 constexpr Integer echo_length = 5;
 constexpr int judge_pause_ms = 25;
 
+// CATFAILURE while a failure screen shows, however it is left.
+struct FailureShowing {
+    FailureShowing() { CATFAILURE = true; }
+    ~FailureShowing() { CATFAILURE = false; }
+    FailureShowing(const FailureShowing&) = delete;
+    FailureShowing& operator=(const FailureShowing&) = delete;
+};
+
 // The common course of both failure screens; `details` draws what lies
 // between the warble and the prompt.
 template <typename Details>
 void failure_screen(const STRING86& message, Details details)
 {
+    const FailureShowing showing;
     WORKWINDOW();
     ERRORALARM(message, 0, 7);
     WARBLE(3000, 2400);

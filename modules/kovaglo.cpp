@@ -145,6 +145,7 @@ RangedArray<Char, 1, 5> ECHO;
 RangedArray<PString<70>, 1, 100> MEMARRAY;
 bool RPORTOPEN, TPORTOPEN;
 bool CATLINKON;
+bool CATFAILURE;
 
 bool RIGBRIDGE = false;
 FARPOINTER OLDNETVEC = nullptr, OLDRIGTICKVEC = nullptr;

@@ -162,14 +162,23 @@ extern bool RPORTOPEN, TPORTOPEN;
 // since: the radio is under CAT control.  An operation abandoned meanwhile,
 // and an orderly end of the program, switch CAT off first (CATEXITPROC).
 extern bool CATLINKON;
+// A CAT failure screen is showing: the radio did not answer a command.
+extern bool CATFAILURE;
 
 // The rig-control bridge (modules/kovarig.h): whether it is listening, the
 // vectors it hooked, and each network client's place.
 // A change a client asked for, which the main menu carries out.
+// The VFO a client named for a frequency or a mode: VFO A, VFO B or
+// memory operation as VFO selection numbers them, or none (the radio's
+// current channel).
+constexpr Byte RIGCURRVFO = 3;
 struct RIGREQUEST {
-    Char KIND = 0;        // 0: none; 'F' frequency, 'M' mode, 'V' VFO, 'S' split, 'E' memory, 'C' tone
-    Byte PARAM = 0;       // the mode's or the VFO's parameter, the memory channel, split on (1), the Q byte
-    PString<10> FREQSET;  // 'F': the four bytes of the set-frequency command
+    Char KIND = 0;        // 0: none; 'F' frequency, 'M' mode, 'V' VFO, 'S' split, 'E' memory, 'C' tone,
+                          // 'I' transmit frequency, 'X' transmit mode, 'H' a memory channel written
+    Byte VFO = RIGCURRVFO;  // 'F', 'M': the VFO named
+    Byte PARAM = 0;       // the VFO's parameter, the memory channel ('E', 'H'), split on (1), the Q byte
+    Byte MODE = 0;        // 'M', 'X', 'H': the set-mode command's parameter
+    PString<10> FREQSET;  // 'F', 'I', 'H': the four bytes of the set-frequency command
     Real TONE = 0;        // 'C': the tone in Hz
     Char SEPARATOR = 0;   // an extended reply's record separator; 0: the default replies
     PString<80> HEADER;   // an extended reply's first record, the command as received
@@ -180,6 +189,7 @@ struct RIGPLACE {
     std::uint32_t CONNECTION = 0;  // the connection this state belongs to; 0: none
     PString<RIGLINELENGTH> LINE;   // the line being received
     bool OVERLONG = false;         // the line ran past RIGLINELENGTH: the rest of it is skipped
+    bool HELD = false;             // LINE is whole and waits until REQUEST has been answered
     RIGREQUEST REQUEST;            // the change waiting for the main menu, or being carried out
     bool RUNNING = false;          // the main menu is carrying it out
     std::uint32_t DEADLINE = 0;    // the BIOS tick count at which it stops waiting

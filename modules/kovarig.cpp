@@ -26,11 +26,12 @@ void RIGREPLY::ADD(std::string_view TEXT)
 
 namespace {
 
-constexpr std::size_t max_arguments = 3;
+constexpr std::size_t max_arguments = 4;
 
 struct Arguments {
     std::array<std::string_view, max_arguments> items{};
     std::size_t count = 0;
+    Byte vfo = RIGCURRVFO;  // the VFO named in front of them
     std::string_view operator[](std::size_t i) const { return items[i]; }
 };
 
@@ -82,54 +83,91 @@ bool record_holds(Integer LAST)
     return UPDATE.length() >= LAST;
 }
 
-// The VFOs by the numbers of RIGVFO (VFOA, VFOB, MEMORYOPERATION).
-constexpr const char* vfo_choices[] = {"VFOA", "VFOB", "MEM"};
+// The VFOs by the numbers of RIGVFO (VFOA, VFOB, MEMORYOPERATION), and the
+// name of the current channel that a client may put in front of a command's
+// arguments.
+constexpr const char* vfo_choices[] = {"VFOA", "VFOB", "MEM", "currVFO"};
+static_assert(std::size(vfo_choices) == RIGCURRVFO + 1);
 
-const char* vfo_token()
+const char* vfo_token(Byte VFO)
 {
-    return vfo_choices[RIGVFO()];
+    return vfo_choices[VFO];
 }
 
-// In split the radio transmits on the VFO it does not receive on.
-bool transmits_on_vfo_a()
+bool vfo_named(std::string_view word, Byte& VFO)
 {
-    return RIGVFO() == VFOB;
+    for (Byte choice = 0; choice < std::size(vfo_choices); ++choice) {
+        if (word == vfo_choices[choice]) {
+            VFO = choice;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The channel block a read names: the current channel's, a VFO's or the
+// selected memory's; 0 when the record does not hold it yet.
+Integer block_of(Byte VFO)
+{
+    switch (VFO) {
+    case VFOA: return record_holds(VFOABLOCK + MODEOFFSET) ? VFOABLOCK : 0;
+    case VFOB: return record_holds(VFOBBLOCK + MODEOFFSET) ? VFOBBLOCK : 0;
+    case MEMORYOPERATION: {
+        if (!record_holds(MEMORYBLOCK(9) + MODEOFFSET)) return 0;
+        const Integer channel = BCDTOINT(UPDATE[MEMORYNUMBER]);
+        return channel <= 9 ? MEMORYBLOCK(channel) : 0;
+    }
+    default: return record_holds(OPERATINGBLOCK + MODEOFFSET) ? OPERATINGBLOCK : 0;
+    }
 }
 
 // The modes in the order of their codes (the mode byte's low three bits),
-// with the width the radio's filter for each has.
+// with the datafiles' letter for each and the width the radio's filter for
+// each has.
 struct ModeName {
     const char* token;
+    Char letter;
     long passband_hz;
 };
-constexpr ModeName mode_names[] = {{"LSB", 2400}, {"USB", 2400}, {"CW", 600}, {"AM", 6000}, {"FM", 12000}, {"RTTY", 2400}};
-constexpr Byte set_mode_param = 0x10;
+constexpr ModeName mode_names[] = {{"LSB", 'L', 2400}, {"USB", 'U', 2400}, {"CW", 'C', 600},
+                                   {"AM", 'A', 6000},  {"FM", 'F', 12000}, {"RTTY", 'K', 2400}};
 
 // ------------------------------------------------------------------ queries
 
-Integer get_freq(const Arguments&, Records& r)
+// The frequency and the mode of the channel block at BLOCK, under the keys given.
+Integer frequency_record(Integer BLOCK, Records& r, std::string_view key)
 {
-    if (!record_holds(OPERATINGBLOCK + 3)) return RIGEIO;
+    if (BLOCK == 0) return RIGEIO;
     char b[24];
-    r.value("Frequency", number_text(b, record_frequency(OPERATINGBLOCK) * 10));
+    r.value(key, number_text(b, record_frequency(BLOCK) * 10));
     return RIGOK;
 }
 
-Integer get_mode(const Arguments&, Records& r)
+Integer mode_records(Integer BLOCK, Records& r, std::string_view mode_key, std::string_view width_key)
 {
-    if (!record_holds(OPERATINGBLOCK + MODEOFFSET)) return RIGEIO;
-    const Byte code = RIGMODE();
+    if (BLOCK == 0) return RIGEIO;
+    const Byte code = UPDATE[BLOCK + MODEOFFSET] & 7;
     if (code >= std::size(mode_names)) return RIGEIO;
     char b[24];
-    r.value("Mode", mode_names[code].token);
-    r.value("Passband", number_text(b, mode_names[code].passband_hz));
+    r.value(mode_key, mode_names[code].token);
+    r.value(width_key, number_text(b, mode_names[code].passband_hz));
     return RIGOK;
+}
+
+Integer get_freq(const Arguments& a, Records& r)
+{
+    return frequency_record(block_of(a.vfo), r, "Frequency");
+}
+
+Integer get_mode(const Arguments& a, Records& r)
+{
+    return mode_records(block_of(a.vfo), r, "Mode", "Passband");
 }
 
 Integer get_vfo(const Arguments&, Records& r)
 {
     if (!record_holds(FLAGBYTE)) return RIGEIO;
-    r.value("VFO", vfo_token());
+    r.value("VFO", vfo_token(RIGVFO()));
     return RIGOK;
 }
 
@@ -138,17 +176,50 @@ Integer get_split_vfo(const Arguments&, Records& r)
     if (!record_holds(FLAGBYTE)) return RIGEIO;
     const bool split = UPDATE[FLAGBYTE] & SPLITBIT;
     r.value("Split", split ? "1" : "0");
-    r.value("TX VFO", !split ? vfo_token() : transmits_on_vfo_a() ? "VFOA" : "VFOB");
+    r.value("TX VFO", vfo_token(split ? RIGTXVFO() : RIGVFO()));
     return RIGOK;
 }
 
 Integer get_split_freq(const Arguments&, Records& r)
 {
-    if (!record_holds(VFOBBLOCK + 3)) return RIGEIO;
-    Integer block = OPERATINGBLOCK;
-    if (UPDATE[FLAGBYTE] & SPLITBIT) block = transmits_on_vfo_a() ? VFOABLOCK : VFOBBLOCK;
+    if (!record_holds(FLAGBYTE)) return RIGEIO;
+    return frequency_record(block_of(RIGTXVFO()), r, "TX Frequency");
+}
+
+Integer get_split_mode(const Arguments&, Records& r)
+{
+    if (!record_holds(FLAGBYTE)) return RIGEIO;
+    return mode_records(block_of(RIGTXVFO()), r, "TX Mode", "TX Passband");
+}
+
+// What one VFO holds, and the radio's split; the radio has no satellite mode.
+Integer get_vfo_info(const Arguments& a, Records& r)
+{
+    if (!record_holds(FLAGBYTE)) return RIGEIO;
+    const Integer block = block_of(a.vfo);
+    if (frequency_record(block, r, "Freq") != RIGOK) return RIGEIO;
+    if (mode_records(block, r, "Mode", "Width") != RIGOK) return RIGEIO;
+    r.value("Split", UPDATE[FLAGBYTE] & SPLITBIT ? "1" : "0");
+    r.value("SatMode", "0");
+    return RIGOK;
+}
+
+// A memory channel from the record: frequency, mode and tone.  The radio
+// stays where it is: a read that would select the channel (read-only 0) is
+// E's to do.
+Integer get_channel(const Arguments& a, Records& r)
+{
+    if (a[0].size() != 1 || a[0][0] < '0' || a[0][0] > '9') return RIGEINVAL;
+    if (a.count == 2 && a[1] != "1") return a[1] == "0" ? RIGENAVAIL : RIGEINVAL;
+    if (!record_holds(MEMORYBLOCK(9) + MODEOFFSET)) return RIGEIO;
+    const Integer block = MEMORYBLOCK(static_cast<Integer>(a[0][0] - '0'));
+    const Byte code = UPDATE[block + MODEOFFSET] & 7;
+    if (code >= std::size(mode_names)) return RIGEIO;
     char b[24];
-    r.value("TX Frequency", number_text(b, record_frequency(block) * 10));
+    r.value("Channel", a[0]);
+    frequency_record(block, r, "Freq");
+    mode_records(block, r, "Mode", "Width");
+    r.value("CTCSS", number_text(b, std::lround(TONEFREQUENCY(UPDATE[block + TONEOFFSET]) * 10.0)));
     return RIGOK;
 }
 
@@ -175,7 +246,9 @@ Integer get_ctcss_tone(const Arguments&, Records& r)
     return RIGOK;
 }
 
-// The client library's VFO argument mode is not offered: commands carry no VFO.
+// The client library is not put in its VFO mode, in which every command
+// must name a VFO first: the plain commands, rigctl's among them, act on the
+// current channel, and a client names a VFO where it means another one.
 Integer chk_vfo(const Arguments&, Records& r)
 {
     r.value("ChkVFO", "0");
@@ -235,7 +308,9 @@ void range_list(Records& r)
 // else the library, on connecting, switches the radio to the other VFO and
 // back to read its frequency and mode, two CAT sequences of 4 s for every
 // client that starts.  So the library asks for another VFO's frequency or
-// mode with the plain commands of the current one (see README).
+// mode with the plain commands of the current one (see README); the
+// transmit VFO it reaches with i, I, x and X.  The state dump has no place
+// for memory channels: the library's channel list of this model is its own.
 Integer dump_state(const Arguments&, Records& r)
 {
     r.line("1");
@@ -257,11 +332,13 @@ Integer dump_state(const Arguments&, Records& r)
 
 Integer dump_caps(const Arguments&, Records& r)
 {
-    for (const char* line : {"Caps dump for model: 2", "Model name:\tFT-767GX (through kova)", "Mfg name:\tYaesu",
-                             "Can set Frequency:\tY", "Can get Frequency:\tY", "Can set Mode:\tY", "Can get Mode:\tY",
-                             "Can set VFO:\tY", "Can get VFO:\tY", "Can set PTT:\tN", "Can get PTT:\tY",
-                             "Can set Split VFO:\tY", "Can get Split VFO:\tY", "Can get Split Freq:\tY",
-                             "Can set Memory:\tY", "Can get Memory:\tY", "Can set CTCSS:\tY", "Can get CTCSS:\tY"})
+    for (const char* line :
+         {"Caps dump for model: 2", "Model name:\tFT-767GX (through kova)", "Mfg name:\tYaesu", "Memories:",
+          "\t0..9:   \tMEM", "\t  Mem caps: FREQ MODE CTCSS", "Can set Frequency:\tY", "Can get Frequency:\tY",
+          "Can set Mode:\tY", "Can get Mode:\tY", "Can set VFO:\tY", "Can get VFO:\tY", "Can set PTT:\tN",
+          "Can get PTT:\tY", "Can set Split Freq:\tY", "Can get Split Freq:\tY", "Can set Split Mode:\tY",
+          "Can get Split Mode:\tY", "Can set Split VFO:\tY", "Can get Split VFO:\tY", "Can set CTCSS:\tY",
+          "Can get CTCSS:\tY", "Can set Mem:\tY", "Can get Mem:\tY", "Can set Channel:\tY", "Can get Channel:\tY"})
         r.line(line);
     return RIGOK;
 }
@@ -279,43 +356,71 @@ bool whole_number(std::string_view text, long& value, std::size_t digits)
 
 // Hz as the client writes them, whole or with decimals ("14250000",
 // "14250000.000000"); the radio tunes in 10 Hz steps, and the digits below
-// are cut as the set frequency screen cuts them.
-Integer set_freq(const Arguments& a, RIGREQUEST& R)
+// are cut as the set frequency screen cuts them.  A frequency outside the
+// bands is refused as the band check refuses it.
+Integer frequency_set(std::string_view text, PString<10>& FREQSET)
 {
-    const std::string_view text = a[0];
     if (!PLAINDECIMAL(text)) return RIGEINVAL;
     const std::string_view whole = text.substr(0, text.find('.'));
     long hz = 0;
     if (whole.empty() || !whole_number(whole, hz, 10)) return RIGEINVAL;
     const long tens_of_hz = hz / 10;
     if (!WITHINBANDS(static_cast<Real>(tens_of_hz) / 100000.0, BUILTINBANDS())) return RIGEINVAL;
-    R.FREQSET = FREQPARM(MAKELSDMSD(MAKEFREQINT(static_cast<Real>(tens_of_hz)), 8), 8);
+    FREQSET = FREQPARM(MAKELSDMSD(MAKEFREQINT(static_cast<Real>(tens_of_hz)), 8), 8);
     return RIGOK;
 }
 
-// The passband is the radio's own for the mode: a client's is taken and left.
-Integer set_mode(const Arguments& a, RIGREQUEST& R)
+// A mode token and an optional passband: the set-mode parameter of the
+// datafiles' letter for the mode.  The passband is the radio's own for the
+// mode: a client's is taken and left.
+Integer mode_set(const Arguments& a, std::size_t first, Byte& MODE)
 {
     long passband = 0;
-    if (a.count == 2 && !whole_number(a[1], passband, 9)) return RIGEINVAL;
-    for (Byte code = 0; code < std::size(mode_names); ++code) {
-        if (a[0] == mode_names[code].token) {
-            R.PARAM = static_cast<Byte>(set_mode_param + code);
-            return RIGOK;
-        }
-    }
+    if (a.count == first + 2 && !whole_number(a[first + 1], passband, 9)) return RIGEINVAL;
+    for (const ModeName& mode : mode_names)
+        if (a[first] == mode.token) return MODEPARAM(mode.letter, MODE) ? RIGOK : RIGEINVAL;
     return RIGEINVAL;
+}
+
+// A memory channel is written with H, not as a VFO.
+Integer set_freq(const Arguments& a, RIGREQUEST& R)
+{
+    if (a.vfo == MEMORYOPERATION) return RIGEINVAL;
+    return frequency_set(a[0], R.FREQSET);
+}
+
+Integer set_mode(const Arguments& a, RIGREQUEST& R)
+{
+    if (a.vfo == MEMORYOPERATION) return RIGEINVAL;
+    return mode_set(a, 0, R.MODE);
+}
+
+Integer set_split_freq(const Arguments& a, RIGREQUEST& R)
+{
+    return frequency_set(a[0], R.FREQSET);
+}
+
+Integer set_split_mode(const Arguments& a, RIGREQUEST& R)
+{
+    return mode_set(a, 0, R.MODE);
+}
+
+// A memory channel written as the memory datafile screen stores a record:
+// CHANNEL FREQUENCY MODE [PASSBAND].
+Integer set_channel(const Arguments& a, RIGREQUEST& R)
+{
+    if (a[0].size() != 1 || a[0][0] < '0' || a[0][0] > '9') return RIGEINVAL;
+    R.PARAM = static_cast<Byte>(a[0][0] - '0');
+    const Integer code = frequency_set(a[1], R.FREQSET);
+    return code != RIGOK ? code : mode_set(a, 2, R.MODE);
 }
 
 Integer set_vfo(const Arguments& a, RIGREQUEST& R)
 {
-    for (Byte choice = 0; choice < std::size(vfo_choices); ++choice) {
-        if (a[0] == vfo_choices[choice]) {
-            R.PARAM = choice;
-            return RIGOK;
-        }
-    }
-    return RIGEINVAL;
+    Byte choice = RIGCURRVFO;
+    if (!vfo_named(a[0], choice) || choice == RIGCURRVFO) return RIGEINVAL;
+    R.PARAM = choice;
+    return RIGOK;
 }
 
 // In split the radio receives on VFO A and transmits on VFO B, as F5 sets it up.
@@ -363,31 +468,40 @@ struct Command {
     Char letter;  // 0: only the long name
     const char* name;
     Kind kind;
-    std::size_t min_arguments, max_arguments;
+    std::size_t min_arguments, max_arguments;  // after a VFO named in front
     Integer (*answer)(const Arguments&, Records&);  // queries and settings
     Integer (*check)(const Arguments&, RIGREQUEST&);  // changes
+    // Whether a VFO may be named in front of the arguments (the form the
+    // protocol's VFO mode gives every command), or must be.
+    enum { no_vfo, vfo_may_be_named, vfo_named_first } vfo = no_vfo;
 };
 
 constexpr Command commands[] = {
-    {'f', "get_freq", Kind::query, 0, 0, get_freq, nullptr},
-    {'m', "get_mode", Kind::query, 0, 0, get_mode, nullptr},
+    {'f', "get_freq", Kind::query, 0, 0, get_freq, nullptr, Command::vfo_may_be_named},
+    {'m', "get_mode", Kind::query, 0, 0, get_mode, nullptr, Command::vfo_may_be_named},
     {'v', "get_vfo", Kind::query, 0, 0, get_vfo, nullptr},
     {'s', "get_split_vfo", Kind::query, 0, 0, get_split_vfo, nullptr},
     {'i', "get_split_freq", Kind::query, 0, 0, get_split_freq, nullptr},
+    {'x', "get_split_mode", Kind::query, 0, 0, get_split_mode, nullptr},
     {'t', "get_ptt", Kind::query, 0, 0, get_ptt, nullptr},
     {'e', "get_mem", Kind::query, 0, 0, get_mem, nullptr},
+    {'h', "get_channel", Kind::query, 1, 2, get_channel, nullptr},
     {'c', "get_ctcss_tone", Kind::query, 0, 0, get_ctcss_tone, nullptr},
+    {0, "get_vfo_info", Kind::query, 0, 0, get_vfo_info, nullptr, Command::vfo_named_first},
     {0, "chk_vfo", Kind::query, 0, 0, chk_vfo, nullptr},
     {0, "get_powerstat", Kind::query, 0, 0, get_powerstat, nullptr},
     {0, "dump_state", Kind::query, 0, 0, dump_state, nullptr},
     {'1', "dump_caps", Kind::query, 0, 0, dump_caps, nullptr},
     {0, "get_lock_mode", Kind::query, 0, 0, get_lock_mode, nullptr},
     {0, "set_vfo_opt", Kind::setting, 1, 1, set_vfo_opt, nullptr},
-    {'F', "set_freq", Kind::change, 1, 1, nullptr, set_freq},
-    {'M', "set_mode", Kind::change, 1, 2, nullptr, set_mode},
+    {'F', "set_freq", Kind::change, 1, 1, nullptr, set_freq, Command::vfo_may_be_named},
+    {'M', "set_mode", Kind::change, 1, 2, nullptr, set_mode, Command::vfo_may_be_named},
     {'V', "set_vfo", Kind::change, 1, 1, nullptr, set_vfo},
     {'S', "set_split_vfo", Kind::change, 2, 2, nullptr, set_split_vfo},
+    {'I', "set_split_freq", Kind::change, 1, 1, nullptr, set_split_freq},
+    {'X', "set_split_mode", Kind::change, 1, 2, nullptr, set_split_mode},
     {'E', "set_mem", Kind::change, 1, 1, nullptr, set_mem},
+    {'H', "set_channel", Kind::change, 3, 4, nullptr, set_channel},
     {'C', "set_ctcss_tone", Kind::change, 1, 1, nullptr, set_ctcss_tone},
     {'q', "quit", Kind::quit, 0, 0, nullptr, nullptr},
     {'Q', "quit", Kind::quit, 0, 0, nullptr, nullptr},
@@ -462,6 +576,11 @@ Byte RIGMODE()
     return UPDATE[OPERATINGBLOCK + MODEOFFSET] & 7;
 }
 
+Byte RIGTXVFO()
+{
+    return (UPDATE[FLAGBYTE] & SPLITBIT) && RIGVFO() == VFOB ? VFOA : VFOB;
+}
+
 RIGACTION RIGCOMMAND(const PString<RIGLINELENGTH>& LINE, RIGREQUEST& REQUEST, RIGREPLY& REPLY)
 {
     REQUEST = {};
@@ -507,6 +626,12 @@ RIGACTION RIGCOMMAND(const PString<RIGLINELENGTH>& LINE, RIGREQUEST& REQUEST, RI
         return RIGACTION::ANSWERED;
     }
     if (command->kind == Kind::quit) return RIGACTION::QUIT;
+    if (command->vfo != Command::no_vfo && arguments.count > 0 && vfo_named(arguments[0], arguments.vfo)) {
+        std::copy(arguments.items.begin() + 1, arguments.items.end(), arguments.items.begin());
+        --arguments.count;
+    } else if (command->vfo == Command::vfo_named_first) {
+        too_many = true;  // not the VFO the command needs first
+    }
     if (too_many || arguments.count < command->min_arguments || arguments.count > command->max_arguments) {
         report(separator, header, RIGEINVAL, REPLY);
         return RIGACTION::ANSWERED;
@@ -520,6 +645,7 @@ RIGACTION RIGCOMMAND(const PString<RIGLINELENGTH>& LINE, RIGREQUEST& REQUEST, RI
             return RIGACTION::ANSWERED;
         }
         REQUEST.KIND = command->letter;
+        REQUEST.VFO = arguments.vfo;
         REQUEST.SEPARATOR = separator;
         REQUEST.HEADER = header;
         return RIGACTION::CHANGE;

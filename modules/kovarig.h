@@ -13,30 +13,43 @@
 // Queries are answered at once from the status record UPDATE, without any
 // radio traffic, also while a screen is open or a CAT transaction runs:
 //   f  frequency (Hz)        m  mode and passband      v  VFO (VFOA VFOB MEM)
-//   s  split and TX VFO      i  TX frequency           t  PTT (0 or 1)
-//   e  memory channel        c  CTCSS tone (0.1 Hz)    \chk_vfo  0
-//   \dump_state  \get_powerstat  \get_lock_mode  \dump_caps  \set_vfo_opt 0
-//   q (quit)
+//   s  split and TX VFO      i  TX frequency           x  TX mode and passband
+//   t  PTT (0 or 1)          e  memory channel         c  CTCSS tone (0.1 Hz)
+//   h  a memory channel: frequency, mode, passband, tone
+//   \get_vfo_info VFO  \chk_vfo 0  \dump_state  \get_powerstat
+//   \get_lock_mode  \dump_caps  \set_vfo_opt 0  q (quit)
+// f, m, F and M may name a VFO in front of their arguments (VFOA, VFOB, MEM
+// for reads, currVFO), as the protocol's VFO mode writes them; without one
+// they act on the current channel.  The transmit VFO of i, x, I and X is
+// the one a split transmits on (RIGTXVFO).
 // Changes are checked at once (a frequency outside the bands, a mode,
 // VFO, channel or tone the radio does not have: RPRT -1 and no traffic),
 // then wait for the main menu, which carries them out between keys with the
 // operations of the keys that do the same (modules/kovaops.h):
-//   F  VFO A selected and set (key 1 without its questions)
-//   M  the mode (key 5)      V  VFO A, VFO B or memory (key 3)
+//   F  VFO A selected and set (key 1 without its questions); F VFOA or
+//      F VFOB: that VFO selected and set, the selection given back
+//   I  the TX VFO set so     X  the TX VFO's mode so
+//   M  the mode (key 5); M VFOA or M VFOB: that VFO's
+//   V  VFO A, VFO B or memory (key 3)
 //   E  a memory channel and memory operation (key 4)
+//   H  a memory channel stored as a memory datafile's record (key 7)
 //   S  split on (receive VFO A, transmit VFO B) or off (F5)
 //   C  a tone of the tone table (key 6)
 // The reply comes when the sequence has ended, the record whole again: a
 // query right after it reads the new state.  A change waits at most
 // RIGWAITTICKS for the menu (another screen may be open); then it is given
-// up with RPRT -5.  A radio that does not answer abandons the change as it
-// abandons a key's operation: RPRT -6.
+// up with RPRT -5.  A newer change of the same kind (a frequency of the
+// same VFO, a mode of the same VFO) takes the place of one still waiting,
+// which is answered RPRT 0.  A radio that does not answer abandons the
+// change as it abandons a key's operation: RPRT -6, as soon as its failure
+// screen shows; so is every change that waits or comes while it shows.
 //
 // The clients: the listener raises interrupt line 5 when a client connects,
 // sends or goes away; RIGINTERRUPT reads each client's bytes into its line
-// and answers each complete line.  A client with a change waiting is not
-// read until that change has been answered, so its replies keep the order
-// of its commands.  Lines longer than RIGLINELENGTH, bytes that are not
+// and answers each complete line.  Behind a waiting change a client's next
+// line is read only to see whether it takes that change's place; any other
+// line waits until the change has been answered, so the replies keep the
+// order of the commands.  Lines longer than RIGLINELENGTH, bytes that are not
 // printable text and unknown commands are answered with an error; nothing
 // a client sends reaches the screen or the radio unchecked.  RIGTICK, hooked
 // on the timer tick after the clock, gives up changes whose time is over.
@@ -55,7 +68,8 @@ constexpr Integer RIGOK = 0, RIGEINVAL = -1, RIGENIMPL = -4, RIGETIMEOUT = -5, R
 constexpr Integer NETVECTOR = 0x0D, NETIRQM = 0x20;
 // How long a change waits for the main menu: 8 s of timer ticks.  The state
 // dump tells the client library to wait 15 s for a reply, room for the
-// longest change (a memory channel, 6.3 s) after the longest wait.
+// longest change it sends (a memory channel selected, 6.3 s) after the
+// longest wait.
 constexpr std::uint32_t RIGWAITTICKS = 146;
 
 // A reply being put together, sent as one piece.
@@ -84,6 +98,8 @@ void RIGREPORT(const RIGREQUEST& REQUEST, Integer CODE, RIGREPLY& REPLY);
 Byte RIGVFO();
 // The operating mode's code: the low three bits of its mode byte.
 Byte RIGMODE();
+// The VFO a split transmits on: VFO B, or VFO A while split receives on VFO B.
+Byte RIGTXVFO();
 
 // --- The bridge in the program
 // Start, after the radio has been initialised: when the listener is there,

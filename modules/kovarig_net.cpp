@@ -5,10 +5,17 @@
 // connection number for the place is another, the client before has gone and
 // its line and its change are forgotten.  A change, from its line to its
 // reply:
-//   waiting     RIGINTERRUPT checked it; the client is not read meanwhile
-//   running     the main menu carries it out (RIGCARRYOUT)
-//   answered    "RPRT n" written; the client's further lines are read
-// A waiting change whose deadline passes is answered RPRT -5 by RIGTICK.
+//   waiting     RIGINTERRUPT checked it; the client's next line is read and
+//               held (HELD) unless it is a change of the same kind, which
+//               takes this one's place (and this one is answered RPRT 0)
+//   running     the main menu carries it out (RIGCARRYOUT); the client is
+//               not read meanwhile
+//   answered    "RPRT n" written; the held line and the client's further
+//               lines are read
+// A newer change of the same kind from any client takes the place of a
+// waiting one.  A waiting change whose deadline passes is answered RPRT -5
+// by RIGTICK; while a failure screen shows (CATFAILURE), RIGTICK answers the
+// waiting and the running change RPRT -6.
 // The interrupt and the tick run between the main program's steps and never
 // wait; the tick cannot come in the middle of the interrupt (which keeps
 // interrupts off), nor the interrupt in the middle of the tick (the timer's
@@ -29,6 +36,8 @@ namespace {
 
 constexpr std::uint32_t ticks_per_day = 0x1800B0;  // the BIOS count wraps at midnight
 constexpr Byte end_of_interrupt = 0x20;
+constexpr Byte setting_instruction = 0x0A;
+constexpr Integer select_reply = 5, frequency_reply = 5, mode_reply = 8;
 
 Integer place_count()
 {
@@ -60,55 +69,132 @@ void forget(Integer PLACE, std::uint32_t CONNECTION)
     RIGPLACES[PLACE].CONNECTION = CONNECTION;
 }
 
+// Changes of the same kind: the same VFO's frequency, or the same mode.
+bool same_kind(const RIGREQUEST& A, const RIGREQUEST& B)
+{
+    return A.KIND == B.KIND && A.VFO == B.VFO && (A.KIND == 'F' || A.KIND == 'M' || A.KIND == 'I' || A.KIND == 'X');
+}
+
+// A newer change takes the place of any of its kind still waiting, which
+// is answered as done: the radio ends as the newer one leaves it, as if it
+// had been set and then set again.
+void take_change(Integer PLACE, const RIGREQUEST& REQUEST)
+{
+    for (Integer place = 1; place <= place_count(); ++place) {
+        RIGPLACE& other = RIGPLACES[place];
+        if (other.REQUEST.KIND == 0 || other.RUNNING || !same_kind(other.REQUEST, REQUEST)) continue;
+        RIGREPLY reply;
+        RIGREPORT(other.REQUEST, RIGOK, reply);
+        write_reply(place, reply);
+        other.REQUEST = {};
+    }
+    RIGPLACE& p = RIGPLACES[PLACE];
+    p.REQUEST = REQUEST;
+    p.DEADLINE = (bios_ticks() + RIGWAITTICKS) % ticks_per_day;
+    p.ORDER = ++RIGORDER;
+}
+
 void answer_line(Integer PLACE)
 {
     RIGPLACE& p = RIGPLACES[PLACE];
     RIGREPLY reply;
+    RIGREQUEST request;
     RIGACTION action = RIGACTION::ANSWERED;
     if (p.OVERLONG) {
         RIGREPORT({}, RIGEINVAL, reply);
     } else {
-        action = RIGCOMMAND(p.LINE, p.REQUEST, reply);
+        action = RIGCOMMAND(p.LINE, request, reply);
     }
     p.LINE = {};
     p.OVERLONG = false;
+    // While a failure screen shows, the radio is known not to answer.
+    if (action == RIGACTION::CHANGE && CATFAILURE) {
+        RIGREPORT(request, RIGEIO, reply);
+        action = RIGACTION::ANSWERED;
+    }
     write_reply(PLACE, reply);
     if (action == RIGACTION::QUIT) {
         pc::net_drop(PLACE);
         forget(PLACE, 0);
     } else if (action == RIGACTION::CHANGE) {
-        p.DEADLINE = (bios_ticks() + RIGWAITTICKS) % ticks_per_day;
-        p.ORDER = ++RIGORDER;
+        take_change(PLACE, request);
+    }
+}
+
+// A whole line that came while the place's change waits: a change of the
+// same kind takes its place at once; any other line waits its turn, so that
+// the replies keep the order of the lines.
+void line_behind_change(Integer PLACE)
+{
+    RIGPLACE& p = RIGPLACES[PLACE];
+    RIGREQUEST request;
+    RIGREPLY reply;
+    if (!p.OVERLONG && RIGCOMMAND(p.LINE, request, reply) == RIGACTION::CHANGE && !CATFAILURE &&
+        same_kind(request, p.REQUEST)) {
+        p.LINE = {};
+        take_change(PLACE, request);
+    } else {
+        p.HELD = true;
     }
 }
 
 // Reads the client's bytes into its line and answers each line it ends,
-// until nothing more waits or a change waits for the main menu.
-void serve(Integer PLACE)
+// until nothing more waits, or a line waits behind a change, or the change
+// is being carried out.  Whether it took anything.
+bool serve(Integer PLACE)
 {
     RIGPLACE& p = RIGPLACES[PLACE];
+    bool served = false;
     char ch = 0;
-    while (p.REQUEST.KIND == 0 && p.CONNECTION != 0 && pc::net_read(PLACE, &ch, 1) == 1) {
-        if (ch == '\n')
-            answer_line(PLACE);
-        else if (p.LINE.length() < RIGLINELENGTH)
-            p.LINE += static_cast<Char>(ch);
-        else
-            p.OVERLONG = true;
+    while (p.CONNECTION != 0 && !p.RUNNING) {
+        if (p.HELD) {
+            if (p.REQUEST.KIND != 0) break;
+            p.HELD = false;
+        } else {
+            if (pc::net_read(PLACE, &ch, 1) != 1) break;
+            if (ch != '\n') {
+                if (p.LINE.length() < RIGLINELENGTH)
+                    p.LINE += static_cast<Char>(ch);
+                else
+                    p.OVERLONG = true;
+                served = true;
+                continue;
+            }
+            if (p.REQUEST.KIND != 0) {
+                line_behind_change(PLACE);
+                served = true;
+                continue;
+            }
+        }
+        answer_line(PLACE);
+        served = true;
+    }
+    return served;
+}
+
+// Every place served until none can go on: a change that takes the place
+// of another client's lets that client go on too.
+void serve_all()
+{
+    bool served = true;
+    while (served) {
+        served = false;
+        for (Integer place = 1; place <= place_count(); ++place) served = serve(place) || served;
     }
 }
 
-// The change is answered, if its client is still the one that asked; then
-// that client's further lines are read.
-void finish(Integer PLACE, std::uint32_t CONNECTION, const RIGREQUEST& REQUEST, Integer CODE)
+// The place's change answered, if its client is still the one that asked;
+// then the clients' further lines are read.
+void finish(Integer PLACE, std::uint32_t CONNECTION, Integer CODE)
 {
-    if (RIGPLACES[PLACE].CONNECTION != CONNECTION || pc::net_connection(PLACE) != CONNECTION) return;
+    RIGPLACE& p = RIGPLACES[PLACE];
+    if (p.CONNECTION != CONNECTION || pc::net_connection(PLACE) != CONNECTION || p.REQUEST.KIND == 0) return;
     RIGREPLY reply;
-    RIGREPORT(REQUEST, CODE, reply);
+    RIGREPORT(p.REQUEST, CODE, reply);
     write_reply(PLACE, reply);
-    RIGPLACES[PLACE].REQUEST = {};
-    RIGPLACES[PLACE].RUNNING = false;
-    serve(PLACE);
+    p.REQUEST = {};
+    p.RUNNING = false;
+    serve_all();
 }
 
 Integer oldest_waiting()
@@ -123,6 +209,25 @@ Integer oldest_waiting()
     return oldest;
 }
 
+// Whether the channel block at BLOCK holds the frequency of FREQSET (its
+// bytes least significant pair first, the record's most significant first).
+bool block_tuned(Integer BLOCK, const PString<10>& FREQSET)
+{
+    for (int i = 1; i <= 4; ++i)
+        if (UPDATE[BLOCK + 4 - i] != FREQSET[i]) return false;
+    return true;
+}
+
+bool block_in_mode(Integer BLOCK, Byte MODE)
+{
+    return (UPDATE[BLOCK + MODEOFFSET] & 7) == (MODE & 7);
+}
+
+Integer vfo_block(Byte VFO)
+{
+    return VFO == VFOA ? VFOABLOCK : VFOBBLOCK;
+}
+
 // Whether the record already shows what the change asks for: then it is
 // answered without any traffic.
 bool already_so(const RIGREQUEST& R)
@@ -133,11 +238,12 @@ bool already_so(const RIGREQUEST& R)
     const bool split = flags & SPLITBIT;
     switch (R.KIND) {
     case 'F':
-        if (!on_vfo_a) return false;
-        for (int i = 1; i <= 4; ++i)
-            if (UPDATE[OPERATINGBLOCK + 4 - i] != R.FREQSET[i]) return false;
-        return true;
-    case 'M': return RIGMODE() == (R.PARAM & 7);
+        if (R.VFO != RIGCURRVFO) return block_tuned(vfo_block(R.VFO), R.FREQSET);
+        return on_vfo_a && block_tuned(OPERATINGBLOCK, R.FREQSET);
+    case 'I': return block_tuned(vfo_block(RIGTXVFO()), R.FREQSET);
+    case 'M': return block_in_mode(R.VFO == RIGCURRVFO ? OPERATINGBLOCK : vfo_block(R.VFO), R.MODE);
+    case 'X': return block_in_mode(vfo_block(RIGTXVFO()), R.MODE);
+    case 'H': return block_tuned(MEMORYBLOCK(R.PARAM), R.FREQSET) && block_in_mode(MEMORYBLOCK(R.PARAM), R.MODE);
     case 'V': return RIGVFO() == R.PARAM;
     case 'S': return R.PARAM ? split && on_vfo_a : !split;
     case 'E': return (flags & MEMRECALLBIT) && UPDATE[MEMORYNUMBER] == R.PARAM;
@@ -148,17 +254,46 @@ bool already_so(const RIGREQUEST& R)
     }
 }
 
+// COMMAND carried out on VFO, the VFO selected first and the radio's own
+// selection (a VFO, or memory operation) given back after it: the way the
+// repeater set-up and the VFO database reach VFO B.
+void on_vfo(Byte VFO, const STRING5& COMMAND, Integer REPLYLENGTH)
+{
+    const Byte selected = RIGVFO();
+    CATACTIVE();
+    CATSEND(SELECTCOMMAND(VFO), select_reply);
+    CATSEND(COMMAND, REPLYLENGTH);
+    if (selected != VFO) CATSEND(SELECTCOMMAND(selected), select_reply);
+    CATINACTIVE();
+}
+
+// A mode on VFO: that of the current channel as key 5 sets it, another
+// VFO's reached as on_vfo reaches it.
+void mode_on(Byte VFO, Byte MODE)
+{
+    if (VFO == RIGCURRVFO || VFO == RIGVFO())
+        SETMODE(MODE);
+    else
+        on_vfo(VFO, BUILDCOMMAND(MODE, setting_instruction), mode_reply);
+}
+
 // The sequence of the key that does the same, with the busy prompt showing.
 void carry_out(const RIGREQUEST& R)
 {
     KEYBAR("W");
     switch (R.KIND) {
     case 'F':
+        if (R.VFO != RIGCURRVFO) {
+            on_vfo(R.VFO, FREQCOMMAND(R.FREQSET), frequency_reply);
+            break;
+        }
         CATACTIVE();
         SENDVFOAFREQ(R.FREQSET);
         CATINACTIVE();
         break;
-    case 'M': SETMODE(R.PARAM); break;
+    case 'I': on_vfo(RIGTXVFO(), FREQCOMMAND(R.FREQSET), frequency_reply); break;
+    case 'M': mode_on(R.VFO, R.MODE); break;
+    case 'X': mode_on(RIGTXVFO(), R.MODE); break;
     case 'V': SELECTVFO(R.PARAM); break;
     case 'E': SELECTMEMORY(R.PARAM); break;
     case 'C': SETTONE(R.TONE, R.PARAM); break;
@@ -168,6 +303,15 @@ void carry_out(const RIGREQUEST& R)
             SELECTVFO(0);
         else
             SPLITTOGGLE();
+        break;
+    case 'H':
+        // One record of a memory datafile load, between its VFO A and its
+        // memory operation.
+        CATACTIVE();
+        CATSEND(SELECTCOMMAND(VFOA), select_reply);
+        STOREMEMORY(R.PARAM, R.FREQSET, R.MODE);
+        CATSEND(SELECTCOMMAND(MEMORYOPERATION), select_reply);
+        CATINACTIVE();
         break;
     default: break;
     }
@@ -205,8 +349,8 @@ void RIGINTERRUPT()
     for (Integer place = 1; place <= place_count(); ++place) {
         const std::uint32_t connection = pc::net_connection(place);
         if (connection != RIGPLACES[place].CONNECTION) forget(place, connection);
-        serve(place);
     }
+    serve_all();
     pc::port_out(static_cast<Word>(OCW2), end_of_interrupt);
 }
 
@@ -215,10 +359,14 @@ void RIGTICK()
     if (OLDRIGTICKVEC) OLDRIGTICKVEC();
     for (Integer place = 1; place <= place_count(); ++place) {
         const RIGPLACE& p = RIGPLACES[place];
-        if (p.REQUEST.KIND != 0 && !p.RUNNING && reached(p.DEADLINE)) {
-            const RIGREQUEST request = p.REQUEST;
-            finish(place, p.CONNECTION, request, RIGETIMEOUT);
-        }
+        if (p.REQUEST.KIND == 0) continue;
+        // A failure screen: the radio did not answer, the change waiting or
+        // being carried out is answered so at once, not when the operator
+        // has left the screen.
+        if (CATFAILURE)
+            finish(place, p.CONNECTION, RIGEIO);
+        else if (!p.RUNNING && reached(p.DEADLINE))
+            finish(place, p.CONNECTION, RIGETIMEOUT);
     }
 }
 
@@ -241,11 +389,12 @@ void RIGCARRYOUT()
         return;
     }
     RIGPLACES[place].RUNNING = true;
+    // Answered here unless the tick answered it during a failure screen.
     try {
         if (!already_so(request)) carry_out(request);
     } catch (const OPERATIONABANDONED&) {
-        finish(place, connection, request, RIGEIO);
+        if (RIGPLACES[place].RUNNING) finish(place, connection, RIGEIO);
         throw;
     }
-    finish(place, connection, request, RIGOK);
+    if (RIGPLACES[place].RUNNING) finish(place, connection, RIGOK);
 }

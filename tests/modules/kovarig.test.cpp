@@ -6,12 +6,14 @@
 
 #include <string>
 
+#include "modules/kovautil.h"
 #include "tests/support/system_state.h"
 
 namespace {
 
 // The record of a radio on VFO A 14.25000 MHz USB without a tone, VFO B
-// 7.05000 MHz LSB, memory 3 selected, split off.
+// 7.05000 MHz LSB, memory 3 selected and holding 146.94000 MHz FM with
+// 88.5 Hz, split off.
 void write_record(Byte flags = 0x00, Byte tone_code = 0)
 {
     STRING86 record;
@@ -24,6 +26,7 @@ void write_record(Byte flags = 0x00, Byte tone_code = 0)
     record.set(MEMORYNUMBER, 0x03);
     channel(VFOABLOCK, 0x01, 0x42, 0x50, 0x00, tone_code, 0x01);
     channel(VFOBBLOCK, 0x00, 0x70, 0x50, 0x00, 0, 0x00);
+    channel(MEMORYBLOCK(3), 0x14, 0x69, 0x40, 0x00, 58, 0x04);
     UPDATE = record;
 }
 
@@ -66,8 +69,25 @@ TEST_F(Protocol, QueriesAnswerFromTheStatusRecord)
         {"s", 0, 0, "0\nVFOA\n"},
         {"s", SPLITBIT, 0, "1\nVFOB\n"},
         {"s", SPLITBIT | VFOBBIT, 0, "1\nVFOA\n"},
-        {"i", 0, 0, "14250000\n"},
+        // The split's transmit VFO: VFO B, or VFO A while split receives on VFO B.
+        {"i", 0, 0, "7050000\n"},
         {"i", SPLITBIT, 0, "7050000\n"},
+        {"i", SPLITBIT | VFOBBIT, 0, "14250000\n"},
+        {"x", 0, 0, "LSB\n2400\n"},
+        {"x", SPLITBIT | VFOBBIT, 0, "USB\n2400\n"},
+        // A VFO named in front: that VFO's, the selected memory's, the current channel's.
+        {"f VFOB", 0, 0, "7050000\n"},
+        {"f VFOA", VFOBBIT, 0, "14250000\n"},
+        {"f MEM", 0, 0, "146940000\n"},
+        {"f currVFO", 0, 0, "14250000\n"},
+        {"m VFOB", 0, 0, "LSB\n2400\n"},
+        {"\\get_vfo_info VFOB", SPLITBIT, 0, "7050000\nLSB\n2400\n1\n0\n"},
+        {"+\\get_vfo_info currVFO", 0, 0, "get_vfo_info: currVFO\nFreq: 14250000\nMode: USB\nWidth: 2400\nSplit: 0\nSatMode: 0\nRPRT 0\n"},
+        // A memory channel, read only.
+        {"h 3", 0, 0, "3\n146940000\nFM\n12000\n885\n"},
+        {"\\get_channel 3 1", 0, 0, "3\n146940000\nFM\n12000\n885\n"},
+        {"h 0", 0, 0, "0\n0\nLSB\n2400\n0\n"},
+        {"+h 3", 0, 0, "get_channel: 3\nChannel: 3\nFreq: 146940000\nMode: FM\nWidth: 12000\nCTCSS: 885\nRPRT 0\n"},
         {"t", 0, 0, "0\n"},
         {"t", PTTBIT, 0, "1\n"},
         {"e", 0, 0, "3\n"},
@@ -99,7 +119,7 @@ TEST_F(Protocol, QueriesAnswerFromTheStatusRecord)
 TEST_F(Protocol, ARecordNotYetReceivedAnswersAnError)
 {
     UPDATE = {};
-    for (const char* line : {"f", "m", "v", "s", "i", "t", "e", "c"}) {
+    for (const char* line : {"f", "m", "v", "s", "i", "x", "t", "e", "c", "f VFOB", "h 3", "\\get_vfo_info VFOA"}) {
         SCOPED_TRACE(line);
         EXPECT_EQ(answer(line).reply, "RPRT -6\n");
     }
@@ -130,30 +150,39 @@ TEST_F(Protocol, ChangesAreCheckedAndHandedOnWithoutAReply)
     struct Case {
         const char* line;
         Char kind;
-        Byte param;
+        Byte vfo, param, mode;
         std::string freqset;  // the set-frequency command's four bytes
         Real tone;
     };
+    constexpr Byte curr = RIGCURRVFO;
     const Case cases[] = {
-        {"F 14250000", 'F', 0, std::string("\x00\x50\x42\x01", 4), 0},
-        {"\\set_freq 14250000.000000", 'F', 0, std::string("\x00\x50\x42\x01", 4), 0},
-        {"F 145030759", 'F', 0, std::string("\x75\x30\x50\x14", 4), 0},  // the last digit cut
-        {"F 7074000.9", 'F', 0, std::string("\x00\x74\x70\x00", 4), 0},
-        {"M USB 2400", 'M', 0x11, "", 0},
-        {"M LSB -1", 'M', 0x10, "", 0},
-        {"M RTTY", 'M', 0x15, "", 0},
-        {"M FM 0", 'M', 0x14, "", 0},
-        {"V VFOA", 'V', 0, "", 0},
-        {"V VFOB", 'V', 1, "", 0},
-        {"V MEM", 'V', 2, "", 0},
-        {"S 1 VFOB", 'S', 1, "", 0},
-        {"S 0 VFOA", 'S', 0, "", 0},
-        {"S 0 currVFO", 'S', 0, "", 0},
-        {"E 0", 'E', 0, "", 0},
-        {"E 9", 'E', 9, "", 0},
-        {"C 885", 'C', 0, "", 88.5},  // in the table twice: the normal Q one
-        {"C 1000", 'C', 0, "", 100.0},
-        {"C 2503", 'C', 0, "", 250.3},
+        {"F 14250000", 'F', curr, 0, 0, std::string("\x00\x50\x42\x01", 4), 0},
+        {"\\set_freq 14250000.000000", 'F', curr, 0, 0, std::string("\x00\x50\x42\x01", 4), 0},
+        {"F 145030759", 'F', curr, 0, 0, std::string("\x75\x30\x50\x14", 4), 0},  // the last digit cut
+        {"F 7074000.9", 'F', curr, 0, 0, std::string("\x00\x74\x70\x00", 4), 0},
+        {"F VFOB 7074000", 'F', VFOB, 0, 0, std::string("\x00\x74\x70\x00", 4), 0},
+        {"F currVFO 7074000", 'F', curr, 0, 0, std::string("\x00\x74\x70\x00", 4), 0},
+        {"I 7074000", 'I', curr, 0, 0, std::string("\x00\x74\x70\x00", 4), 0},
+        {"M USB 2400", 'M', curr, 0, 0x11, "", 0},
+        {"M LSB -1", 'M', curr, 0, 0x10, "", 0},
+        {"M RTTY", 'M', curr, 0, 0x15, "", 0},
+        {"M FM 0", 'M', curr, 0, 0x14, "", 0},
+        {"M VFOB CW", 'M', VFOB, 0, 0x12, "", 0},
+        {"M VFOA AM 6000", 'M', VFOA, 0, 0x13, "", 0},
+        {"X USB 2400", 'X', curr, 0, 0x11, "", 0},
+        {"V VFOA", 'V', curr, 0, 0, "", 0},
+        {"V VFOB", 'V', curr, 1, 0, "", 0},
+        {"V MEM", 'V', curr, 2, 0, "", 0},
+        {"S 1 VFOB", 'S', curr, 1, 0, "", 0},
+        {"S 0 VFOA", 'S', curr, 0, 0, "", 0},
+        {"S 0 currVFO", 'S', curr, 0, 0, "", 0},
+        {"E 0", 'E', curr, 0, 0, "", 0},
+        {"E 9", 'E', curr, 9, 0, "", 0},
+        {"H 3 146940000 FM", 'H', curr, 3, 0x14, std::string("\x00\x40\x69\x14", 4), 0},
+        {"\\set_channel 9 7074000 USB 2400", 'H', curr, 9, 0x11, std::string("\x00\x74\x70\x00", 4), 0},
+        {"C 885", 'C', curr, 0, 0, "", 88.5},  // in the table twice: the normal Q one
+        {"C 1000", 'C', curr, 0, 0, "", 100.0},
+        {"C 2503", 'C', curr, 0, 0, "", 250.3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -161,7 +190,9 @@ TEST_F(Protocol, ChangesAreCheckedAndHandedOnWithoutAReply)
         EXPECT_EQ(a.action, RIGACTION::CHANGE);
         EXPECT_EQ(a.reply, "");
         EXPECT_EQ(a.request.KIND, c.kind);
+        EXPECT_EQ(a.request.VFO, c.vfo);
         EXPECT_EQ(a.request.PARAM, c.param);
+        EXPECT_EQ(a.request.MODE, c.mode);
         if (!c.freqset.empty()) {
             EXPECT_EQ(std::string(a.request.FREQSET.view()), c.freqset);
         }
@@ -189,16 +220,34 @@ TEST_F(Protocol, RefusedLinesGetTheirErrorAndHandNothingOn)
         {"M usb", "RPRT -1\n"},
         {"M USB wide", "RPRT -1\n"},
         {"V Main", "RPRT -1\n"},
+        {"F MEM 14250000", "RPRT -1\n"},  // a memory is written with H
+        {"F VFOC 14250000", "RPRT -1\n"},
+        {"f VFOC", "RPRT -1\n"},
+        {"f VFOB VFOA", "RPRT -1\n"},
+        {"M MEM USB", "RPRT -1\n"},
+        {"I 35000000", "RPRT -1\n"},
+        {"X PKTUSB 0", "RPRT -1\n"},
+        {"V currVFO", "RPRT -1\n"},
         {"S 1 VFOA", "RPRT -1\n"},
         {"S 2 VFOB", "RPRT -1\n"},
         {"E 10", "RPRT -1\n"},
         {"E -1", "RPRT -1\n"},
+        {"H 3 146940000", "RPRT -1\n"},
+        {"H 10 146940000 FM", "RPRT -1\n"},
+        {"H 3 35000000 FM", "RPRT -1\n"},
+        {"H 3 146940000 PKTFM", "RPRT -1\n"},
+        {"h", "RPRT -1\n"},
+        {"h 10", "RPRT -1\n"},
+        {"h 3 2", "RPRT -1\n"},
+        {"h 3 0", "RPRT -11\n"},  // selecting the channel is E's
+        {"\\get_vfo_info", "RPRT -1\n"},
+        {"\\get_vfo_info 14250000", "RPRT -1\n"},
         {"C 1234", "RPRT -1\n"},
         {"C 88.5", "RPRT -1\n"},
         {"+F 35000000", "set_freq: 35000000\nRPRT -1\n"},
         {";M XYZ 0", "set_mode: XYZ 0;RPRT -1\n"},
         // Unknown commands, and what this radio cannot do by CAT.
-        {"x", "RPRT -4\n"},
+        {"y", "RPRT -4\n"},
         {"\\get_nothing", "RPRT -4\n"},
         {"ff", "RPRT -4\n"},
         {"T 1", "RPRT -4\n"},

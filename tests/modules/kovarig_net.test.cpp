@@ -225,12 +225,191 @@ TEST_F(Bridge, ARadioThatDoesNotAnswerAbandonsTheChangeAsItAbandonsAKey)
 {
     pc.radio().faults().silent = true;
     test::NetClient client(pc.bridge_port());
+    const Arrivals& replies = watch(client);
     send_at_ms(client, 10, "+F 7074000\n");
     pc.pause_ms(50);
-    pc.press(enter);  // for the failure screen
+    pc.pause_ms(10000);  // the failure screen waits this long for its key
+    pc.press(enter);
+    const std::int64_t asked_ms = now_ms();
     EXPECT_THROW(run(MAINMENU), OPERATIONABANDONED);
-    EXPECT_EQ(client.take(), "set_freq: 7074000\nRPRT -6\n");
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].second, "set_freq: 7074000\nRPRT -6\n");
+    // Answered as the failure screen showed, not when the operator left it.
+    EXPECT_LT(replies[0].first / 1000 - asked_ms, 3000);
     EXPECT_EQ(pc.commands_sent(), (std::vector<Bytes>{caton, caton, caton}));
+}
+
+// A key's operation that the radio does not answer: while its failure screen
+// shows, a change that was waiting and a change that comes get the radio's
+// failure at once, and nothing goes to the radio for them.
+TEST_F(Bridge, ChangesWhileAFailureScreenShowsGetTheRadiosFailure)
+{
+    pc.radio().faults().silent = true;
+    test::NetClient waiting(pc.bridge_port()), coming(pc.bridge_port());
+    const Arrivals& waiting_replies = watch(waiting);
+    const Arrivals& coming_replies = watch(coming);
+    send_at_ms(waiting, 100, "F 7074000\n");
+    send_at_ms(coming, 3000, "M CW 0\nf\n");
+    pc.type("+");
+    pc.pause_ms(10000);
+    pc.press(enter);
+    const std::int64_t start_ms = now_ms();
+    EXPECT_THROW(run(MAINMENU), OPERATIONABANDONED);
+    ASSERT_EQ(waiting_replies.size(), 1u);
+    EXPECT_EQ(waiting_replies[0].second, "RPRT -6\n");
+    EXPECT_LT(waiting_replies[0].first / 1000 - start_ms, 3000);
+    ASSERT_EQ(coming_replies.size(), 1u);
+    EXPECT_EQ(coming_replies[0].second, "RPRT -6\n14250000\n");
+    EXPECT_LE(coming_replies[0].first / 1000 - start_ms - 3000, 1);
+    EXPECT_EQ(pc.commands_sent(), (std::vector<Bytes>{caton, caton, caton}));
+}
+
+// A channel write is the memory datafile load of one record: VFO A, the
+// record's four commands, memory operation, with the load's reply lengths.
+// A channel read answers from the record alone.
+TEST_F(Bridge, AChannelIsWrittenAsTheDatafileLoadStoresARecordAndReadFromTheRecord)
+{
+    test::NetClient client(pc.bridge_port());
+    send_at_ms(client, 10, "H 3 146940000 FM\n");
+    pc.pause_ms(50);
+    EXPECT_TRUE(run(MAINMENU));
+    EXPECT_EQ(client.take(), "RPRT 0\n");
+    const Bytes frequency{0x00, 0x40, 0x69, 0x14, 0x08}, fm{0, 0, 0, 0x14, 0x0A};
+    EXPECT_EQ(pc.commands_sent(), (std::vector<Bytes>{caton, select_vfo_a, memory_channel(3), frequency, fm, vtom, select_memory, catoff}));
+    EXPECT_EQ(pc.reply_lengths_asked(), (std::vector<int>{86, 5, 8, 5, 8, 86, 5}));
+    const sim::RadioState& radio = pc.radio().state();
+    EXPECT_EQ(radio.memories[3].freq_10hz, 14694000u);
+    EXPECT_EQ(radio.memories[3].mode, sim::Mode::fm);
+    EXPECT_EQ(radio.operating, sim::Operating::memory);
+    EXPECT_EQ(radio.memory_number, 3);
+
+    pc.clear_wire();
+    const int tenths = sim::tone_tenths_hz(radio.memories[3].tone_code);
+    send_at_ms(client, 10, "h 3\nH 3 146940000 FM\n");
+    pc.pause_ms(50);
+    EXPECT_TRUE(run(MAINMENU));
+    EXPECT_EQ(client.take(), "3\n146940000\nFM\n12000\n" + std::to_string(tenths) + "\nRPRT 0\n");
+    EXPECT_TRUE(pc.sent().empty());  // the channel holds it already
+}
+
+// Split as digital-mode programs work it: the transmit frequency and mode
+// are VFO B's, set the way the repeater set-up and the VFO database reach
+// VFO B, and a VFO named for F or M is that VFO.
+TEST_F(Bridge, TheTransmitVfoAndANamedVfoAreReachedFromTheSelectedOne)
+{
+    struct Case {
+        const char* line;
+        std::vector<Bytes> commands;
+    };
+    const Bytes f14076{0x00, 0x76, 0x40, 0x01, 0x08}, f7074{0x00, 0x74, 0x70, 0x00, 0x08}, f7000{0x00, 0x00, 0x70, 0x00, 0x08};
+    const Bytes usb{0, 0, 0, 0x11, 0x0A}, cw{0, 0, 0, 0x12, 0x0A};
+    const Case cases[] = {
+        {"S 1 VFOB", {caton, select_vfo_a, splittog, catoff}},
+        {"I 14076000", {caton, select_vfo_b, f14076, select_vfo_a, catoff}},
+        {"I 14076000", {}},
+        {"X USB 2400", {caton, select_vfo_b, usb, select_vfo_a, catoff}},
+        {"X USB 0", {}},
+        {"F VFOB 7074000", {caton, select_vfo_b, f7074, select_vfo_a, catoff}},
+        {"M VFOB CW", {caton, select_vfo_b, cw, select_vfo_a, catoff}},
+        {"M VFOA CW", {caton, cw, catoff}},  // the selected VFO: as key 5
+        {"V VFOB", {caton, select_vfo_b, catoff}},
+        {"F VFOB 7000000", {caton, select_vfo_b, f7000, catoff}},
+        {"V MEM", {caton, select_memory, catoff}},
+        {"F VFOA 7000000", {caton, select_vfo_a, f7000, select_memory, catoff}},
+    };
+    test::NetClient client(pc.bridge_port());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        pc.clear_wire();
+        send_at_ms(client, 10, std::string(c.line) + "\n");
+        pc.pause_ms(50);
+        EXPECT_TRUE(run(MAINMENU));
+        EXPECT_EQ(pc.commands_sent(), c.commands);
+        EXPECT_EQ(client.take(), "RPRT 0\n");
+    }
+    const sim::RadioState& radio = pc.radio().state();
+    EXPECT_TRUE(radio.split);
+    EXPECT_EQ(radio.vfo_a.freq_10hz, 700000u);
+    EXPECT_EQ(radio.vfo_a.mode, sim::Mode::cw);
+    EXPECT_EQ(radio.vfo_b.freq_10hz, 700000u);
+    EXPECT_EQ(radio.vfo_b.mode, sim::Mode::cw);
+    EXPECT_EQ(radio.operating, sim::Operating::memory);
+
+    pc.clear_wire();
+    send_at_ms(client, 10, "i\nx\nf VFOB\nm VFOA\n");
+    pc.pause_ms(50);
+    EXPECT_FALSE(run(MAINMENU));
+    EXPECT_EQ(client.take(), "7000000\nCW\n600\n7000000\nCW\n600\n");
+    EXPECT_TRUE(pc.sent().empty());
+}
+
+// A Doppler tracker's updates from one client: the first is carried out at
+// once, the eight after it that come meanwhile give way to the tenth, and
+// every one is answered in order.
+TEST_F(Bridge, FrequenciesThatPileUpFromOneClientEndWithTheNewest)
+{
+    test::NetClient client(pc.bridge_port());
+    for (int i = 0; i < 10; ++i) send_at_ms(client, 10 + 100 * i, "F " + std::to_string(145800000 + 1000 * i) + "\n");
+    pc.pause_ms(20);
+    EXPECT_TRUE(run(MAINMENU));
+    pc.pause_ms(10);
+    EXPECT_TRUE(run(MAINMENU));
+    pc.pause_ms(10);
+    EXPECT_FALSE(run(MAINMENU));
+    std::string all_done;
+    for (int i = 0; i < 10; ++i) all_done += "RPRT 0\n";
+    EXPECT_EQ(client.take(), all_done);
+    const Bytes first{0x00, 0x00, 0x58, 0x14, 0x08}, tenth{0x00, 0x09, 0x58, 0x14, 0x08};
+    EXPECT_EQ(pc.commands_sent(), (std::vector<Bytes>{caton, select_vfo_a, first, catoff, caton, select_vfo_a, tenth, catoff}));
+    EXPECT_EQ(pc.radio().state().vfo_a.freq_10hz, 14580900u);
+}
+
+TEST_F(Bridge, AChangeWaitingForTheMenuGivesWayToANewerOneOfItsKind)
+{
+    // The memory datafile menu is open for 3 s.
+    test::NetClient first(pc.bridge_port()), second(pc.bridge_port()), other(pc.bridge_port());
+    const Arrivals& first_replies = watch(first);
+    pc.type("7");
+    pc.pause_ms(3000);
+    pc.press(esc);
+    send_at_ms(first, 500, "F 7074000\n");
+    send_at_ms(other, 700, "M CW 0\n");  // another kind: both are carried out
+    send_at_ms(second, 1000, "+F 7076000\n");
+    const std::int64_t start_ms = now_ms();
+    EXPECT_TRUE(run(MAINMENU));
+    ASSERT_EQ(first_replies.size(), 1u);
+    EXPECT_EQ(first_replies[0].second, "RPRT 0\n");
+    EXPECT_LE(first_replies[0].first / 1000 - start_ms - 1000, 1);  // at once
+    EXPECT_TRUE(pc.sent().empty());
+
+    for (int i = 0; i < 2; ++i) {
+        pc.pause_ms(50);
+        EXPECT_TRUE(run(MAINMENU));
+    }
+    EXPECT_EQ(other.take(), "RPRT 0\n");
+    EXPECT_EQ(second.take(), "set_freq: 7076000\nRPRT 0\n");
+    EXPECT_EQ(pc.commands_sent(),
+              (std::vector<Bytes>{caton, {0, 0, 0, 0x12, 0x0A}, catoff, caton, select_vfo_a, {0x00, 0x76, 0x70, 0x00, 0x08}, catoff}));
+}
+
+// Behind a waiting change a query waits its turn: it reads the state after
+// the change, and the change after it is carried out in its own turn.
+TEST_F(Bridge, ALineBehindAWaitingChangeKeepsItsPlace)
+{
+    test::NetClient client(pc.bridge_port());
+    pc.type("7");
+    pc.pause_ms(1000);
+    pc.press(esc);
+    send_at_ms(client, 100, "F 7074000\nf\nF 7076000\n");
+    EXPECT_TRUE(run(MAINMENU));
+    EXPECT_EQ(client.take(), "");
+    pc.pause_ms(50);
+    EXPECT_TRUE(run(MAINMENU));
+    EXPECT_EQ(client.take(), "RPRT 0\n7074000\n");
+    pc.pause_ms(50);
+    EXPECT_TRUE(run(MAINMENU));
+    EXPECT_EQ(client.take(), "RPRT 0\n");
+    EXPECT_EQ(pc.radio().state().vfo_a.freq_10hz, 707600u);
 }
 
 TEST_F(Bridge, MisbehavingClientsGetTheirErrorsOrAreDroppedAndTheOthersGoOn)
