@@ -2,7 +2,7 @@
 //
 // Lines are parsed whole: an optional extended-reply prefix, the command as
 // one letter or a backslash and its long name, then its arguments separated
-// by blanks.  The table below says for each command how many arguments it
+// by blanks, the first of which may name a VFO.  The table below says for each command how many arguments it
 // takes and whether it is a query (answered from UPDATE), a change (checked,
 // then handed to the main menu) or a setting of the connection answered at
 // once.  Queries that need record positions the record does not yet hold

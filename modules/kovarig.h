@@ -38,9 +38,9 @@
 // The reply comes when the sequence has ended, the record whole again: a
 // query right after it reads the new state.  A change waits at most
 // RIGWAITTICKS for the menu (another screen may be open); then it is given
-// up with RPRT -5.  A newer change of the same kind (a frequency of the
-// same VFO, a mode of the same VFO) takes the place of one still waiting,
-// which is answered RPRT 0.  A radio that does not answer abandons the
+// up with RPRT -5.  A newer change of the same kind (a frequency or a mode
+// set by the same command for the same VFO) takes the place of one still
+// waiting, which is answered RPRT 0.  A radio that does not answer abandons the
 // change as it abandons a key's operation: RPRT -6, as soon as its failure
 // screen shows; so is every change that waits or comes while it shows.
 //

@@ -69,7 +69,8 @@ void forget(Integer PLACE, std::uint32_t CONNECTION)
     RIGPLACES[PLACE].CONNECTION = CONNECTION;
 }
 
-// Changes of the same kind: the same VFO's frequency, or the same mode.
+// Changes of the same kind: a frequency or a mode set by the same command
+// for the same VFO.
 bool same_kind(const RIGREQUEST& A, const RIGREQUEST& B)
 {
     return A.KIND == B.KIND && A.VFO == B.VFO && (A.KIND == 'F' || A.KIND == 'M' || A.KIND == 'I' || A.KIND == 'X');
