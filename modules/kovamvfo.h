@@ -34,7 +34,7 @@ void SHOWDATPAGE();
 void BARUP();
 void BARDOWN();
 // Record 10P + B into VFO A, and for an offset record its transmit
-// frequency into VFO B with split on.
+// frequency into VFO B with split on; a record without leaves split off.
 void SENDDATRECORD(Integer P, Integer B);
 PString<10> OFFSETFREQSET(Integer P, Integer B);
 

@@ -432,11 +432,16 @@ void SENDDATRECORD(Integer P, Integer B)
     CATSEND(FREQCOMMAND(FREQSET), 5);
     CATSEND(mode_command, 8);
     // The split flag as of the last whole record (CAT on or the last check):
-    // the replies since then were too short to reach it.
-    if (!offset)
+    // the replies since then were too short to reach it.  A simplex record
+    // after a repeater leaves split off, or the radio would transmit on the
+    // repeater's input still in VFO B.
+    const bool split_on = (UPDATE[FLAGBYTE] & SPLITBIT) != 0;
+    if (!offset) {
         CATSEND(ACLR, 26);
-    else if ((UPDATE[FLAGBYTE] & SPLITBIT) == 0)
+        if (split_on) CATSEND(SPLITTOG, 26);
+    } else if (!split_on) {
         CATSEND(SPLITTOG, 26);
+    }
 
     // The record sent stands out until its line is drawn again.
     COLOURS(SFG);

@@ -638,8 +638,12 @@ TEST_F(VfoDatabase, EnterSendsTheRecordUnderTheBarWithItsOffset)
         }
         for (const Bytes& b : {select_vfo_a, frequency_command(c.receive), mode_command(sim::Mode::fm)}) expected.push_back(b);
         for (const int l : {5, 5, 8}) lengths.push_back(l);
-        if (!c.transmit || !c.split_before) {
-            expected.push_back(c.transmit ? splittog : aclr);
+        if (!c.transmit) {
+            expected.push_back(aclr);
+            lengths.push_back(26);
+        }
+        if (c.transmit != 0 ? !c.split_before : c.split_before) {  // split on for an offset, off for none
+            expected.push_back(splittog);
             lengths.push_back(26);
         }
         expected.push_back(check);
@@ -657,7 +661,7 @@ TEST_F(VfoDatabase, EnterSendsTheRecordUnderTheBarWithItsOffset)
             EXPECT_TRUE(pc.shows(3, 6, "\x12 = Offset operation", legend));
         } else {
             EXPECT_EQ(radio().vfo_b, (sim::Channel{705'000, sim::Mode::lsb, sim::no_tone}));
-            EXPECT_EQ(radio().split, c.split_before);  // a simplex record leaves split as it was
+            EXPECT_FALSE(radio().split);
             EXPECT_EQ(pc.text(3, 6, 20), std::string(20, ' '));
         }
         EXPECT_EQ(radio().operating, sim::Operating::vfo_a);
@@ -667,6 +671,23 @@ TEST_F(VfoDatabase, EnterSendsTheRecordUnderTheBarWithItsOffset)
         std::snprintf(header, sizeof header, "%9.5f ", c.receive / 100000.0);
         EXPECT_EQ(pc.text(8, 2, 10), header);
     }
+}
+
+TEST_F(VfoDatabase, ASimplexRecordAfterARepeaterLeavesTheRadioSimplex)
+{
+    radio().split = false;
+    CATACTIVE();
+    CATINACTIVE();
+    pc.clear_wire();
+    ASSERT_TRUE(browse(three_records, {enter, down, enter}));  // the repeater, then the calling frequency
+    const std::vector<Bytes> simplex{caton,    select_vfo_a, frequency_command(14'652'000), mode_command(sim::Mode::fm),
+                                     aclr,     splittog,     check,                         catoff};
+    const std::vector<Bytes> sent = pc.commands_sent();
+    ASSERT_GE(sent.size(), simplex.size());
+    EXPECT_EQ(std::vector<Bytes>(sent.end() - static_cast<std::ptrdiff_t>(simplex.size()), sent.end()), simplex);
+    EXPECT_FALSE(radio().split);
+    EXPECT_EQ(radio().vfo_a.freq_10hz, 14'652'000u);
+    EXPECT_EQ(pc.text(11, 3, 8), "VFO A  \xb3");  // no split mark in the header
 }
 
 TEST_F(VfoDatabase, EmptyAndRefusedRecordsSendNothingButCatOnAndOff)
