@@ -17,7 +17,8 @@ void SELECTVFOSCREEN();
 void SELECTMEMSCREEN();
 
 // VFO A on the chosen memory's frequency (SELFREQ), VFO B on the repeater
-// input, split on; then the offset display until a key.
+// input, split on; then the offset display until a key.  An input outside
+// the bands gets the frequency error, and nothing is sent.
 void REPEATERSPLIT();
 void REPEATEROFFSETDISPLAY(Real OUTFREQ, Real INFREQ);
 

@@ -7,7 +7,8 @@
 //   VFO A            split on or off as the offset needs
 //   VFO B, M>VFO     VFO B takes the memory, then the repeater input
 //   VFO A, M>VFO     VFO A takes the memory, the repeater output
-// and the offset display shows both until a key.
+// and the offset display shows both until a key.  An input outside the
+// bands gets the frequency error and none of this.
 #include "modules/kovamvfo.h"
 
 #include "modules/kovacomm_cat.h"
@@ -165,9 +166,14 @@ void SELECTMEMSCREEN()
 void REPEATERSPLIT()
 {
     const RepeaterConsumed consumed;
-    CATSEND(SELECTCOMMAND(VFOA), 5);
-
+    // The input comes from a frequency the status record brought, which a
+    // noisy line may have changed: outside the bands it is refused as a typed
+    // one would be, and nothing of the set-up is sent.
     const Real T = repeater_input(SELFREQ);
+    CHECKFREQ(T / 100000.0);
+    if (FREQERRORFLAG) return;
+
+    CATSEND(SELECTCOMMAND(VFOA), 5);
     // The split flag as of CAT on: the replies since then were too short to
     // reach the flag byte, and none of their commands changes the split.
     const bool split_on = (UPDATE[FLAGBYTE] & SPLITBIT) != 0;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -325,6 +326,31 @@ TEST_F(RepeaterSplit, SplitIsToggledOnlyWhenItsStateMustChange)
         EXPECT_EQ(commands[3] == splittog, c.toggled);  // after CAT on, memory 5, VFO A
         EXPECT_EQ(std::count(commands.begin(), commands.end(), splittog), c.toggled ? 1 : 0);
         EXPECT_EQ(radio().split, c.split_before != c.toggled);
+    }
+}
+
+TEST_F(RepeaterSplit, AnInputOutsideTheBandsIsRefusedAndLeavesVfoBAndSplitAsTheyWere)
+{
+    // Memories that a noisy line could have shifted out of the bands: their
+    // input, the frequency itself outside the band plan, is refused.
+    for (const std::uint32_t output : {3'500'000u, 0u, 46'000'000u}) {
+        for (const bool split_before : {false, true}) {
+            SCOPED_TRACE(mhz(output) + (split_before ? ", split on" : ", split off"));
+            radio().memories[6] = {output, sim::Mode::fm, sim::no_tone};
+            radio().split = split_before;
+            record_read_again();
+            const sim::Channel vfo_a = radio().vfo_a, vfo_b = radio().vfo_b;
+            const std::vector<std::string>& box = pc.watch(58, 8, 17);
+            pc.type("96");
+            ASSERT_TRUE(run(MAINMENU));
+            EXPECT_EQ(pc.commands_sent(), (std::vector<Bytes>{caton, memory_channel(6), check, catoff}));
+            EXPECT_NE(std::find(box.begin(), box.end(), " Frequency error "), box.end());
+            EXPECT_EQ(radio().vfo_a, vfo_a);
+            EXPECT_EQ(radio().vfo_b, vfo_b);
+            EXPECT_EQ(radio().split, split_before);
+            EXPECT_FALSE(radio().cat_on);
+            EXPECT_FALSE(REPEATER);
+        }
     }
 }
 
