@@ -6,6 +6,7 @@
 namespace {
 
 constexpr Integer panel_background = 1;  // blue, the title area's header panel
+constexpr Integer title_separator_col = 18;  // between the header panel and the titles
 
 void default_colours()
 {
@@ -304,6 +305,9 @@ void HEADERLINE()
         pc::write_char(UPDOWNARROW);
     else if (!memory_recall)
         pc::write(" ");
+    // Only "MEMORY " with the split mark reaches the title area's separator;
+    // otherwise it is drawn again over a mark an earlier header left there.
+    if (!(memory_recall && (flags & SPLITBIT))) PUTCELL(LIGHTVERTICAL, title_separator_col, 3, SBA);
 
     pc::text_color(PFG);
     WRITEAT(3, 4, "Mode:          ");

@@ -477,6 +477,30 @@ TEST_F(Disp, HeaderPanelShowsTheActiveChannelAndItsMode)
     }
 }
 
+TEST_F(Disp, HeaderPanelShowsOnlyTheCurrentSplitState)
+{
+    // The split mark after "MEMORY " lands on the separator at column 18;
+    // the next header puts the separator back unless it draws the mark there.
+    struct Case {
+        Char flags;
+        const char* active;  // columns 11 to 18 of row 3
+    };
+    const Case cases[] = {
+        {0x00, "VFO A  \xb3"}, {0x10, "VFO B  \xb3"}, {0x08, "VFO A \x12\xb3"},
+        {0x20, "MEMORY \xb3"}, {0x28, "MEMORY \x12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "flags " << int(c.flags));
+        DRAWLINE("V", 18, 0, 2, 4, SBA, 179);
+        UPDATE = record_with(1, {0x28, 0x01, 0x42, 0x50, 0x00, 0, 5, 3});  // memory 3, split
+        HEADERLINE();
+        UPDATE.set(1, c.flags);
+        HEADERLINE();
+        EXPECT_EQ(pc.text(11, 3, 8), c.active);
+        EXPECT_EQ(pc.attribute(18, 3), c.flags == 0x28 ? panel_value : frame);
+    }
+}
+
 TEST_F(Disp, HeaderPanelLeavesTheConsoleWindowOnTheLeftPanel)
 {
     UPDATE = record_with(1, {0x00});
