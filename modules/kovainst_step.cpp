@@ -14,6 +14,7 @@
 namespace {
 
 constexpr Integer entry_col = 62, entry_row = 8;  // inside the value box
+constexpr Integer entry_length = 6;
 constexpr Integer big_numerals_row = 14;          // of the work window: screen rows 19-23
 constexpr Real largest_step_khz = 99.0;
 constexpr Byte step_up = 0x04, step_down = 0x05;
@@ -54,7 +55,7 @@ PString<6> step_entry()
     if (!SETSEL) return "12.34";
     WRITEAT(entry_col, entry_row, "     ");
     GOTOSCREEN(entry_col, entry_row);
-    return READLINE(6);
+    return READLINE(entry_length);
 }
 
 // The intermediate values of the conversion, for testing without a radio.
@@ -125,6 +126,9 @@ void STEPSCREEN()
         pc::delay_ms(1000);
         return;
     }
+    // The value is written over the entry, whose cells are cleared first: a
+    // value shorter than the entry would leave its last characters behind.
+    WRITEAT(entry_col, entry_row, MULTSTRING(entry_length, ' '));
     GOTOSCREEN(entry_col, entry_row);
     pc::write_real(STEPVALUE, 4, 2);
 

@@ -125,6 +125,7 @@ TEST_F(StepScreen, TheStepTextBecomesTheTwoStepBytes)
         {"99", "99.00", 0x00, 0x99},    {"99.0", "99.00", 0x00, 0x99},  {"0", "0.00", 0x00, 0x00},
         {"050.5", "50.50", 0x50, 0x50}, {"0.5", "0.50", 0x50, 0x00},   {" 7 ", "7.00", 0x00, 0x07},
         {"5.", "5.00", 0x00, 0x05},     {"12.345x", "12.35", 0x34, 0x12},  // the first six characters
+        {"1.239", "1.24", 0x23, 0x01},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -136,7 +137,8 @@ TEST_F(StepScreen, TheStepTextBecomesTheTwoStepBytes)
         std::vector<Bytes> expected = opening;
         for (const Bytes& b : {caton, step(c.low, c.high, 0x04), catoff}) expected.push_back(b);
         EXPECT_EQ(pc.commands_sent(), expected);
-        EXPECT_EQ(pc.text(62, 8, static_cast<int>(std::string_view(c.shown).size())), c.shown);
+        // Only the value shows in the entry's six cells: nothing of what was typed.
+        EXPECT_EQ(pc.text(62, 8, 10), (c.shown + std::string(6, ' ')).substr(0, 6) + "KHz.");
     }
 }
 
