@@ -17,7 +17,9 @@
 
 namespace {
 
-// The entry field holds ten characters.
+// The entry field holds ten characters; the value is written over it, two
+// columns to the left.
+constexpr Integer entry_col = 60, value_col = 58, box_row = 8;
 constexpr Integer entry_length = 10;
 
 // Every stage of the conversion, for the fixed test frequency.
@@ -54,8 +56,8 @@ void SETFREQSCREEN()
     PString<10> ENTRY = "145.03075";
     if (SETSEL) {
         COLOURS(RFG);
-        WRITEAT(60, 8, "         ");
-        GOTOSCREEN(60, 8);
+        WRITEAT(entry_col, box_row, "         ");
+        GOTOSCREEN(entry_col, box_row);
         ENTRY = READLINE(entry_length);
     }
     KEYBAR("W");
@@ -71,7 +73,10 @@ void SETFREQSCREEN()
     else
         FREQENTRYERROR();
     if (FREQERRORFLAG) return;
-    GOTOSCREEN(58, 8);
+    // The entry's cells are cleared first: the value is shorter than a long
+    // entry, whose last characters would stay behind it.
+    WRITEAT(entry_col, box_row, MULTSTRING(entry_length, ' '));
+    GOTOSCREEN(value_col, box_row);
     pc::write_real(FREQTUNE, 10, 5);
 
     // The digits come from the text: three whole MHz places, the fraction

@@ -59,7 +59,7 @@ TEST_F(SetFrequency, EntriesSetVfoAFromTheirDigitsAndTheModeScreenFollows)
         const char* typed;
         const char* mode_key;
         Bytes command;
-        const char* shown;  // at (58,8), rounded to five decimals
+        const char* shown;  // at (58,8), rounded to five decimals, alone before "MHz."
         std::uint32_t freq_10hz;
         sim::Mode mode;
     };
@@ -81,13 +81,13 @@ TEST_F(SetFrequency, EntriesSetVfoAFromTheirDigitsAndTheModeScreenFollows)
         pc.radio().state().operating = sim::Operating::vfo_b;
         const sim::Channel vfo_b = pc.radio().state().vfo_b;
         enter(c.typed, c.mode_key);
-        const auto& value_cells = pc.watch(58, 8, 10);
+        const auto& value_cells = pc.watch(58, 8, 16);
         ASSERT_TRUE(run(SETFREQSCREEN));
         // CAT stays on around the mode screen, which brackets its own command.
         const Bytes mode_command = pc.commands_sent().at(4);
         EXPECT_EQ(pc.commands_sent(), (std::vector<Bytes>{caton, select_vfo_a, c.command, caton, mode_command, catoff, catoff}));
         EXPECT_EQ(pc.reply_lengths_asked(), (std::vector<int>{86, 5, 5, 86, 8, 86}));
-        EXPECT_TRUE(ever_showed(value_cells, c.shown));
+        EXPECT_TRUE(ever_showed(value_cells, c.shown + std::string("  MHz.")));
         EXPECT_EQ(pc.radio().state().operating, sim::Operating::vfo_a);
         EXPECT_EQ(pc.radio().state().vfo_a.freq_10hz, c.freq_10hz);
         EXPECT_EQ(pc.radio().state().vfo_a.mode, c.mode);
