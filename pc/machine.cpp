@@ -148,7 +148,20 @@ bool Machine::key_pressed()
     if (passes_owed() > 0) ++interrupts_passed_;  // the pass after this test
     last_call_was_failed_key_test_ = !keyboard.key_waiting();
     work_at_last_key_test_ = work_mark();
-    return keyboard.key_waiting();
+
+    const std::uint64_t sent = bytes_sent();
+    const bool runs_on_its_own = failed_key_test_since_key_read_ && sent != bytes_sent_at_last_key_test_;
+    bytes_sent_at_last_key_test_ = sent;
+    const bool found = keyboard.key_waiting() || (runs_on_its_own && screen_hidden());
+    failed_key_test_since_key_read_ = !found;
+    return found;
+}
+
+std::uint64_t Machine::bytes_sent() const
+{
+    std::uint64_t count = 0;
+    for (const auto& uart : com) count += uart->bytes_sent();
+    return count;
 }
 
 std::uint64_t Machine::passes_owed()
@@ -160,6 +173,7 @@ std::uint64_t Machine::passes_owed()
 bool Machine::wait_for_key_or_interrupt()
 {
     last_call_was_failed_key_test_ = false;
+    failed_key_test_since_key_read_ = false;
     if (!keyboard.key_waiting()) pump(-1, Until::key_or_interrupt);
     return keyboard.key_waiting();
 }
@@ -167,6 +181,7 @@ bool Machine::wait_for_key_or_interrupt()
 std::uint8_t Machine::read_key()
 {
     last_call_was_failed_key_test_ = false;
+    failed_key_test_since_key_read_ = false;
     if (!keyboard.key_waiting()) pump(-1, Until::key);
     return keyboard.take();
 }

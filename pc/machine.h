@@ -33,6 +33,13 @@
 // Diagnostic lines go to the standard error device, after any console text
 // already written, so the two read in the order the program wrote them.
 //
+// A hidden screen: while the terminal is too small to show the screen,
+// it refuses keys, so nothing the operator cannot see is started.  A program
+// that runs on its own, sending to a port between key tests that find no
+// key (a scan), is stopped as a key would stop it: its key test finds one.
+// There is no key to read, and the read waits for a real one, so nothing
+// further goes to the radio until the screen can be seen again.
+//
 // The program ends by halt(), which throws Halt; so does the pump when a
 // termination signal or the operator's break arrives.  The break is Ctrl-C
 // typed at the terminal, unless the program has taken Ctrl-C for a key of
@@ -119,7 +126,9 @@ public:
     // A reply wait of ms milliseconds; `arrived` says whether the reply is in.
     void reply_wait_ms(int ms, const std::function<bool()>& arrived);
     // Whether a key is waiting.  A program that asks again and again with
-    // nothing between sleeps until the next event, key or interrupt.
+    // nothing between sleeps until the next event, key or interrupt.  While
+    // the screen is hidden, a program that runs on its own is told of a key
+    // that is not there (see the top).
     bool key_pressed();
     std::uint8_t read_key();
     // Waits until a key is waiting or an interrupt has been taken, as a
@@ -242,6 +251,13 @@ private:
     static constexpr std::uint64_t max_passes_owed = 1024;
 
     bool last_call_was_failed_key_test_ = false;
+    // Whether a key test found no key since the last key read, and how many
+    // bytes the ports had sent at the last key test: with more sent since,
+    // the program runs on its own.
+    bool failed_key_test_since_key_read_ = false;
+    std::uint64_t bytes_sent_at_last_key_test_ = 0;
+    std::uint64_t bytes_sent() const;
+    bool screen_hidden() { return terminal_ && terminal_->screen_hidden(); }
     WorkMark work_at_last_key_test_;
     std::uint64_t interrupts_taken_ = 0;
     std::uint64_t interrupts_passed_ = 0;

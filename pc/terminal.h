@@ -61,6 +61,9 @@ public:
     // Whether the terminal's size has changed since the last picture, so
     // that it needs one even though nothing in it changed.
     virtual bool size_changed() const { return false; }
+    // Whether the screen cannot be seen now: the terminal is too small for
+    // it and shows a message instead.
+    virtual bool screen_hidden() { return false; }
     // The descriptor to poll for key input, or -1 when there is none.
     virtual int input_fd() const = 0;
     // Called when input_fd() is readable; never blocks.

@@ -82,6 +82,7 @@ public:
 
     void present(const ScreenImage& image) override;
     bool size_changed() const override { return size_signal_.signalled(); }
+    bool screen_hidden() override;
     int input_fd() const override { return restored_ || hung_up_ ? -1 : fileno(input_); }
     TerminalInput read_input() override;
     void bell() override;
@@ -182,6 +183,13 @@ TerminalInput CursesTerminal::read_input()
         input.keys_refused = true;
     }
     return input;
+}
+
+bool CursesTerminal::screen_hidden()
+{
+    if (restored_ || hung_up_) return false;
+    if (size_signal_.signalled()) take_signalled_size();
+    return too_small();
 }
 
 void CursesTerminal::bell()

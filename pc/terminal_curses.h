@@ -24,9 +24,10 @@
 // where they end inside an escape sequence curses did not decode, its rest
 // is waited for as long as curses waits after an Escape.
 // While the message for a too small terminal is up, keys are refused
-// (keys_refused), so nothing happens behind it unseen; the break (Ctrl-C)
-// still comes through.  A tty that hung up (POLLHUP) is reported once and
-// never read again.
+// (keys_refused), so nothing happens behind it unseen, and the screen is
+// hidden (screen_hidden, which takes a size SIGWINCH told of); the break
+// (Ctrl-C) still comes through.  A tty that hung up (POLLHUP) is reported
+// once and never read again.
 //
 // Restoring: endwin, which puts back the tty's settings as curses found
 // them at opening (those the crash restorer was given), then the crash

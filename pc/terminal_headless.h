@@ -3,7 +3,8 @@
 // It keeps the last picture it was given, so a test reads the cells the
 // program drew, and counts what a real terminal would have had to draw:
 // the cells that changed in each present (through the same difference logic
-// as the curses terminal) and the bells.
+// as the curses terminal) and the bells.  Its size is 80x25 until a test
+// makes it another; smaller, the screen is hidden.
 #pragma once
 
 #include "pc/terminal.h"
@@ -19,6 +20,13 @@ public:
     TerminalInput read_input() override { return {}; }
     void bell() override { ++bell_count_; }
     void restore() override {}
+    bool screen_hidden() override { return columns_ < screen_columns || rows_ < screen_rows; }
+
+    void resize(int columns, int rows)
+    {
+        columns_ = columns;
+        rows_ = rows;
+    }
 
     // The last picture presented; empty before the first.
     const std::optional<ScreenImage>& last_picture() const { return last_picture_; }
@@ -34,6 +42,7 @@ private:
     int cells_changed_by_last_present_ = 0;
     long total_cells_changed_ = 0;
     int bell_count_ = 0;
+    int columns_ = screen_columns, rows_ = screen_rows;
 };
 
 }  // namespace pc

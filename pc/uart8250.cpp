@@ -51,6 +51,7 @@ void Uart8250::write(std::uint16_t offset, std::uint8_t value)
         }
         backend_->look_for_device();  // before the trace hears of the byte
         if (observer_) observer_(true, value);
+        ++bytes_sent_;
         backend_->transmit(value);
         return;
     case ier:  // = dlm

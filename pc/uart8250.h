@@ -59,8 +59,9 @@ public:
 
     // A byte has come in on the line.
     void line_received(std::uint8_t byte);
-    // How many bytes have come in since the controller was made.
+    // How many bytes have come in, and gone out, since the controller was made.
     std::uint64_t bytes_received() const { return bytes_received_; }
+    std::uint64_t bytes_sent() const { return bytes_sent_; }
 
     // Observers for the trace: every byte sent and received.
     using ByteObserver = std::function<void(bool outgoing, std::uint8_t byte)>;
@@ -87,6 +88,7 @@ private:
     int divisor_ = 0;
     bool interrupt_line_ = false;
     std::uint64_t bytes_received_ = 0;
+    std::uint64_t bytes_sent_ = 0;
     LineSettings line_told_{};
 };
 

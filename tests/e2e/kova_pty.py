@@ -821,6 +821,52 @@ def case_small_terminal_then_resize(work):
         check("COM1  out   02" not in kova.file("trace"), "the + typed behind the message stepped the radio")
 
 
+def quiet(radio, seconds):
+    """Waits until the radio has carried out nothing for SECONDS; gives
+    the mark then."""
+    def settled():
+        mark = radio.mark()
+        time.sleep(seconds)
+        return radio.mark() == mark and mark
+    return wait_until(settled, "the radio to fall quiet")
+
+
+def case_scan_stops_while_the_terminal_is_too_small(work):
+    """A scan of the step screen, then the window made too small: the scan
+    stops within a step, as a key stops it, and nothing more goes to the
+    radio behind the message; made large again, the step screen is there as
+    it stands, and its keys act."""
+    with on_radio(work, environment="KOVA_CAT=prompt") as (kova, radio):
+        kova.keys("2")
+        kova.wait_for("Enter desired Step Size.")
+        operation(kova, radio, "12.5", "Enter")
+        kova.wait_for("Programmed step UP", "Quit to Main Menu")
+        mark = radio.mark()
+        kova.keys("Right")
+        radio.wait_carried_out("programmed step up", mark, times=2)
+        shrunk = radio.mark()
+        kova.pane.resize(60, 20)
+        kova.wait_for("80x25")
+        stopped = quiet(radio, 5)
+        after_shrink = radio.carried_out(shrunk)
+        check(after_shrink.count("programmed step up") <= 1 and after_shrink[-1:] == ["CAT off"],
+              "after the shrink the radio carried out %s" % after_shrink)
+        time.sleep(5)
+        check(radio.mark() == stopped, "the scan went on behind the message: %s" % radio.carried_out(stopped))
+        kova.pane.resize(80, 25)
+        steps = radio.carried_out(mark).count("programmed step up")
+        freq_10hz = 1425000 + 1250 * steps
+        shown = kova.wait_for("Programmed step UP", "Freq: %d.%05d" % (freq_10hz // 100000, freq_10hz % 100000))
+        check("80x25" not in shown, shown)
+        check(radio.state()["VFO A"] == "%d USB 0" % freq_10hz, radio.state())
+        operation(kova, radio, "Up")
+        freq_10hz += 1250
+        kova.wait_for("Freq: %d.%05d" % (freq_10hz // 100000, freq_10hz % 100000))
+        kova.keys("End")
+        back_at_menu(kova)
+        kova.end()
+
+
 def case_closed_window_ends_the_program(work):
     """The window closed in the middle of CAT traffic: kova switches the
     radio off CAT, ends and gives the serial device back."""

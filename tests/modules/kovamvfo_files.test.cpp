@@ -761,6 +761,33 @@ TEST_F(VfoDatabase, AScanSendsEachRecordAsTheBarReachesItUntilAKey)
     }
 }
 
+TEST_F(VfoDatabase, AScanStopsWhenTheTerminalBecomesTooSmallAndNothingFollowsUntilItIsLargeAgain)
+{
+    write_file("Y767PAK.DAT", datafile(three_records));
+    pc.type("d");
+    pc.press(right);
+    pc.pause_ms(20 * 60'000);  // End comes long after the scan stopped
+    pc.press(end);
+    const std::int64_t small_at_us = pc.machine().now_us() + 7'000'000;
+    pc.resize_terminal_at(7'000, 60, 20);  // while record 3 is sent
+    pc.resize_terminal_at(10 * 60'000, 80, 25);
+    press_at(30 * 60'000, end);  // what would stop a scan that went on
+    ASSERT_TRUE(run(CHOOSEVFOFILE));
+
+    // Record 3 was the last, then CAT off, as after a key.
+    const std::vector<Bytes> commands = pc.commands_sent();
+    ASSERT_GE(commands.size(), 2u);
+    EXPECT_EQ(commands[1], select_vfo_a);
+    EXPECT_EQ(commands[2], frequency_command(14'652'000));  // record 2
+    EXPECT_EQ(commands[commands.size() - 5], frequency_command(703'000));  // record 3
+    EXPECT_EQ(commands.size(), 1u + 5u + 5u + 1u);
+    EXPECT_EQ(commands.back(), catoff);
+    EXPECT_LT(pc.wire().back().time_us, small_at_us + 6'000'000);
+    EXPECT_FALSE(radio().cat_on);
+    EXPECT_EQ(BARPOS, 3);
+    EXPECT_TRUE(showed(6, 14, listed(3, "     7.030       CW   40m QRP CW calling"), value));  // sent last
+}
+
 TEST_F(VfoDatabase, AScanOverADatabaseWithoutRecordsWaitsForAKey)
 {
     ASSERT_TRUE(browse({}, {right}));  // End stops the scan, then leaves

@@ -271,6 +271,57 @@ TEST_F(MachineTest, AnIdleKeyTestComesBackForInterruptsAndKeepsGoingWhileTheProg
     EXPECT_EQ(m.now_us(), tick_us);
 }
 
+// What three key tests answer, each after 600 ms of other work and
+// `bytes_before` bytes sent on COM1 (in `first`: only before the first);
+// `hidden` with the terminal too small from the start.  A key test and a
+// key read come before them, as a menu's before a scan or a datafile load.
+std::vector<bool> key_tests(bool hidden, int bytes_before, bool first = false)
+{
+    test::HeadlessPc pc(no_peers());
+    pc.machine().on_input_wait = nullptr;
+    pc.terminal().resize(80, hidden ? 24 : 25);
+    pc::key_pressed();
+    pc.machine().keyboard.type({'k', 0x25});
+    pc::read_key();
+    std::vector<bool> found;
+    for (int test = 0; test < 3; ++test) {
+        for (int b = 0; b < (first && test > 0 ? 0 : bytes_before); ++b) pc::port_out(pc::Machine::com1_base, 0x55);
+        pc::delay_ms(600);
+        found.push_back(pc::key_pressed());
+    }
+    return found;
+}
+
+TEST_F(MachineTest, WhileTheScreenIsHiddenAProgramThatSendsBetweenKeyTestsFindsAKey)
+{
+    // Sending between tests that find no key: a scan, which a key stops.
+    EXPECT_EQ(key_tests(true, 5), (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(key_tests(false, 5), (std::vector<bool>{false, false, false}));
+    // Only testing (a terminal that waits for characters), or waiting for a
+    // key after work that followed a key read (the end of a datafile load).
+    EXPECT_EQ(key_tests(true, 0), (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(key_tests(true, 5, true), (std::vector<bool>{false, false, false}));
+}
+
+TEST_F(MachineTest, TheKeyAScanFindsWhileTheScreenIsHiddenIsNotThereToRead)
+{
+    test::HeadlessPc pc(no_peers());
+    pc::Machine& m = pc.machine();
+    m.on_input_wait = nullptr;
+    m.scheduler.at(5'000'000, [&pc] { pc.terminal().resize(60, 20); });
+    m.scheduler.at(60'000'000, [&pc] { pc.terminal().resize(80, 25); });
+    m.scheduler.at(61'000'000, [&m] { m.keyboard.type({'k', 0x25}); });
+    do {
+        pc::port_out(pc::Machine::com1_base, 0x55);
+        pc::delay_ms(600);
+    } while (!pc::key_pressed());
+    EXPECT_GE(m.now_us(), 5'000'000);
+    EXPECT_LT(m.now_us(), 5'600'000);  // at the first test after the screen was hidden
+    EXPECT_FALSE(m.keyboard.key_waiting());
+    EXPECT_EQ(pc::read_key(), 'k');  // the one typed
+    EXPECT_EQ(m.now_us(), 61'000'000);
+}
+
 TEST_F(MachineTest, ReadKeyGivesAFunctionKeyAsZeroThenItsScanCode)
 {
     test::HeadlessPc pc(no_peers());

@@ -373,14 +373,17 @@ TEST(CursesTerminalPty, ASmallTerminalShowsAMessageUntilItGrows)
         mark(tty, "@@opened@@");
         opening.terminal->present(framed_screen());
         mark(tty, "@@presented@@");
+        std::string findings;
+        if (!opening.terminal->screen_hidden()) findings += "the screen not hidden while too small; ";
         winsize grown{};
         grown.ws_col = 100;
         grown.ws_row = 30;
         ::ioctl(tty, TIOCSWINSZ, &grown);
         ::raise(SIGWINCH);  // as the kernel does for the terminal a program runs in
+        if (opening.terminal->screen_hidden()) findings += "the screen hidden once the terminal grew; ";
         opening.terminal->present(framed_screen());
         mark(tty, "@@grown@@");
-        return std::string();
+        return findings;
     });
     ASSERT_TRUE(run.in_time);
     EXPECT_EQ(run.report, "");

@@ -110,6 +110,11 @@ sim::Tnc& HeadlessPc::tnc()
     return *tnc_;
 }
 
+void HeadlessPc::resize_terminal_at(int ms, int columns, int rows)
+{
+    machine_->scheduler.at(machine_->now_us() + ms * 1000LL, [this, columns, rows] { terminal().resize(columns, rows); });
+}
+
 void HeadlessPc::type(const std::string& text)
 {
     for (char c : text) press({static_cast<std::uint8_t>(c), 0});

@@ -92,6 +92,9 @@ public:
     void press_enter() { press({13, 0x1C}); }
     // The next key comes when the program has waited this long for it.
     void pause_ms(int ms) { script_.push_back(Pause{static_cast<std::int64_t>(ms) * 1000, std::nullopt}); }
+    // The terminal made COLUMNS x ROWS `ms` of virtual time from now,
+    // whatever the program is doing then.
+    void resize_terminal_at(int ms, int columns, int rows);
 
     // Runs `program` until it ends or waits for a key after the script has
     // run out; returns whether it ended by itself.
