@@ -418,11 +418,12 @@ void SENDDATRECORD(Integer P, Integer B)
     const STRING5 mode_command = BUILDCOMMAND(mode, memory_instruction);
 
     const bool offset = record.OFFSET != ' ';
+    // The notice sits in the work area's first row, above the list.
+    const STRING86 offset_notice = STRING86::of(UPDOWNARROW) + " = Offset operation";
     if (offset) {
-        // The notice sits in the work area's first row, above the list.
         WORKWINDOW();
         COLOURS(RFG);
-        WRITEAT(3, 6, STRING86::of(UPDOWNARROW) + " = Offset operation");
+        WRITEAT(3, 6, offset_notice);
         browse_window();
         CATSEND(SELECTCOMMAND(VFOB), 5);
         CATSEND(FREQCOMMAND(OFFSETFREQSET(P, B)), 5);
@@ -438,7 +439,14 @@ void SENDDATRECORD(Integer P, Integer B)
     const bool split_on = (UPDATE[FLAGBYTE] & SPLITBIT) != 0;
     if (!offset) {
         CATSEND(ACLR, 26);
-        if (split_on) CATSEND(SPLITTOG, 26);
+        if (split_on) {
+            CATSEND(SPLITTOG, 26);
+            // Simplex now: the notice of an earlier offset record goes.
+            WORKWINDOW();
+            COLOURS(DFG);
+            WRITEAT(3, 6, MULTSTRING(static_cast<Integer>(offset_notice.length()), ' '));
+            browse_window();
+        }
     } else if (!split_on) {
         CATSEND(SPLITTOG, 26);
     }

@@ -688,6 +688,7 @@ TEST_F(VfoDatabase, ASimplexRecordAfterARepeaterLeavesTheRadioSimplex)
     EXPECT_FALSE(radio().split);
     EXPECT_EQ(radio().vfo_a.freq_10hz, 14'652'000u);
     EXPECT_EQ(pc.text(11, 3, 8), "VFO A  \xb3");  // no split mark in the header
+    EXPECT_EQ(pc.text(3, 6, 20), std::string(20, ' ')) << "the offset notice is gone";
 }
 
 TEST_F(VfoDatabase, EmptyAndRefusedRecordsSendNothingButCatOnAndOff)
