@@ -60,7 +60,7 @@ void STARTUP()
 
     PString<3> zone;
     for (char c : pc::param_str(2).substr(std::min<std::size_t>(1, pc::param_str(2).size())).substr(0, 3))
-        zone += static_cast<Char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        zone += UPCASE(static_cast<Char>(c));
     for (const Zone& z : zones)
         if (zone == z.code) TIMEZONE = z.hours_behind_utc;
     TZ = PString<255>(" ") + zone + " ";

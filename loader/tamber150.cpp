@@ -47,7 +47,6 @@
 //   0  every record of the file was loaded
 #include "loader/tamber150.h"
 
-#include <charconv>
 #include <string_view>
 
 #include "modules/kovacomm.h"
@@ -64,33 +63,14 @@ constexpr int line_blanks = 37;  // what clears the "Loading" line
 // The characters a DOS file name holds besides letters and digits.
 constexpr std::string_view name_punctuation = "!#$%&'()-@^_`{}~";
 
-Char upper_case(Char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<Char>(c - 'a' + 'A') : c;
-}
-
 bool in_file_name(Char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || name_punctuation.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-PString<255> number_text(double value, int decimals)
-{
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-    return std::string_view(text, static_cast<std::size_t>(result.ptr - text));
-}
-
-PString<255> number_text(int value)
-{
-    char text[16];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string_view(text, static_cast<std::size_t>(result.ptr - text));
-}
-
 PString<255> port_name()
 {
-    return "COM" + number_text(RADIOPORT);
+    return "COM" + WHOLETEXT(RADIOPORT);
 }
 
 // A diagnostic line on stderr.
@@ -112,7 +92,7 @@ bool send(STRING5 PARAM, Integer STATUSUPDATESIZE, LOADTALLY& TALLY)
 
 void record_not_loaded(Integer RECNO, PString<255> why)
 {
-    diagnose(PString<255>("tamber: memory ") + number_text(RECNO) + ": " + why + "; not loaded.");
+    diagnose(PString<255>("tamber: memory ") + WHOLETEXT(RECNO) + ": " + why + "; not loaded.");
 }
 
 // Whether the control program's radio, with the 430 MHz band module, takes
@@ -129,8 +109,8 @@ PString<255> refusal(const MEMRECORD& RECORD, Real FREQTUNE, bool MODEOK)
 {
     if (FREQERRORFLAG && FREQTUNE == 0) return "\"" + RECORD.FREQSTRING + "\" is not a frequency in 10 Hz units";
     if (FREQERRORFLAG && needs_module_70b(FREQTUNE))
-        return number_text(FREQTUNE, 5) + " MHz needs the 430 MHz band module, which this loader is built without (MODULE70B)";
-    if (FREQERRORFLAG) return number_text(FREQTUNE, 5) + " MHz is outside this radio's bands";
+        return DECIMALTEXT(FREQTUNE, 5) + " MHz needs the 430 MHz band module, which this loader is built without (MODULE70B)";
+    if (FREQERRORFLAG) return DECIMALTEXT(FREQTUNE, 5) + " MHz is outside this radio's bands";
     if (!MODEOK) return "mode letter \"" + PString<1>::of(RECORD.MODE) + "\" is not one of L U C A F K";
     return {};
 }
@@ -140,7 +120,7 @@ PString<255> refusal(const MEMRECORD& RECORD, Real FREQTUNE, bool MODEOK)
 bool MEMFILENAME(PString<255> CMDLINESTR, PString<12>& FNSTRING)
 {
     PString<3> SERSTRING;
-    for (int i = 1; i <= CMDLINESTR.length(); ++i) SERSTRING += upper_case(CMDLINESTR[i]);
+    for (int i = 1; i <= CMDLINESTR.length(); ++i) SERSTRING += UPCASE(CMDLINESTR[i]);
     FNSTRING = "Y767" + SERSTRING + ".MEM";
     for (int i = 1; i <= SERSTRING.length(); ++i)
         if (!in_file_name(SERSTRING[i])) return false;
@@ -252,12 +232,12 @@ void TAMBER()
     pc::write_line();
 
     if (TALLY.FILEFOUND && TALLY.RECORDS == 0)
-        diagnose("tamber: " + FNSTRING + " holds no record (a line longer than " + number_text(LONGESTNONRECORD) +
+        diagnose("tamber: " + FNSTRING + " holds no record (a line longer than " + WHOLETEXT(LONGESTNONRECORD) +
                  " characters after the nine header lines); nothing was loaded.");
     if (TALLY.GOODECHOES == 0)
         diagnose("tamber: no good echo from the radio on " + port_name() + "; is it connected and switched on?");
     else if (TALLY.BADECHOES > 0)
-        diagnose("tamber: bad echo from the radio on " + port_name() + " to " + number_text(TALLY.BADECHOES) + " of " +
-                 number_text(TALLY.BADECHOES + TALLY.GOODECHOES) + " commands.");
+        diagnose("tamber: bad echo from the radio on " + port_name() + " to " + WHOLETEXT(TALLY.BADECHOES) + " of " +
+                 WHOLETEXT(TALLY.BADECHOES + TALLY.GOODECHOES) + " commands.");
     pc::halt(EXITSTATUS(TALLY));
 }

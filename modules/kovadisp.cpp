@@ -214,9 +214,7 @@ void SHOWFREQ(STRING86 REC, Integer POS, Integer COL, Integer ROW)
 {
     COLOURS(SFG, COL == 8 ? panel_background : DBG);
     pc::go_to_xy(COL, ROW);
-    long tens_of_hz = 0;
-    for (Integer p = POS; p <= POS + 3; ++p) tens_of_hz = tens_of_hz * 100 + BCDTOINT(REC[p]);
-    SELFREQ = static_cast<Real>(tens_of_hz);
+    SELFREQ = static_cast<Real>(BCDFREQ(REC, POS));
     pc::write_real(SELFREQ / 100000.0, 9, 5);
     if (COL > 8) {
         default_colours();

@@ -1,7 +1,5 @@
 #include "modules/kovanum.h"
 
-#include <charconv>
-
 #include "modules/kovadisp.h"
 #include "modules/kovautil.h"
 #include "pc/pc.h"
@@ -57,11 +55,8 @@ void put_cell(Char ch)
 void SHOWBIGFREQ(Integer ROW)
 {
     // MHz with five decimals, right-aligned in nine characters.
-    char digits[32];
-    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, SELFREQ / 100000.0, std::chars_format::fixed, 5);
-    const std::string_view formatted(digits, error == std::errc{} ? static_cast<std::size_t>(end - digits) : 0);
-    PString<255> TEXT = MULTSTRING(static_cast<Integer>(9 - static_cast<int>(formatted.size())), ' ');
-    TEXT += formatted;
+    const PString<32> formatted = DECIMALTEXT(SELFREQ / 100000.0, 5);
+    const PString<255> TEXT = MULTSTRING(static_cast<Integer>(9 - formatted.length()), ' ') + formatted;
 
     COLOURS(SFG, DBG);
     BIGTEXT(ROW, TEXT);

@@ -62,21 +62,7 @@ private:
     Char separator_;
 };
 
-std::string_view number_text(char (&buffer)[24], long value)
-{
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    return {buffer, static_cast<std::size_t>(end - buffer)};
-}
-
 // ------------------------------------------------------------------ the status record
-
-// The frequency of the channel block at POS, in units of 10 Hz.
-long record_frequency(Integer POS)
-{
-    long tens_of_hz = 0;
-    for (Integer p = POS; p <= POS + 3; ++p) tens_of_hz = tens_of_hz * 100 + BCDTOINT(UPDATE[p]);
-    return tens_of_hz;
-}
 
 bool record_holds(Integer LAST)
 {
@@ -138,8 +124,7 @@ constexpr ModeName mode_names[] = {{"LSB", 'L', 2400}, {"USB", 'U', 2400}, {"CW"
 Integer frequency_record(Integer BLOCK, Records& r, std::string_view key)
 {
     if (BLOCK == 0) return RIGEIO;
-    char b[24];
-    r.value(key, number_text(b, record_frequency(BLOCK) * 10));
+    r.value(key, WHOLETEXT(BCDFREQ(UPDATE, BLOCK) * 10).view());
     return RIGOK;
 }
 
@@ -148,9 +133,8 @@ Integer mode_records(Integer BLOCK, Records& r, std::string_view mode_key, std::
     if (BLOCK == 0) return RIGEIO;
     const Byte code = UPDATE[BLOCK + MODEOFFSET] & 7;
     if (code >= std::size(mode_names)) return RIGEIO;
-    char b[24];
     r.value(mode_key, mode_names[code].token);
-    r.value(width_key, number_text(b, mode_names[code].passband_hz));
+    r.value(width_key, WHOLETEXT(mode_names[code].passband_hz).view());
     return RIGOK;
 }
 
@@ -215,11 +199,10 @@ Integer get_channel(const Arguments& a, Records& r)
     const Integer block = MEMORYBLOCK(static_cast<Integer>(a[0][0] - '0'));
     const Byte code = UPDATE[block + MODEOFFSET] & 7;
     if (code >= std::size(mode_names)) return RIGEIO;
-    char b[24];
     r.value("Channel", a[0]);
     frequency_record(block, r, "Freq");
     mode_records(block, r, "Mode", "Width");
-    r.value("CTCSS", number_text(b, std::lround(TONEFREQUENCY(UPDATE[block + TONEOFFSET]) * 10.0)));
+    r.value("CTCSS", WHOLETEXT(std::lround(TONEFREQUENCY(UPDATE[block + TONEOFFSET]) * 10.0)).view());
     return RIGOK;
 }
 
@@ -233,16 +216,14 @@ Integer get_ptt(const Arguments&, Records& r)
 Integer get_mem(const Arguments&, Records& r)
 {
     if (!record_holds(MEMORYNUMBER)) return RIGEIO;
-    char b[24];
-    r.value("Memory#", number_text(b, BCDTOINT(UPDATE[MEMORYNUMBER])));
+    r.value("Memory#", WHOLETEXT(BCDTOINT(UPDATE[MEMORYNUMBER])).view());
     return RIGOK;
 }
 
 Integer get_ctcss_tone(const Arguments&, Records& r)
 {
     if (!record_holds(OPERATINGBLOCK + TONEOFFSET)) return RIGEIO;
-    char b[24];
-    r.value("CTCSS Tone", number_text(b, std::lround(TONEFREQUENCY(UPDATE[OPERATINGBLOCK + TONEOFFSET]) * 10.0)));
+    r.value("CTCSS Tone", WHOLETEXT(std::lround(TONEFREQUENCY(UPDATE[OPERATINGBLOCK + TONEOFFSET]) * 10.0)).view());
     return RIGOK;
 }
 
@@ -291,10 +272,9 @@ void range_list(Records& r)
 {
     for (const BandRange& range : band_ranges) {
         if (!WITHINBANDS(static_cast<Real>(range.low_hz + range.high_hz) / 2e6, BUILTINBANDS())) continue;
-        char low[24], high[24];
-        PString<80> line = number_text(low, range.low_hz);
+        PString<80> line = WHOLETEXT(range.low_hz);
         line += ".000000 ";
-        line += number_text(high, range.high_hz);
+        line += WHOLETEXT(range.high_hz);
         line += ".000000";
         line += range_tail;
         r.line(line.view());
@@ -549,9 +529,8 @@ void add_header(Char separator, const PString<80>& header, RIGREPLY& out)
 
 void add_report(Integer code, RIGREPLY& out)
 {
-    char b[24];
     out.ADD("RPRT ");
-    out.ADD(number_text(b, code));
+    out.ADD(WHOLETEXT(code).view());
     out.ADD("\n");
 }
 

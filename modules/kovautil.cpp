@@ -40,12 +40,24 @@ PString<255> MULTSTRING(Integer MULT, Char CH)
     return result;
 }
 
-PString<10> ZEROFILLED(long VALUE, Integer WIDTH)
+PString<20> WHOLETEXT(long VALUE)
 {
     char digits[20];
     const auto end = std::to_chars(digits, digits + sizeof digits, VALUE).ptr;
-    const auto length = static_cast<Integer>(end - digits);
-    return MULTSTRING(static_cast<Integer>(WIDTH - length), '0') + std::string_view(digits, static_cast<std::size_t>(length));
+    return std::string_view(digits, static_cast<std::size_t>(end - digits));
+}
+
+PString<10> ZEROFILLED(long VALUE, Integer WIDTH)
+{
+    const PString<20> digits = WHOLETEXT(VALUE);
+    return MULTSTRING(static_cast<Integer>(WIDTH - digits.length()), '0') + digits;
+}
+
+PString<32> DECIMALTEXT(Real VALUE, Integer DECIMALS)
+{
+    char digits[32];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, VALUE, std::chars_format::fixed, DECIMALS);
+    return std::string_view(digits, error == std::errc{} ? static_cast<std::size_t>(end - digits) : 0);
 }
 
 PString<8> MAKEFREQINT(Real FREQ)
@@ -82,6 +94,13 @@ Integer BCDTOINT(Byte B)
     PString<255> digits = DECDIGITS.copy(high + 1, 1);
     digits += DECDIGITS.copy(low + 1, 1);
     return decimal_value(digits);
+}
+
+long BCDFREQ(STRING86 REC, Integer POS)
+{
+    long tens_of_hz = 0;
+    for (Integer p = POS; p <= POS + 3; ++p) tens_of_hz = tens_of_hz * 100 + BCDTOINT(REC[p]);
+    return tens_of_hz;
 }
 
 STRING86 FIFO(STRING86 BLOCK)

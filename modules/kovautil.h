@@ -23,8 +23,13 @@
 
 // --- Frequency text and BCD conversions
 PString<255> MULTSTRING(Integer MULT, Char CH);
+// A whole number in decimal digits, with a "-" in front when negative.
+PString<20> WHOLETEXT(long VALUE);
 // A whole number in decimal digits, "0"s in front up to WIDTH.
 PString<10> ZEROFILLED(long VALUE, Integer WIDTH);
+// A number in decimal digits with DECIMALS of them after the point, rounded;
+// empty for a number too large to write in 32 characters.
+PString<32> DECIMALTEXT(Real VALUE, Integer DECIMALS);
 // The FREQINT of a frequency in units of 10 Hz (0 to 99999999): the whole
 // number, "0"s in front up to 8 digits.
 PString<8> MAKEFREQINT(Real FREQ);
@@ -32,6 +37,10 @@ PString<10> MAKELSDMSD(PString<255> FREQINT, Integer N);
 PString<10> FREQPARM(PString<255> LSDFREQ, Integer N);
 Char TRANSLATE(Byte BCDIN);
 Integer BCDTOINT(Byte B);
+// The frequency in units of 10 Hz that the four packed-BCD bytes from
+// REC[POS] on hold, most significant pair first (a channel block of the
+// status record); a pair with a nibble above 9 reads as 00.
+long BCDFREQ(STRING86 REC, Integer POS);
 // The block in reverse order: a reply as received becomes the status record.
 STRING86 FIFO(STRING86 BLOCK);
 // The commands built at run time: NUL3STRING, a parameter byte and the
@@ -139,7 +148,8 @@ constexpr Char F6KEY = '@', F7KEY = 'A', F8KEY = 'B', F9KEY = 'C', F10KEY = 'D';
 constexpr Char HOMEKEY = 'G', UPKEY = 'H', PGUPKEY = 'I', LEFTKEY = 'K', RIGHTKEY = 'M';
 constexpr Char ENDKEY = 'O', DOWNKEY = 'P', PGDNKEY = 'Q';
 constexpr Char ENTERKEY = 13, ESCKEY = 27;
-// The key in upper case (letters only).
+// The character in upper case (letters only): keys, and the codes typed on
+// the command line.
 Char UPCASE(Char KEY);
 // Reads keys until one is among KEYS, either case (a scan code counts as the
 // character with that code); returns it in upper case.  Every other key is

@@ -130,6 +130,52 @@ TEST_F(Util, PackedBcdRoundTripsAndABadNibbleReadsAsZero)
     }
 }
 
+TEST_F(Util, AStatusRecordFrequencyReadsItsFourPairsMostSignificantFirst)
+{
+    struct Case {
+        std::string bytes;  // from position 3 on
+        long tens_of_hz;
+    };
+    const Case cases[] = {
+        {std::string("\x01\x42\x50\x00", 4), 1425000},
+        {"\x14\x50\x30\x75", 14503075},
+        {std::string("\x00\x00\x00\x01", 4), 1},
+        {std::string("\x01\x4A\x50\x00", 4), 1005000},  // a nibble above 9: the pair reads 00
+        {"\x99\x99\x99\x99", 99999999},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tens_of_hz);
+        EXPECT_EQ(BCDFREQ(STRING86("\xFF\xFF") + c.bytes + "\xFF", 3), c.tens_of_hz);
+    }
+}
+
+TEST_F(Util, NumbersBecomeTheirDecimalText)
+{
+    const std::pair<long, const char*> wholes[] = {
+        {0, "0"}, {7, "7"}, {-11, "-11"}, {999999990, "999999990"}, {-9223372036854775807L - 1, "-9223372036854775808"},
+    };
+    for (const auto& [value, text] : wholes) EXPECT_EQ(WHOLETEXT(value), text) << value;
+
+    struct Filled {
+        long value;
+        Integer width;
+        const char* text;
+    };
+    const Filled filled[] = {{67, 4, "0067"}, {1425000, 8, "01425000"}, {12345, 2, "12345"}, {0, 0, "0"}};
+    for (const Filled& f : filled) EXPECT_EQ(ZEROFILLED(f.value, f.width), f.text) << f.value;
+
+    struct Decimal {
+        Real value;
+        Integer decimals;
+        const char* text;
+    };
+    const Decimal decimals[] = {
+        {145.03075, 5, "145.03075"}, {14.25, 5, "14.25000"}, {0.00001, 5, "0.00001"}, {999.999999, 5, "1000.00000"},
+        {67.0, 1, "67.0"},           {1e40, 5, ""},  // too long for the text: nothing
+    };
+    for (const Decimal& d : decimals) EXPECT_EQ(DECIMALTEXT(d.value, d.decimals), d.text) << d.value;
+}
+
 TEST_F(Util, FifoReversesTheWholeBlock)
 {
     EXPECT_EQ(bytes_of(FIFO("abc").view()), "cba");
@@ -450,6 +496,14 @@ TEST_F(Util, GetkeyDropsAnEscapeThatHasAKeyBehindIt)
         EXPECT_EQ(codes, c.codes);
         EXPECT_FALSE(pc.machine().keyboard.key_waiting());
     }
+}
+
+TEST_F(Util, UpcaseRaisesLettersOnly)
+{
+    const std::pair<Char, Char> cases[] = {
+        {'a', 'A'}, {'z', 'Z'}, {'m', 'M'}, {'A', 'A'}, {'`', '`'}, {'{', '{'}, {'1', '1'}, {0, 0}, {0xE1, 0xE1},
+    };
+    for (const auto& [key, upper] : cases) EXPECT_EQ(UPCASE(key), upper) << int(key);
 }
 
 TEST_F(Util, GetchoiceIgnoresOtherKeysAndTakesEitherCaseAndScanCodes)
