@@ -232,7 +232,7 @@ std::vector<Channel> database_channels(pc::TextFile& file, Diagnostics& diagnost
     SKIPHEADER(file);
     for (int number = 1; number <= static_cast<int>(database_layout.capacity) && !file.at_end(); ++number) {
         const DATRECORD record = CUTDATRECORD(DATENTRY(DATAFILELINE(file)));
-        if (record.FREQSTRING == "        ") continue;  // an empty record
+        if (EMPTYDATRECORD(record)) continue;
         const int line = DATAHEADERLINES + number;
         const std::optional<std::int64_t> receive = frequency_read(record.FREQSTRING, line, diagnostics);
         if (!receive || !mode_read(record.MODE, line, diagnostics)) continue;

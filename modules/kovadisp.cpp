@@ -206,8 +206,8 @@ Real TONEFREQUENCY(Byte CODE)
 
 PString<3> MODETEXT(Byte MODEBYTE)
 {
-    static constexpr const char* texts[8] = {"LSB", "USB", "CW ", "AM ", "FM ", "FSK", "", ""};
-    return texts[MODEBYTE & 7];
+    const Byte code = MODEBYTE & 7;
+    return code < MODECOUNT ? MODENAMES[code].TEXT : "";
 }
 
 void SHOWFREQ(STRING86 REC, Integer POS, Integer COL, Integer ROW)
@@ -336,18 +336,11 @@ void LISTRECORDS(Integer PAGENUMBER, Integer RECORD, Integer COUNT)
         pc::go_to_xy(2, row);
         PString<70> line;
         if (n >= 1 && n <= DATAFILEREC && n <= 100) {
-            const PString<70>& record = MEMARRAY[n];
-            PString<3> mode;
-            switch (record[13]) {
-            case 'L': mode = "LSB"; break;
-            case 'U': mode = "USB"; break;
-            case 'C': mode = "CW "; break;
-            case 'A': mode = "AM "; break;
-            case 'K': mode = "FSK"; break;
-            case 'F': mode = "FM "; break;
-            default: mode = "   "; break;  // an unknown letter: the column stays blank
-            }
-            line = PString<255>("   ") + record.copy(15, 7) + "   " + record.copy(23, 1) + "   " + mode + "  " + record.copy(25, 44);
+            const DATRECORD record = CUTDATRECORD(MEMARRAY[n]);
+            Byte param = 0;
+            // An unknown letter: the column stays blank.
+            const PString<3> mode = MODEPARAM(record.MODE, param) ? MODETEXT(param) : PString<3>("   ");
+            line = PString<255>("   ") + record.DISPFREQ + "   " + PString<1>::of(record.OFFSET) + "   " + mode + "  " + record.DESC;
         }
         pc::write_number(n, 3);
         pc::write(line.view());

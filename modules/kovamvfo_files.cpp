@@ -119,7 +119,7 @@ void using_datafile(PString<12> FNSTRING)
 
 bool empty_record(Integer R)
 {
-    return MEMARRAY[R].copy(1, 8) == "        ";
+    return EMPTYDATRECORD(CUTDATRECORD(MEMARRAY[R]));
 }
 
 // The console window of the record lines: screen columns 5-79, rows 12-22.

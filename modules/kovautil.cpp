@@ -29,6 +29,13 @@ Integer decimal_value(const PString<255>& text)
     return static_cast<Integer>(whole_value(text));
 }
 
+// The character in column COL of a record line; a blank past its end.
+template <std::size_t N>
+Char column(const PString<N>& LINE, Integer COL)
+{
+    return LINE.length() >= COL ? LINE[COL] : ' ';
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ conversions
@@ -137,7 +144,7 @@ MEMRECORD CUTMEMRECORD(PString<DATALINELENGTH> LINE)
     MEMRECORD record;
     record.FREQSTRING = LINE.copy(1, 8);
     record.TONE = LINE.copy(10, 2);
-    record.MODE = LINE.length() >= 13 ? LINE[13] : ' ';
+    record.MODE = column(LINE, 13);
     record.DISPFREQ = LINE.copy(15, 7);
     record.DESC = LINE.copy(25, 50);
     return record;
@@ -152,11 +159,16 @@ DATRECORD CUTDATRECORD(PString<70> ENTRY)
 {
     DATRECORD record;
     record.FREQSTRING = ENTRY.copy(1, 8);
-    record.MODE = ENTRY.length() >= 13 ? ENTRY[13] : ' ';
+    record.MODE = column(ENTRY, 13);
     record.DISPFREQ = ENTRY.copy(15, 7);
-    record.OFFSET = ENTRY.length() >= 23 ? ENTRY[23] : ' ';
+    record.OFFSET = column(ENTRY, 23);
     record.DESC = ENTRY.copy(25, 44);
     return record;
+}
+
+bool EMPTYDATRECORD(const DATRECORD& RECORD)
+{
+    return RECORD.FREQSTRING == "        ";
 }
 
 namespace {
@@ -184,10 +196,9 @@ Real REPEATEROFFSET(Real RECEIVE)
 
 bool MODEPARAM(Char LETTER, Byte& PARAM)
 {
-    static constexpr char letters[] = "LUCAFK";
-    for (Byte code = 0; code < 6; ++code) {
-        if (LETTER == static_cast<Char>(letters[code])) {
-            PARAM = static_cast<Byte>(0x10 + code);
+    for (Byte code = 0; code < MODECOUNT; ++code) {
+        if (LETTER == MODENAMES[code].LETTER) {
+            PARAM = static_cast<Byte>(SETMODEBASE + code);
             return true;
         }
     }

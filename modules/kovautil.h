@@ -85,11 +85,26 @@ struct DATRECORD {
     PString<44> DESC;       // 25-68: identifier, description, notes
 };
 DATRECORD CUTDATRECORD(PString<70> ENTRY);
+// Whether the record is empty (a blank frequency field): never sent.
+bool EMPTYDATRECORD(const DATRECORD& RECORD);
 // The repeater offset of a database record with an offset sign that
 // receives on RECEIVE, both in units of 10 Hz: that of its band (10 m, 6 m,
 // 2 m, 70 cm, bounds included), or 0 outside them, where VFO B gets the
 // receive frequency.
 Real REPEATEROFFSET(Real RECEIVE);
+// The radio's six modes by their code, which is the low three bits of a
+// status record's mode byte and the set-mode command's parameter less 10h:
+// the letter that names each in the datafiles, and the text the displays
+// show for it.
+struct MODENAME {
+    Char LETTER;
+    const char* TEXT;
+};
+constexpr Byte MODECOUNT = 6;
+constexpr Byte SETMODEBASE = 0x10;
+constexpr MODENAME MODENAMES[MODECOUNT] = {
+    {'L', "LSB"}, {'U', "USB"}, {'C', "CW "}, {'A', "AM "}, {'F', "FM "}, {'K', "FSK"},
+};
 // The parameter of the set-mode command for a datafile's mode letter: L 10h,
 // U 11h, C 12h, A 13h, F 14h, K 15h.  Any other character names no mode:
 // false, and such a record is refused (as a parameter of instruction 0Ah its

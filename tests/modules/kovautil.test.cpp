@@ -210,7 +210,28 @@ TEST_F(Util, ARecordLineIsCutIntoItsFieldsByColumn)
     const MEMRECORD s = CUTMEMRECORD("00703075 00 C 7.03075   CW");
     EXPECT_EQ(s.DESC, "CW");
     EXPECT_EQ(CUTMEMRECORD("0070").MODE, ' ');
+    EXPECT_EQ(CUTMEMRECORD("00703075 00 C").MODE, 'C');  // the line ends on the mode
     EXPECT_EQ(CUTMEMRECORD("0070").DISPFREQ, "");
+}
+
+TEST_F(Util, ADatabaseEntryIsCutIntoItsFieldsByColumn)
+{
+    const DATRECORD r = CUTDATRECORD(DATENTRY("14694000    F 146.940 - W1XYZ repeater, the town hall, tone 100.0 and a long note"));
+    EXPECT_EQ(r.FREQSTRING, "14694000");
+    EXPECT_EQ(r.MODE, 'F');
+    EXPECT_EQ(r.DISPFREQ, "146.940");
+    EXPECT_EQ(r.OFFSET, '-');
+    EXPECT_EQ(r.DESC, "W1XYZ repeater, the town hall, tone 100.0 an");  // columns 25-68
+    EXPECT_FALSE(EMPTYDATRECORD(r));
+    // A short line is filled up with blanks: its fields read as blanks.
+    const DATRECORD s = CUTDATRECORD(DATENTRY("00703075    C 7.03075"));
+    EXPECT_EQ(s.OFFSET, ' ');
+    EXPECT_EQ(s.DESC, std::string(44, ' '));
+    // An entry as the browser presets it, and one shorter still.
+    EXPECT_TRUE(EMPTYDATRECORD(CUTDATRECORD(MULTSTRING(32, ' '))));
+    EXPECT_EQ(CUTDATRECORD("0070").MODE, ' ');
+    EXPECT_EQ(CUTDATRECORD("0070").OFFSET, ' ');
+    EXPECT_EQ(CUTDATRECORD("14694000    F 146.940 -").OFFSET, '-');  // the entry ends on the sign
 }
 
 TEST_F(Util, OnlyTheSixModeLettersNameAMode)
