@@ -52,11 +52,7 @@ void STARTUP()
     REPEATER = false;
     pc::clear_window();
 
-    const PORTASSIGNMENT& radio = radio_on_port2() ? COM2PORT : COM1PORT;
-    RADIOPORT = radio.PORT;
-    RCOMBASE = radio.BASE;
-    RCOMVEC = radio.VECTOR;
-    RIRQM = radio.IRQMASK;
+    ASSIGNRADIOPORT(radio_on_port2() ? COM2PORT : COM1PORT);
 
     PString<3> zone;
     for (char c : pc::param_str(2).substr(std::min<std::size_t>(1, pc::param_str(2).size())).substr(0, 3))
@@ -65,7 +61,7 @@ void STARTUP()
         if (zone == z.code) TIMEZONE = z.hours_behind_utc;
     TZ = PString<255>(" ") + zone + " ";
 
-    SCREENSEG = pc::peek_byte(0x0040, 0x0049) == 7 ? 0xB000 : 0xB800;
+    SCREENSEG = VIDEOSEGMENT();
     STARTCLOCK();
     TITLEPANEL();
 

@@ -129,13 +129,9 @@ bool MEMFILENAME(PString<255> CMDLINESTR, PString<12>& FNSTRING)
 
 void SETUPFT767()
 {
-    const PORTASSIGNMENT& radio = pc::param_str(2) == "/2" ? COM2PORT : COM1PORT;
-    RADIOPORT = radio.PORT;
-    RCOMVEC = radio.VECTOR;
-    RCOMBASE = radio.BASE;
-    RIRQM = radio.IRQMASK;
+    ASSIGNRADIOPORT(pc::param_str(2) == "/2" ? COM2PORT : COM1PORT);
     // The band check's alarm writes into video memory.
-    SCREENSEG = pc::peek_byte(0x0040, 0x0049) == 7 ? 0xB000 : 0xB800;
+    SCREENSEG = VIDEOSEGMENT();
     REPEATER = false;
     TNC = false;  // the terminal port is never opened
     SETUPSERIALPORT(RADIORATE, RADIOPORT, static_cast<Word>(RCOMVEC), static_cast<Integer>(RCOMBASE), RIRQM, 'R');

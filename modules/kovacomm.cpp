@@ -36,6 +36,14 @@ void close_port(Word base, Integer irq_mask)
 
 }  // namespace
 
+void ASSIGNRADIOPORT(const PORTASSIGNMENT& PORT)
+{
+    RADIOPORT = PORT.PORT;
+    RCOMBASE = PORT.BASE;
+    RCOMVEC = PORT.VECTOR;
+    RIRQM = PORT.IRQMASK;
+}
+
 void SETUPSERIALPORT(Word RATE, Integer COMPORT, Word COMVEC, Integer COMBASE, Integer IRQM, Char FUN)
 {
     (void)COMPORT;  // the port number is for the reader only

@@ -439,6 +439,11 @@ PString<255> READLINE(Integer MAXLENGTH)
     return PString<255>(std::string_view(line, length));
 }
 
+Word VIDEOSEGMENT()
+{
+    return pc::peek_byte(0x0040, 0x0049) == 7 ? 0xB000 : 0xB800;
+}
+
 void SCREENWRITE(STRING86 S, Byte COL, Byte ROW, Integer ATTR)
 {
     const Word attribute = static_cast<Word>((ATTR & 0xFF) << 8);

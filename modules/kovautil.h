@@ -175,5 +175,8 @@ void WAITKEY();
 // first MAXLENGTH characters are taken, and what is typed past them is
 // neither echoed nor kept.
 PString<255> READLINE(Integer MAXLENGTH);
+// The segment of text video memory, for SCREENSEG: B000h when the BIOS
+// reports video mode 7 (a monochrome adapter), otherwise B800h.
+Word VIDEOSEGMENT();
 void SCREENWRITE(STRING86 S, Byte COL, Byte ROW, Integer ATTR);
 void WRITEHEX(Byte B);

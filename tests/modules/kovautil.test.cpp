@@ -592,7 +592,9 @@ TEST_F(Util, ScreenwriteOfNothingChangesNothing)
 
 TEST_F(Util, ScreenwriteUsesTheSegmentOfTheVideoMemoryFound)
 {
+    EXPECT_EQ(VIDEOSEGMENT(), 0xB800);
     test::HeadlessPc mono(without_peers(true));
+    EXPECT_EQ(VIDEOSEGMENT(), 0xB000);
     SCREENSEG = 0xB800;
     SCREENWRITE("lost", 1, 1, 0x07);
     EXPECT_EQ(mono.text(1, 1, 4), std::string(4, '\0'));
