@@ -107,16 +107,14 @@ Integer block_of(Byte VFO)
     }
 }
 
-// The modes in the order of their codes (the mode byte's low three bits),
-// with the datafiles' letter for each and the width the radio's filter for
-// each has.
+// The modes in the order of their codes (those of MODENAMES), as the client
+// library names them, with the width the radio's filter for each has.
 struct ModeName {
     const char* token;
-    Char letter;
     long passband_hz;
 };
-constexpr ModeName mode_names[] = {{"LSB", 'L', 2400}, {"USB", 'U', 2400}, {"CW", 'C', 600},
-                                   {"AM", 'A', 6000},  {"FM", 'F', 12000}, {"RTTY", 'K', 2400}};
+constexpr ModeName mode_names[] = {{"LSB", 2400}, {"USB", 2400}, {"CW", 600}, {"AM", 6000}, {"FM", 12000}, {"RTTY", 2400}};
+static_assert(std::size(mode_names) == MODECOUNT);
 
 // ------------------------------------------------------------------ queries
 
@@ -351,14 +349,18 @@ Integer frequency_set(std::string_view text, PString<10>& FREQSET)
 }
 
 // A mode token and an optional passband: the set-mode parameter of the
-// datafiles' letter for the mode.  The passband is the radio's own for the
+// mode's code.  The passband is the radio's own for the
 // mode: a client's is taken and left.
 Integer mode_set(const Arguments& a, std::size_t first, Byte& MODE)
 {
     long passband = 0;
     if (a.count == first + 2 && !whole_number(a[first + 1], passband, 9)) return RIGEINVAL;
-    for (const ModeName& mode : mode_names)
-        if (a[first] == mode.token) return MODEPARAM(mode.letter, MODE) ? RIGOK : RIGEINVAL;
+    for (Byte code = 0; code < MODECOUNT; ++code) {
+        if (a[first] == mode_names[code].token) {
+            MODE = static_cast<Byte>(SETMODEBASE + code);
+            return RIGOK;
+        }
+    }
     return RIGEINVAL;
 }
 
