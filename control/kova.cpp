@@ -69,7 +69,7 @@ void STARTUP()
         READUPDATEFILE();
         return;
     }
-    SETUPSERIALPORT(RADIORATE, RADIOPORT, static_cast<Word>(RCOMVEC), static_cast<Integer>(RCOMBASE), RIRQM, 'R');
+    OPENRADIOPORT();
     try {
         CATACTIVE();
         CATSEND(ACLR, 26);

@@ -134,7 +134,7 @@ void SETUPFT767()
     SCREENSEG = VIDEOSEGMENT();
     REPEATER = false;
     TNC = false;  // the terminal port is never opened
-    SETUPSERIALPORT(RADIORATE, RADIOPORT, static_cast<Word>(RCOMVEC), static_cast<Integer>(RCOMBASE), RIRQM, 'R');
+    OPENRADIOPORT();
 }
 
 void LOADMEMORIES(PString<255> CMDLINESTR, LOADTALLY& TALLY)

@@ -44,6 +44,11 @@ void ASSIGNRADIOPORT(const PORTASSIGNMENT& PORT)
     RIRQM = PORT.IRQMASK;
 }
 
+void OPENRADIOPORT()
+{
+    SETUPSERIALPORT(RADIORATE, RADIOPORT, static_cast<Word>(RCOMVEC), static_cast<Integer>(RCOMBASE), RIRQM, 'R');
+}
+
 void SETUPSERIALPORT(Word RATE, Integer COMPORT, Word COMVEC, Integer COMBASE, Integer IRQM, Char FUN)
 {
     (void)COMPORT;  // the port number is for the reader only

@@ -7,11 +7,8 @@ namespace test {
 
 void open_radio_port()
 {
-    RADIOPORT = 1;
-    RCOMBASE = 0x3F8;
-    RCOMVEC = 0x0C;
-    RIRQM = 0x10;
-    SETUPSERIALPORT(RADIORATE, RADIOPORT, 0x0C, 0x3F8, RIRQM, 'R');
+    ASSIGNRADIOPORT(COM1PORT);
+    OPENRADIOPORT();
 }
 
 void open_terminal_port()
