@@ -7,6 +7,12 @@ run_cases(globals()).  `SCRIPT --list` prints the case names, one a line (the
 build registers each as a test from this list, so a case added here runs);
 `SCRIPT NAME` runs one case in a fresh temporary directory and prints "ok".
 
+A case runs the programs with prompt CAT timing (KOVA_CAT=prompt): the same
+bytes in the same order as the protocol's prescribed waits, each wait ended
+as soon as its bytes are in, so that a case spends little of its time
+waiting.  A case whose point needs the prescribed waits themselves says so
+with @prescribed_timing.
+
 Every wait polls with a limit that only keeps a broken program from hanging
 the suite; nothing here measures time.
 """
@@ -120,6 +126,12 @@ def fresh_radio_state(work, program):
     return Simulator(directory, program, "fresh").stop()
 
 
+def prescribed_timing(case):
+    """Runs CASE with the protocol's full waits (KOVA_CAT=prescribed)."""
+    case.cat_timing = "prescribed"
+    return case
+
+
 def run_cases(namespace, programs=(), tools=()):
     """The command line of a script of cases; a case needs the environment
     variables PROGRAMS naming the binaries and the commands TOOLS."""
@@ -135,9 +147,11 @@ def run_cases(namespace, programs=(), tools=()):
     for tool in tools:
         if shutil.which(tool) is None:
             sys.exit("%s is not installed" % tool)
+    case = cases[sys.argv[1]]
+    os.environ["KOVA_CAT"] = getattr(case, "cat_timing", "prompt")  # what the programs started inherit
     work = tempfile.mkdtemp(prefix="kova-e2e-")
     try:
-        cases[sys.argv[1]](work)
+        case(work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("ok")

@@ -25,8 +25,8 @@ import subprocess
 import termios
 import time
 
-from e2e_support import (DATA, Simulator, check, fresh_radio_state, memories, memory_datafile_records, read_text,
-                         run_cases, wait_until)
+from e2e_support import (DATA, Simulator, check, fresh_radio_state, memories, memory_datafile_records,
+                         prescribed_timing, read_text, run_cases, wait_until)
 
 KOVA = os.environ.get("KOVA")
 FT767SIM = os.environ.get("FT767SIM")
@@ -704,11 +704,13 @@ STORM_SIGNALS = (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, s
                  signal.SIGBUS, signal.SIGFPE)
 
 
+@prescribed_timing
 def case_signal_storm(work):
     """Many runs side by side, each ended by a signal drawn from the ending
     and the fatal ones at a moment drawn within CAT traffic: during the
     start-up's, or during a key's (the status screen, a 10 Hz step).  The
-    draw is printed; KOVA_E2E_SEED=N draws it again."""
+    draw is printed; KOVA_E2E_SEED=N draws it again.  The prescribed waits
+    spread that traffic over the seconds the moments are drawn from."""
     seed = int(os.environ.get("KOVA_E2E_SEED", time.time_ns() % 1_000_000))
     print("signal storm: KOVA_E2E_SEED=%d" % seed)
     draw = random.Random(seed)
@@ -867,9 +869,12 @@ def case_scan_stops_while_the_terminal_is_too_small(work):
         kova.end()
 
 
+@prescribed_timing
 def case_closed_window_ends_the_program(work):
     """The window closed in the middle of CAT traffic: kova switches the
-    radio off CAT, ends and gives the serial device back."""
+    radio off CAT, ends and gives the serial device back.  The prescribed
+    waits keep the traffic going well after the CAT on that the case waits
+    for."""
     with on_radio(work) as (kova, radio):
         pid = kova.pid()
         mark = radio.mark()
