@@ -3,9 +3,14 @@ pseudo-terminals, the radio's state file read back, generous waits, and the
 command line of a script of cases.
 
 A script defines its cases as functions named case_NAME(work) and ends with
-run_cases(globals()).  `SCRIPT --list` prints the case names, one a line (the
-build registers each as a test from this list, so a case added here runs);
-`SCRIPT NAME` runs one case in a fresh temporary directory and prints "ok".
+run_cases(globals()).  `SCRIPT --list` prints the case names, one a line,
+each followed by its labels (the build registers each as a test from this
+list, so a case added here runs); `SCRIPT NAME` runs one case in a fresh
+temporary directory and prints "ok".
+
+The sanitizer build runs only the few cases marked @under_sanitizers (the
+label "sanitizers"): those that reach what the unit tests cannot, the
+programs whole on a real terminal, real serial devices and signals.
 
 A case runs the programs with prompt CAT timing (KOVA_CAT=prompt): the same
 bytes in the same order as the protocol's prescribed waits, each wait ended
@@ -132,12 +137,18 @@ def prescribed_timing(case):
     return case
 
 
+def under_sanitizers(case):
+    """Runs CASE in the sanitizer build too."""
+    case.labels = getattr(case, "labels", ()) + ("sanitizers",)
+    return case
+
+
 def run_cases(namespace, programs=(), tools=()):
     """The command line of a script of cases; a case needs the environment
     variables PROGRAMS naming the binaries and the commands TOOLS."""
     cases = {name[len("case_"):]: f for name, f in namespace.items() if name.startswith("case_")}
     if sys.argv[1:] == ["--list"]:
-        print("\n".join(cases))
+        print("\n".join(" ".join((name,) + getattr(f, "labels", ())) for name, f in cases.items()))
         return
     if len(sys.argv) != 2 or sys.argv[1] not in cases:
         sys.exit("usage: %s --list | CASE" % os.path.basename(sys.argv[0]))

@@ -26,7 +26,7 @@ import termios
 import time
 
 from e2e_support import (DATA, Simulator, check, fresh_radio_state, memories, memory_datafile_records,
-                         prescribed_timing, read_text, run_cases, wait_until)
+                         prescribed_timing, read_text, run_cases, under_sanitizers, wait_until)
 
 KOVA = os.environ.get("KOVA")
 FT767SIM = os.environ.get("FT767SIM")
@@ -255,6 +255,7 @@ def back_at_menu(kova, *texts):
 
 # ---------------------------------------------------------------- a case per key
 
+@under_sanitizers
 def case_start_up_and_exit(work):
     """Start-up clears the clarifier (CAT on, clarifier clear, CAT off) and
     draws the title, the clock and the menu; lower-case d and Enter do
@@ -462,6 +463,7 @@ def case_status_screen(work):
     check(radio.state() == untouched, radio.state())
 
 
+@under_sanitizers
 def case_tnc_terminal_on_simulators(work):
     """Key 0 on the radio and the TNC each a simulator program on a pty: the
     terminal reads the radio's status once as it opens, F10 asks the TNC
@@ -686,10 +688,12 @@ def case_sigterm_restores_the_terminal(work):
     ends_by_signal(work, signal.SIGTERM, at_the_menu)
 
 
+@under_sanitizers
 def case_crash_restores_the_terminal(work):
     ends_by_signal(work, signal.SIGSEGV, at_the_menu)
 
 
+@under_sanitizers
 def case_other_ending_signals_restore_everything(work):
     """The orderly way (SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGALRM, a real-time
     signal) and one more fault (SIGABRT) of the signals whose default ends
@@ -786,6 +790,7 @@ def case_what_cannot_be_read_or_written_is_named_on_leaving(work):
                            "kova: cannot read Y7672MR.DAT: it is a directory.\n" % fifo)
 
 
+@under_sanitizers
 def case_resized_while_running(work):
     """Larger, then too small (a message instead of the screen, and keys
     refused so that nothing acts behind it), then 80x25 again: the screen
@@ -872,6 +877,7 @@ def case_scan_stops_while_the_terminal_is_too_small(work):
         kova.end()
 
 
+@under_sanitizers
 @prescribed_timing
 def case_closed_window_ends_the_program(work):
     """The window closed in the middle of CAT traffic: kova switches the

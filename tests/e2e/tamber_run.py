@@ -15,7 +15,7 @@ import shutil
 import subprocess
 
 from e2e_support import (DATA, LIMIT_S, Simulator, check, fresh_radio_state, memories, memory_datafile_records,
-                         run_cases, wait_until)
+                         run_cases, under_sanitizers, wait_until)
 
 TAMBER = os.environ.get("TAMBER")
 FT767SIM = os.environ.get("FT767SIM")
@@ -53,6 +53,7 @@ def run_tamber(work, arguments, com1, **settings):
     return tamber_ended(start_tamber(work, arguments, com1, **settings))
 
 
+@under_sanitizers
 def case_loads_memories_from_a_datafile(work):
     write_datafile(work, "Y767TST.MEM", [
         "14503075 00 F 145.030   2m repeater",
