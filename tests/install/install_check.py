@@ -11,8 +11,9 @@ be found.
                                configured, absolute) in the environment
 """
 import filecmp
+import glob
+import json
 import os
-import re
 import subprocess
 import sys
 
@@ -62,15 +63,26 @@ def case_installs_the_programs_data_and_manuals(scratch):
         check(formatted.stderr == "", "groff warns about %s:\n%s" % (manual, formatted.stderr))
 
 
+def configured_targets(build):
+    """The targets of the build tree BUILD, as CMake's file API tells them
+    (asked for before configuring)."""
+    reply = os.path.join(build, ".cmake", "api", "v1", "reply")
+    with open(glob.glob(os.path.join(reply, "index-*.json"))[0]) as f:
+        codemodel = json.load(f)["reply"]["codemodel-v2"]["jsonFile"]
+    with open(os.path.join(reply, codemodel)) as f:
+        return {target["name"] for target in json.load(f)["configurations"][0]["targets"]}
+
+
 def case_programs_configure_without_the_test_tools(scratch):
+    query = os.path.join(scratch, ".cmake", "api", "v1", "query")
+    os.makedirs(query)
+    open(os.path.join(query, "codemodel-v2"), "w").close()
     tools_off = ["-DCMAKE_DISABLE_FIND_PACKAGE_%s=ON" % package for package in ("GTest", "Python3")]
     run([os.environ["CMAKE"], "-S", os.environ["KOVA_SOURCE"], "-B", scratch, "-G", os.environ["CMAKE_GENERATOR"],
          "-DKOVA_BUILD_TESTS=OFF"] + tools_off)
-    listed = run([os.environ["CMAKE"], "--build", scratch, "--target", "help"]).stdout
-    # "... kova" (make) or "kova: phony" (ninja)
-    targets = {re.sub(r"^\.\.\. |:.*$", "", line.strip()) for line in listed.splitlines()}
-    check(set(PROGRAMS) <= targets, "the programs are not all targets:\n%s" % listed)
-    check("kova_tests" not in targets, "the tests are configured with KOVA_BUILD_TESTS=OFF:\n%s" % listed)
+    targets = configured_targets(scratch)
+    check(set(PROGRAMS) <= targets, "the programs are not all targets: %s" % sorted(targets))
+    check("kova_tests" not in targets, "the tests are configured with KOVA_BUILD_TESTS=OFF: %s" % sorted(targets))
 
 
 if __name__ == "__main__":
