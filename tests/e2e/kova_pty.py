@@ -537,12 +537,14 @@ def case_function_keys(work):
 
 # ---------------------------------------------------------------- faults
 
+@prescribed_timing
 def case_simulator_stopped_during_a_load(work):
     """The radio stops dead while key 7 loads its memories: kova shows that
     it does not answer, comes back to the menu and ends cleanly, saying on
     stderr that the device went away; the memories stored before are kept,
     the others are as they were.  (What kova shows of the radio afterwards
-    is the reply cut short, its missing bytes read as 0.)"""
+    is the reply cut short, its missing bytes read as 0.)  The prescribed
+    waits leave the case seconds to stop the radio before the next memory."""
     with on_radio(work, data_files=["Y7672MR.MEM"]) as (kova, radio):
         mark = radio.mark()
         kova.keys("7")

@@ -15,7 +15,7 @@ import shutil
 import subprocess
 
 from e2e_support import (DATA, LIMIT_S, Simulator, check, fresh_radio_state, memories, memory_datafile_records,
-                         run_cases, under_sanitizers, wait_until)
+                         prescribed_timing, run_cases, under_sanitizers, wait_until)
 
 TAMBER = os.environ.get("TAMBER")
 FT767SIM = os.environ.get("FT767SIM")
@@ -146,10 +146,12 @@ def case_trace_fifo_that_nothing_reads(work):
     check(memories(state) == memory_datafile_records("Y7672MR.MEM"), "the radio keeps %s" % state)
 
 
+@prescribed_timing
 def case_simulator_stopped_during_a_load(work):
     """The radio stops dead after three memories: the rest are named as not
     loaded, the device's going is explained, the exit status says so, and
-    the three stored are kept."""
+    the three stored are kept.  The prescribed waits leave the case seconds
+    to stop the radio before the next memory."""
     shutil.copy(os.path.join(DATA, "Y7672MR.MEM"), work)
     sim = Simulator(work, FT767SIM, "radio")
     tamber = start_tamber(work, "2mr", sim.path)
