@@ -733,10 +733,10 @@ def case_signal_storm(work):
         n, sig, traffic, delay_s = plan
 
         def moment(kova, radio):
+            mark = 0  # the start-up's CAT on may come before this thread gets here
             if traffic != "start-up":
                 kova.wait_ready()
-            mark = radio.mark()
-            if traffic != "start-up":
+                mark = radio.mark()
                 kova.keys(traffic)
             radio.wait_carried_out("CAT on", mark)
             time.sleep(delay_s)
