@@ -854,7 +854,7 @@ def case_scan_stops_while_the_terminal_is_too_small(work):
     stops within a step, as a key stops it, and nothing more goes to the
     radio behind the message; made large again, the step screen is there as
     it stands, and its keys act."""
-    with on_radio(work, environment="KOVA_CAT=prompt") as (kova, radio):
+    with on_radio(work) as (kova, radio):
         kova.keys("2")
         kova.wait_for("Enter desired Step Size.")
         operation(kova, radio, "12.5", "Enter")

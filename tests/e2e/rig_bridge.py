@@ -68,13 +68,12 @@ def subdirectory(work, name):
     return path
 
 
-def with_bridge(work, steps, prompt=False, initial_state=""):
-    """kova with the bridge on a free port against ft767sim (with prompt CAT
-    timing if asked); `steps(kova, port)` runs in between; returns the
-    radio's state file as the simulator saved it."""
+def with_bridge(work, steps, initial_state=""):
+    """kova with the bridge on a free port against ft767sim; `steps(kova,
+    port)` runs in between; returns the radio's state file as the simulator
+    saved it."""
     port = free_port()
-    environment = "KOVA_RIGCTLD=%d" % port + (" KOVA_CAT=prompt" if prompt else "")
-    with on_radio(work, initial_state=initial_state, environment=environment) as (kova, radio):
+    with on_radio(work, initial_state=initial_state, environment="KOVA_RIGCTLD=%d" % port) as (kova, radio):
         kova.wait_for("14.25000")
         steps(kova, port)
         kova.end()
@@ -241,8 +240,8 @@ def case_memory_channels_copied_from_one_radio_to_another(work):
         kova.wait_for("Active: MEMORY")
 
     channels = []
-    first = with_bridge(subdirectory(work, "first"), channels_of, prompt=True)
-    second = with_bridge(subdirectory(work, "second"), write_channels, prompt=True,
+    first = with_bridge(subdirectory(work, "first"), channels_of)
+    second = with_bridge(subdirectory(work, "second"), write_channels,
                          initial_state="MEM 0 700000 CW 0\nMEM 9 2800000 AM 0\n")
     held, copied = memories(radio_state(first)), memories(radio_state(second))
     check([m.rsplit(" ", 1)[0] for m in copied] == [m.rsplit(" ", 1)[0] for m in held],

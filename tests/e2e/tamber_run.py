@@ -137,7 +137,7 @@ def case_trace_fifo_that_nothing_reads(work):
     os.mkfifo(fifo)
     sim = Simulator(work, FT767SIM, "radio")
     try:
-        status, out, err = run_tamber(work, "2mr", sim.path, KOVA_TRACE=fifo, KOVA_CAT="prompt")
+        status, out, err = run_tamber(work, "2mr", sim.path, KOVA_TRACE=fifo)
     finally:
         state = sim.stop()
     check(status == 0, "exit status %d" % status)
