@@ -29,14 +29,14 @@ const STRING5 echo_preset = "     ";
 
 }  // namespace
 
-void SENDIT(STRING5 BYTES, Integer SUS, Integer EXPECTED)
+void SENDIT(STRING5 BYTES, Integer SUS, Integer EXPECTED, bool ECHOED)
 {
     const Integer mark = RLASTSAVED;
     for (int i = 1; i <= BYTES.length(); ++i) {
         OUTCHAR(BYTES[i], static_cast<Integer>(RCOMBASE));
         pc::delay_ms(RICD);
     }
-    AWAITRADIO(static_cast<Integer>(15 * SUS), mark, EXPECTED);
+    AWAITRADIO(static_cast<Integer>(15 * SUS), mark, EXPECTED, ECHOED ? BYTES : STRING5());
 }
 
 namespace {
@@ -47,7 +47,7 @@ bool transact(STRING5 PARAM, Integer STATUSUPDATESIZE)
     INST = PARAM;
     SETECHO(echo_preset);
     ECHOVALID = false;
-    SENDIT(PARAM, echo_wait_bytes, echo_length);
+    SENDIT(PARAM, echo_wait_bytes, echo_length, true);
     int arrived = 0;
     if (TEST) {
         SETECHO(INST);

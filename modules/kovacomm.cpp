@@ -151,9 +151,17 @@ void OUTCHAR(Char CH, Integer COMBASE)
     pc::port_out(port(COMBASE, THR), CH);
 }
 
-void AWAITRADIO(Integer MS, Integer MARK, Integer EXPECTED)
+void AWAITRADIO(Integer MS, Integer MARK, Integer EXPECTED, STRING5 ECHOOF)
 {
-    pc::reply_wait_ms(MS, [MARK, EXPECTED] { return stored_since(MARK) >= EXPECTED; });
+    pc::reply_wait_ms(MS, [MARK, EXPECTED, &ECHOOF] {
+        if (stored_since(MARK) < EXPECTED) return false;
+        Integer slot = MARK;
+        for (int i = 1; i <= ECHOOF.length(); ++i) {
+            slot = next_slot(slot);
+            if (RBUFFER[static_cast<std::size_t>(slot)] != ECHOOF[i]) return false;
+        }
+        return true;
+    });
 }
 
 STRING5 ECHOTEXT()

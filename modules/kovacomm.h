@@ -69,8 +69,13 @@ void OPENRADIOPORT();
 STRING5 ECHOTEXT();
 void SETECHO(STRING5 S);
 // The wait of MS milliseconds for the radio's answer of EXPECTED bytes to
-// a block sent since the ring's saved index stood at MARK.
-void AWAITRADIO(Integer MS, Integer MARK, Integer EXPECTED);
+// a block sent since the ring's saved index stood at MARK.  An echo (ECHOOF
+// the block sent) has arrived only once it is that block: with prompt
+// timing a wrong echo takes the full wait, as with the prescribed waits, so
+// that a radio that took the block out of step (a block cut off by the
+// program's end, a byte lost on the line) has dropped the rest of it before
+// the next try.
+void AWAITRADIO(Integer MS, Integer MARK, Integer EXPECTED, STRING5 ECHOOF = {});
 // After the acknowledge's wait: the N reply bytes into LIFO, taken from the
 // ring without testing it (a byte that has not arrived reads as what its
 // slot holds, 0 after a flush), and all 86 of LIFO, reversed, into UPDATE,
@@ -79,8 +84,9 @@ void TAKEREPLY(Integer N);
 
 // --- The CAT transaction: each program's own
 void CATSEND(STRING5 PARAM, Integer STATUSUPDATESIZE);
-// Sends the bytes, then waits 15 x SUS ms for the radio's EXPECTED bytes.
-void SENDIT(STRING5 BYTES, Integer SUS, Integer EXPECTED);
+// Sends the bytes, then waits 15 x SUS ms for the radio's EXPECTED bytes
+// (with ECHOED: the echo of the bytes sent).
+void SENDIT(STRING5 BYTES, Integer SUS, Integer EXPECTED, bool ECHOED = false);
 // Each transaction keeps CATLINKON as the acknowledges leave the radio: set
 // as CAT on's goes out, clear once CAT off's reply is in.
 // While CATLINKON is set, one quiet CAT off: the transaction with its tries

@@ -50,7 +50,7 @@ void failure_screen(const STRING86& message, Details details)
 
 }  // namespace
 
-void SENDIT(STRING5 BYTES, Integer SUS, Integer EXPECTED)
+void SENDIT(STRING5 BYTES, Integer SUS, Integer EXPECTED, bool ECHOED)
 {
     const Integer mark = RLASTSAVED;
     SCREENWRITE(PString<255>("Inst") + STRING86::of(RIGHTPOINTER) + "     ", INSTCOL, INDICATORROW, indicator_attr);
@@ -59,7 +59,7 @@ void SENDIT(STRING5 BYTES, Integer SUS, Integer EXPECTED)
         pc::delay_ms(RICD);
     }
     SCREENWRITE("      ", INSTCOL, INDICATORROW, indicator_attr);
-    AWAITRADIO(static_cast<Integer>(15 * SUS), mark, EXPECTED);
+    AWAITRADIO(static_cast<Integer>(15 * SUS), mark, EXPECTED, ECHOED ? BYTES : STRING5());
 }
 
 namespace {
@@ -89,7 +89,7 @@ bool transact(STRING5 PARAM, Integer STATUSUPDATESIZE)
     } else {
         do {
             SETECHO(ECHOPRESET);
-            SENDIT(PARAM, echo_wait_bytes, echo_length);
+            SENDIT(PARAM, echo_wait_bytes, echo_length, true);
             for (int i = 1; i <= 5; ++i)
                 if (RCHARREADY()) ECHO[i] = RINCHAR();
             SCREENWRITE("     ", ECHOCOL, INDICATORROW, indicator_attr);

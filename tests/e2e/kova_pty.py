@@ -756,13 +756,11 @@ def case_break_restores_the_terminal(work):
         kova.finish(status=130)
 
 
-@prescribed_timing
 def case_break_during_a_scan_leaves_the_radio_off_cat(work):
     """Ctrl-C in the middle of a scan through the VFO database (one CAT on
     for the whole scan): the radio is switched off CAT before kova ends
-    with status 130, and carries out nothing after that.  With prompt
-    timing the radio does not carry out that CAT off yet: until that is
-    mended, the case keeps the prescribed waits."""
+    with status 130, and carries out nothing after that, also when the
+    break cut a block off and left the radio out of step."""
     with on_radio(work, data_files=["Y7672MR.DAT"]) as (kova, radio):
         kova.keys("8")
         kova.wait_for("A. 2 Meter FM voice repeaters.")

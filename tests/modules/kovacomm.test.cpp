@@ -301,8 +301,10 @@ struct Outcome {
     std::vector<test::WireByte> wire;
 };
 
-// CATSEND(command, reply) on a PC of its own, with the radio's faults set.
-Outcome transaction(bool prompt, const sim::Faults& faults, const Bytes& bytes, Integer reply)
+// CATSEND(command, reply) on a PC of its own, with the radio's faults set;
+// first the command's first `cut_off` bytes alone, as a block cut off by the
+// program's end leaves the radio out of step.
+Outcome transaction(bool prompt, const sim::Faults& faults, const Bytes& bytes, Integer reply, std::size_t cut_off = 0)
 {
     test::reset_system_state();  // a CAT on of the case before leaves CAT on
     test::PcOptions options;
@@ -313,6 +315,10 @@ Outcome transaction(bool prompt, const sim::Faults& faults, const Bytes& bytes, 
     pc.press_enter();  // for a failure screen
     Outcome outcome;
     const std::int64_t start_us = pc.machine().now_us();
+    for (std::size_t i = 0; i < cut_off; ++i) {
+        OUTCHAR(bytes[i], static_cast<Integer>(RCOMBASE));
+        pc::delay_ms(RICD);
+    }
     try {
         CATSEND(command(bytes), reply);
     } catch (const OPERATIONABANDONED&) {
@@ -336,6 +342,7 @@ struct TimingCase {
     Bytes command;
     Integer reply;
     bool prompt_is_sooner;  // else every wait runs to its time-out, as prescribed
+    std::size_t cut_off = 0;  // bytes of the command sent alone first
 };
 
 sim::Faults fault(void (*set)(sim::Faults&))
@@ -354,6 +361,9 @@ const TimingCase timing_cases[] = {
     {"an echo of four of its five bytes", fault([](sim::Faults& f) { f.echo_bytes = 4; }), up10, 5, false},
     {"a reply of 85 of its 86 bytes", fault([](sim::Faults& f) { f.answer_bytes = 85; }), caton, 86, true},
     {"a stray byte ahead of every second block", fault([](sim::Faults& f) { f.noise_every = 2; }), up10, 5, true},
+    // The radio takes the first try out of step and drops the rest of it
+    // only after a pause: the wrong echo's full wait gives it one.
+    {"a radio out of step after a block cut off", {}, up10, 5, true, 3},
 };
 
 class CatTiming : public test::SystemTest {};
@@ -362,8 +372,8 @@ TEST_F(CatTiming, PromptTimingSendsTheSameBytesInTheSameOrderAndJudgesEveryRadio
 {
     for (const TimingCase& c : timing_cases) {
         SCOPED_TRACE(c.name);
-        const Outcome prescribed = transaction(false, c.faults, c.command, c.reply);
-        const Outcome prompt = transaction(true, c.faults, c.command, c.reply);
+        const Outcome prescribed = transaction(false, c.faults, c.command, c.reply, c.cut_off);
+        const Outcome prompt = transaction(true, c.faults, c.command, c.reply, c.cut_off);
         EXPECT_EQ(prompt.traffic, prescribed.traffic);
         EXPECT_EQ(prompt.abandoned, prescribed.abandoned);
         EXPECT_EQ(prompt.echo, prescribed.echo);
