@@ -45,25 +45,28 @@ public:
 
 // Time stands still until somebody waits; a wait jumps to its deadline.
 // Descriptors are still looked at (without blocking), so a test may mix
-// virtual time with real pipes.  Its wall clock starts on 1 January 2000 at
-// midnight UTC.
+// virtual time with real pipes.  Its monotonic time starts at `uptime_us`,
+// as on a host that has been running that long, its wall clock on 1 January
+// 2000 at midnight UTC, and its local time of day at midnight.
 class VirtualClock final : public Clock {
 public:
     static constexpr std::int64_t wall_time_at_start_us = 946'684'800'000'000;
 
-    explicit VirtualClock(std::int64_t time_of_day_at_start_us = 0) : day_start_us_(time_of_day_at_start_us) {}
+    explicit VirtualClock(std::int64_t uptime_us = 0)
+        : now_us_(uptime_us), day_start_us_(-uptime_us % us_per_day), wall_start_us_(wall_time_at_start_us - uptime_us) {}
 
     std::int64_t now_us() const override { return now_us_; }
-    std::int64_t time_of_day_us() const override { return (day_start_us_ + now_us_) % us_per_day; }
-    std::int64_t wall_time_us() const override { return wall_time_at_start_us + now_us_; }
+    std::int64_t time_of_day_us() const override { return ((day_start_us_ + now_us_) % us_per_day + us_per_day) % us_per_day; }
+    std::int64_t wall_time_us() const override { return wall_start_us_ + now_us_; }
     int wait(std::span<pollfd> fds, std::int64_t deadline_us) override;
     bool is_virtual() const override { return true; }
 
     void set_time_of_day(int hours, int minutes, int seconds);
 
 private:
-    std::int64_t now_us_ = 0;
-    std::int64_t day_start_us_;
+    std::int64_t now_us_;
+    std::int64_t day_start_us_;  // the local time of day at now_us_ == 0
+    std::int64_t wall_start_us_;  // the wall time at now_us_ == 0
 };
 
 }  // namespace pc

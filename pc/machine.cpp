@@ -75,7 +75,10 @@ Machine::Machine(MachineSetup setup)
 
     vectors.set(bios_timer_vector, &Machine::bios_timer_interrupt);
     if (handle_termination_signals_) termination_signals::install();
-    ticks_start_us_ = clock_->now_us();
+    // The timer has run since the host started, as a PC's runs from power-on:
+    // the first tick the program sees is the first after its start.
+    next_tick_ = timer_ticks_in_us(clock_->now_us());
+    while (timer_tick_us(next_tick_) <= clock_->now_us()) ++next_tick_;
     schedule_next_tick();
 }
 
@@ -353,9 +356,8 @@ void Machine::run_interrupt(int vector)
 
 void Machine::schedule_next_tick()
 {
-    ++tick_index_;
-    const std::int64_t due = ticks_start_us_ + tick_index_ * timer_divisor * 1'000'000 / timer_input_hz;
-    scheduler.at(due, [this] {
+    scheduler.at(timer_tick_us(next_tick_), [this] {
+        ++next_tick_;
         pic.raise(timer_line);
         schedule_next_tick();
     });

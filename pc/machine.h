@@ -264,8 +264,7 @@ private:
     int pending_termination_signal_ = 0;
     bool break_ends_program_ = true;
     bool hung_up_ = false;
-    std::int64_t ticks_start_us_ = 0;
-    std::int64_t tick_index_ = 0;
+    std::int64_t next_tick_ = 0;  // the number of the timer's next tick since it started
     ScreenImage image_;
     // Keys the terminal brought at once (a paste, or typing ahead) reach the
     // keyboard buffer no faster than a keyboard sends them, 30 a second: a

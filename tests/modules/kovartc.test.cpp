@@ -157,6 +157,24 @@ TEST_F(RunningClock, StartDrawsAtTheFirstTickThenAboutOnceASecond)
     RESTORETIMER();
 }
 
+TEST_F(RunningClock, AfterYearsOfUptimeEverySecondIsShownOnceInTurn)
+{
+    constexpr std::int64_t year_us = 31'557'600'000'000;  // 365.25 days
+    for (const std::int64_t uptime_us : {year_us, 10 * year_us}) {
+        SCOPED_TRACE(testing::Message() << "uptime " << uptime_us / 1'000'000 << " s");
+        test::PcOptions options = at_local_time(13, 5, 9);
+        options.uptime_us = uptime_us;
+        test::HeadlessPc host(options);
+        STARTCLOCK();
+        const std::vector<std::string>& shown = host.watch(65, 3, 14);
+        pc::delay_ms(11'000);
+        RESTORETIMER();
+        std::vector<std::string> expected{std::string(14, '\0'), "  1805:09 UTC "};
+        for (int second = 10; second <= 19; ++second) expected.push_back("  1805:" + std::to_string(second) + " UTC ");
+        EXPECT_EQ(shown, expected);
+    }
+}
+
 TEST_F(RunningClock, RestoreTimerPutsBackTheVectorFoundAndTheOldHandlerGetsNoTicksMeanwhile)
 {
     pc::set_vector(tick_vector, previous_handler);

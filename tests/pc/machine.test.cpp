@@ -29,6 +29,7 @@ struct HandlerLog {
     int calls = 0;
     std::vector<bool> interrupts_enabled;
     std::vector<std::uint32_t> tick_counts;
+    std::vector<std::int64_t> times_us;
 };
 HandlerLog handler_log;
 
@@ -45,6 +46,7 @@ void user_tick()
     ++handler_log.calls;
     handler_log.interrupts_enabled.push_back(pc::Machine::current().interrupts_enabled());
     handler_log.tick_counts.push_back(bios_tick_count());
+    handler_log.times_us.push_back(pc::Machine::current().now_us());
 }
 
 class MachineTest : public ::testing::Test {
@@ -128,6 +130,38 @@ TEST_F(MachineTest, TheBiosTickCountGoesUpByOneEachTick)
     EXPECT_EQ(handler_log.tick_counts.front(), 786522u);
     for (std::size_t i = 1; i < handler_log.tick_counts.size(); ++i)
         EXPECT_EQ(handler_log.tick_counts[i], handler_log.tick_counts[i - 1] + 1) << "tick " << i;
+}
+
+TEST_F(MachineTest, TheTimerKeepsItsExactScheduleAndTheTrueTimeAfterYearsOfUptime)
+{
+    constexpr std::int64_t year_us = 31'557'600'000'000;  // 365.25 days
+    constexpr std::int64_t run_us = 2 * 3'600'000'000LL;
+    // Tick n comes n * 65536 / 1193182 s after the host's start, rounded down
+    // to the microsecond, worked out here in wider arithmetic.
+    __extension__ using Wide = __int128;
+    const auto tick_time_us = [](std::int64_t n) { return static_cast<std::int64_t>(Wide{n} * pc::timer_cycle_us / pc::timer_input_hz); };
+    for (const std::int64_t uptime_us : {std::int64_t{0}, year_us, 10 * year_us}) {
+        SCOPED_TRACE(testing::Message() << "uptime " << uptime_us / 1'000'000 << " s");
+        handler_log = {};
+        test::PcOptions options = no_peers();
+        options.uptime_us = uptime_us;
+        test::HeadlessPc pc(options);  // starts at 12:00:00
+        pc::set_vector(pc::Machine::user_tick_vector, user_tick);
+        pc::delay_ms(static_cast<int>(run_us / 1000));
+
+        std::int64_t n = static_cast<std::int64_t>(Wide{uptime_us} * pc::timer_input_hz / pc::timer_cycle_us);
+        while (tick_time_us(n) <= uptime_us) ++n;
+        std::int64_t ticks = 0;
+        while (tick_time_us(n + ticks) <= uptime_us + run_us) ++ticks;
+        ASSERT_EQ(static_cast<std::int64_t>(handler_log.times_us.size()), ticks);
+        for (std::int64_t i = 0; i < ticks; ++i) {
+            const std::size_t at = static_cast<std::size_t>(i);
+            ASSERT_EQ(handler_log.times_us[at], tick_time_us(n + i)) << "tick " << i;
+            // The count is the local time of day at the tick: noon and what has run since.
+            const std::int64_t since_noon_us = handler_log.times_us[at] - uptime_us;
+            ASSERT_EQ(handler_log.tick_counts[at], pc::timer_ticks_in_us(12 * 3'600'000'000LL + since_noon_us)) << "tick " << i;
+        }
+    }
 }
 
 TEST_F(MachineTest, TheBiosTickCountStartsAgainAtMidnight)

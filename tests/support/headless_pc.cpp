@@ -14,7 +14,7 @@ namespace test {
 HeadlessPc::HeadlessPc(PcOptions options)
 {
     pc::MachineSetup setup;
-    auto clock = std::make_unique<pc::VirtualClock>();
+    auto clock = std::make_unique<pc::VirtualClock>(options.uptime_us);
     clock->set_time_of_day(options.hours, options.minutes, options.seconds);
     clock_ = clock.get();
     setup.clock = std::move(clock);

@@ -48,6 +48,7 @@ struct PcOptions {
     std::vector<std::string> arguments;
     bool monochrome = false;
     int hours = 12, minutes = 0, seconds = 0;  // local time of day at start
+    std::int64_t uptime_us = 0;  // how long the host has been running at start
     bool line_output = false;  // a line-output program: its console text is kept as its standard output
     bool rig_bridge = false;   // a network listener on 127.0.0.1, on a free port (HeadlessPc::bridge_port)
     // The headless terminal, which keeps each picture the machine presents;
