@@ -5,29 +5,31 @@
 #include <ctime>
 
 namespace pc {
+namespace {
+
+std::int64_t microseconds(const timespec& ts)
+{
+    return static_cast<std::int64_t>(ts.tv_sec) * us_per_second + ts.tv_nsec / 1000;
+}
+
+// Floor division and its remainder, also for times before the epoch.
+std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - (a % b < 0 ? 1 : 0); }
+std::int64_t floor_mod(std::int64_t a, std::int64_t b) { return a - floor_div(a, b) * b; }
+
+}  // namespace
 
 std::int64_t RealClock::now_us() const
 {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
-}
-
-std::int64_t RealClock::time_of_day_us() const
-{
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    tm local{};
-    localtime_r(&ts.tv_sec, &local);
-    const std::int64_t seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
-    return seconds * 1'000'000 + ts.tv_nsec / 1000;
+    return microseconds(ts);
 }
 
 std::int64_t RealClock::wall_time_us() const
 {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
+    return microseconds(ts);
 }
 
 int RealClock::wait(std::span<pollfd> fds, std::int64_t deadline_us)
@@ -38,7 +40,7 @@ int RealClock::wait(std::span<pollfd> fds, std::int64_t deadline_us)
     timespec* limit = nullptr;
     if (deadline_us >= 0) {
         const std::int64_t left_us = std::max<std::int64_t>(0, deadline_us - now_us());
-        timeout = {static_cast<time_t>(left_us / 1'000'000), static_cast<long>(left_us % 1'000'000) * 1000};
+        timeout = {static_cast<time_t>(left_us / us_per_second), static_cast<long>(left_us % us_per_second) * 1000};
         limit = &timeout;
     }
     for (;;) {
@@ -60,8 +62,18 @@ int VirtualClock::wait(std::span<pollfd> fds, std::int64_t deadline_us)
 
 void VirtualClock::set_time_of_day(int hours, int minutes, int seconds)
 {
-    const std::int64_t wanted = (static_cast<std::int64_t>(hours) * 3600 + minutes * 60 + seconds) * 1'000'000;
-    day_start_us_ = ((wanted - now_us_) % us_per_day + us_per_day) % us_per_day;
+    const std::int64_t wanted = (static_cast<std::int64_t>(hours) * 3600 + minutes * 60 + seconds) * us_per_second;
+    set_wall_time_us(wall_time_us() + wanted - HostZone().time_of_day_us(wall_time_us()));
+}
+
+std::int64_t HostZone::time_of_day_us(std::int64_t wall_us) const
+{
+    const time_t second = static_cast<time_t>(floor_div(wall_us, us_per_second));
+    tzset();
+    tm local{};
+    localtime_r(&second, &local);
+    const std::int64_t local_second = static_cast<std::int64_t>(second) + local.tm_gmtoff;
+    return floor_mod(local_second, 86'400) * us_per_second + floor_mod(wall_us, us_per_second);
 }
 
 }  // namespace pc

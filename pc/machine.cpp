@@ -31,7 +31,7 @@ Machine::Machine(MachineSetup setup)
 {
     current_machine = this;
     bios.video_mode = setup.monochrome ? 7 : 3;
-    bios.set_time_of_day_us(clock_->time_of_day_us());
+    bios.set_time_of_day_us(zone_.time_of_day_us(clock_->wall_time_us()));
 
     if (!setup.trace_path.empty())
         trace_ = std::make_unique<SerialTrace>(setup.trace_path, setup.trace_heading, clock_->wall_time_us());
@@ -366,7 +366,7 @@ void Machine::schedule_next_tick()
 void Machine::bios_timer_interrupt()
 {
     Machine& m = current();
-    m.bios.set_time_of_day_us(m.clock_->time_of_day_us());
+    m.bios.set_time_of_day_us(m.zone_.time_of_day_us(m.clock_->wall_time_us()));
     m.run_interrupt(user_tick_vector);
     m.pic.write(0, Pic8259::end_of_interrupt);
 }

@@ -122,6 +122,9 @@ public:
     // --- Time and waiting
     Clock& clock() { return *clock_; }
     std::int64_t now_us() const { return clock_->now_us(); }
+    // The host's universal time, microseconds since the Unix epoch: what the
+    // program reads of a clock card.
+    std::int64_t universal_time_us() const { return clock_->wall_time_us(); }
     void delay_ms(int ms);
     // A reply wait of ms milliseconds; `arrived` says whether the reply is in.
     void reply_wait_ms(int ms, const std::function<bool()>& arrived);
@@ -228,6 +231,7 @@ private:
     static void bios_timer_interrupt();
 
     std::unique_ptr<Clock> clock_;
+    HostZone zone_;
     std::unique_ptr<Terminal> terminal_;
     std::unique_ptr<LineOutput> line_output_;
     LineOutput::Writer standard_error_;

@@ -15,6 +15,11 @@ void delay_ms(int ms) { machine().delay_ms(ms); }
 void reply_wait_ms(int ms, const std::function<bool()>& arrived) { machine().reply_wait_ms(ms, arrived); }
 void sound(int frequency_hz) { machine().speaker.tone_on(frequency_hz); }
 void no_sound() { machine().speaker.tone_off(); }
+ClockTime universal_time()
+{
+    const std::int64_t second_of_day = machine().universal_time_us() / 1'000'000 % 86'400;
+    return {static_cast<int>(second_of_day / 3600), static_cast<int>(second_of_day / 60 % 60), static_cast<int>(second_of_day % 60)};
+}
 
 bool key_pressed() { return machine().key_pressed(); }
 std::uint8_t read_key() { return machine().read_key(); }

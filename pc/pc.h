@@ -24,6 +24,11 @@ void delay_ms(int ms);
 void reply_wait_ms(int ms, const std::function<bool()>& arrived);
 void sound(int frequency_hz);
 void no_sound();
+// The clock card: the host's own universal time of day (UTC), to the second.
+struct ClockTime {
+    int hours = 0, minutes = 0, seconds = 0;
+};
+ClockTime universal_time();
 
 // Keyboard
 bool key_pressed();
