@@ -13,7 +13,9 @@
 //   "/2" exactly: the radio is on port 2 and the TNC on port 1; anything
 //   else (or nothing): the radio on port 1, the TNC on port 2.  The second
 //   parameter's first character is dropped and the next three, upper-cased,
-//   are the time zone: EDT EST CDT CST MDT MST PDT PST.
+//   are the time zone's name on the clock.  One of EDT EST CDT CST MDT MST
+//   PDT PST sets the hours that universal time is ahead of local time; with
+//   none of them, the clock shows the host's own universal time.
 #include "control/kova.h"
 
 #include <string_view>
@@ -48,6 +50,7 @@ constexpr Zone zones[] = {
 void STARTUP()
 {
     TIMEZONE = 5;
+    HOSTUTC = true;
     TZ = " EST ";
     REPEATER = false;
     pc::clear_window();
@@ -57,8 +60,12 @@ void STARTUP()
     PString<3> zone;
     for (char c : pc::param_str(2).substr(std::min<std::size_t>(1, pc::param_str(2).size())).substr(0, 3))
         zone += UPCASE(static_cast<Char>(c));
-    for (const Zone& z : zones)
-        if (zone == z.code) TIMEZONE = z.hours_behind_utc;
+    for (const Zone& z : zones) {
+        if (zone == z.code) {
+            TIMEZONE = z.hours_behind_utc;
+            HOSTUTC = false;
+        }
+    }
     TZ = PString<255>(" ") + zone + " ";
 
     SCREENSEG = VIDEOSEGMENT();

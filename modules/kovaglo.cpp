@@ -42,6 +42,7 @@ const Integer TICD = 12;        // ms after each byte to the TNC
 
 const Integer TIMERINT = 28;    // 1Ch, the user timer tick
 Integer TIMEZONE = 5;
+bool HOSTUTC = false;           // the universal time is the host's, not local time + TIMEZONE
 bool CLOCKFLAG = true;
 bool FREQERRORFLAG = false;
 const Char NUL = 0;

@@ -7,9 +7,9 @@
 // the flags the screens pass to one another.  One process-wide instance of
 // each, reached directly by name.
 //
-// Settings start with their built-in values; only TIMEZONE, TZ, SCREENSEG
-// (start-up), CLOCKFLAG (CAT transactions), FREQERRORFLAG (the band check)
-// and TNC (the loader's start) change while a program runs.  The variables
+// Settings start with their built-in values; only TIMEZONE, HOSTUTC, TZ,
+// SCREENSEG (start-up), CLOCKFLAG (CAT transactions), FREQERRORFLAG (the
+// band check) and TNC (the loader's start) change while a program runs.  The variables
 // from CLEARIT to LIFO form the block that ZEROVARIABLES clears; ECHO and
 // MEMARRAY lie outside it and are preset by the program's start.
 //
@@ -83,6 +83,9 @@ extern const Integer RICD, TICD;
 
 extern const Integer TIMERINT;
 extern Integer TIMEZONE;
+// The clock's universal time is the host's own (no zone code was named on
+// the command line), not local time plus TIMEZONE hours.
+extern bool HOSTUTC;
 extern bool CLOCKFLAG;
 extern bool FREQERRORFLAG;
 extern const Char NUL;

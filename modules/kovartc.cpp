@@ -75,7 +75,11 @@ void CLOCKTICK()
     const char* suffix = H > 11 ? "PM" : "AM";
 
     PString<20> local = PString<255>(" ") + two_digits(hour12) + ":" + two_digits(M) + " " + suffix + TZ;
-    PString<20> universal = PString<255>("  ") + two_digits(U) + two_digits(M) + ":" + two_digits(S) + " UTC ";
+    // Universal time: local time plus the named zone's hours, or, with no
+    // zone named, the host's own, which is right in any zone.
+    pc::ClockTime utc{static_cast<int>(U), static_cast<int>(M), static_cast<int>(S)};
+    if (HOSTUTC) utc = pc::universal_time();
+    PString<20> universal = PString<255>("  ") + two_digits(utc.hours) + two_digits(utc.minutes) + ":" + two_digits(utc.seconds) + " UTC ";
     SCREENWRITE(local, 65, 2, CLA);
     SCREENWRITE(universal, 65, 3, CLA);
     TICCOUNT = 0;

@@ -38,18 +38,19 @@ TEST_F(Program, CommandLineChoosesThePortsAndTheTimeZone)
         Word radio_base, tnc_base;
         Integer radio_vector, tnc_vector, radio_mask, tnc_mask;
         Integer timezone;
+        bool host_utc;
         const char* tz;
     };
     const Case cases[] = {
-        {{}, 1, 0x3F8, 0x2F8, 0x0C, 0x0B, 0x10, 0x08, 5, "  "},
-        {{"/2", "/pdt"}, 2, 0x2F8, 0x3F8, 0x0B, 0x0C, 0x08, 0x10, 7, " PDT "},
-        {{"/1", "EST"}, 1, 0x3F8, 0x2F8, 0x0C, 0x0B, 0x10, 0x08, 5, " ST "},
-        {{"/2"}, 2, 0x2F8, 0x3F8, 0x0B, 0x0C, 0x08, 0x10, 5, "  "},
-        {{"/20", "-PST"}, 1, 0x3F8, 0x2F8, 0x0C, 0x0B, 0x10, 0x08, 8, " PST "},
-        {{"/2x", "xcdt"}, 1, 0x3F8, 0x2F8, 0x0C, 0x0B, 0x10, 0x08, 5, " CDT "},
-        {{"/2", "/edtx"}, 2, 0x2F8, 0x3F8, 0x0B, 0x0C, 0x08, 0x10, 4, " EDT "},
-        {{"junk", "/q"}, 1, 0x3F8, 0x2F8, 0x0C, 0x0B, 0x10, 0x08, 5, " Q "},
-        {{"x", "/mst"}, 1, 0x3F8, 0x2F8, 0x0C, 0x0B, 0x10, 0x08, 7, " MST "},
+        {{}, 1, 0x3F8, 0x2F8, 0x0C, 0x0B, 0x10, 0x08, 5, true, "  "},
+        {{"/2", "/pdt"}, 2, 0x2F8, 0x3F8, 0x0B, 0x0C, 0x08, 0x10, 7, false, " PDT "},
+        {{"/1", "EST"}, 1, 0x3F8, 0x2F8, 0x0C, 0x0B, 0x10, 0x08, 5, true, " ST "},
+        {{"/2"}, 2, 0x2F8, 0x3F8, 0x0B, 0x0C, 0x08, 0x10, 5, true, "  "},
+        {{"/20", "-PST"}, 1, 0x3F8, 0x2F8, 0x0C, 0x0B, 0x10, 0x08, 8, false, " PST "},
+        {{"/2x", "xcdt"}, 1, 0x3F8, 0x2F8, 0x0C, 0x0B, 0x10, 0x08, 5, false, " CDT "},
+        {{"/2", "/edtx"}, 2, 0x2F8, 0x3F8, 0x0B, 0x0C, 0x08, 0x10, 4, false, " EDT "},
+        {{"junk", "/q"}, 1, 0x3F8, 0x2F8, 0x0C, 0x0B, 0x10, 0x08, 5, true, " Q "},
+        {{"x", "/mst"}, 1, 0x3F8, 0x2F8, 0x0C, 0x0B, 0x10, 0x08, 7, false, " MST "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments[0] + " " + (c.arguments.size() > 1 ? c.arguments[1] : ""));
@@ -65,6 +66,7 @@ TEST_F(Program, CommandLineChoosesThePortsAndTheTimeZone)
         EXPECT_EQ(RIRQM, c.radio_mask);
         EXPECT_EQ(TIRQM, c.tnc_mask);
         EXPECT_EQ(TIMEZONE, c.timezone);
+        EXPECT_EQ(HOSTUTC, c.host_utc);
         EXPECT_EQ(TZ, c.tz);
         // The radio was initialised on its own port.
         EXPECT_EQ(pc.commands_sent(c.radio_port).size(), 3u);

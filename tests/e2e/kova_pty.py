@@ -278,6 +278,37 @@ def case_start_up_and_exit(work):
         check(radio.carried_out(mark) == ["CAT off"], "shutdown sent: %s" % radio.carried_out(mark))
 
 
+def case_universal_time_is_the_hosts(work):
+    """With no zone on the command line the clock's UTC line is the host's
+    universal time, here on a host half an hour off the hour; a zone named
+    keeps its table's offset from the local line."""
+    def clock_lines(shown):
+        local = re.search(r"(\d\d):(\d\d) (AM|PM)", shown)
+        universal = re.search(r"(\d\d)(\d\d):(\d\d) UTC", shown)
+        check(local and universal, "no clock on the screen:\n" + shown)
+        hour = int(local.group(1)) % 12 + (12 if local.group(3) == "PM" else 0)
+        return hour * 60 + int(local.group(2)), [int(part) for part in universal.groups()]
+
+    for run, (arguments, universal_ahead_minutes) in enumerate((("", None), ("/1 /pst", 8 * 60))):
+        directory = os.path.join(work, str(run))
+        os.mkdir(directory)
+        with on_radio(directory, arguments=arguments, environment="TZ=IST-5:30") as (kova, radio):
+            kova.wait_for(" UTC ")
+            before = time.time()
+            local_minutes, (hours, minutes, seconds) = clock_lines(kova.pane.screen())
+            after = time.time()
+            if universal_ahead_minutes is None:
+                # The line shows a second of the host's at most a redraw (0.99 s) before it was read.
+                shown = hours * 3600 + minutes * 60 + seconds
+                check(any(time.gmtime(t)[3] * 3600 + time.gmtime(t)[4] * 60 + time.gmtime(t)[5] == shown
+                          for t in (before - 1.0, before - 0.5, before, after)),
+                      "UTC line %02d%02d:%02d, the host's universal time %s" % (hours, minutes, seconds, time.strftime("%H%M:%S", time.gmtime(after))))
+            else:
+                check((hours * 60 + minutes - local_minutes) % (24 * 60) == universal_ahead_minutes,
+                      "UTC line %02d%02d with the local line at minute %d" % (hours, minutes, local_minutes))
+            kova.end()
+
+
 def case_plus_and_minus_on_simulator(work):
     with on_radio(work) as (kova, radio):
         for key, shown in (("+", "14.25001"), ("+", "14.25002"), ("-", "14.25001")):

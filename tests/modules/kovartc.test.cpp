@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ctime>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "pc/pc.h"
 #include "tests/support/headless_pc.h"
+#include "tests/support/host_zone.h"
 #include "tests/support/system_state.h"
 
 namespace {
@@ -133,6 +138,113 @@ TEST_F(Clock, APauseFreezesTheCountAndTheLines)
     EXPECT_EQ(local_line(), " 12:00 AM EST ");
     CLOCKTICK();
     EXPECT_EQ(local_line(), " 12:30 PM EST ");
+}
+
+// With no zone named on the command line, the universal line is the
+// host's own universal time, whatever the host's zone.
+class HostUniversalTime : public test::SystemTest {
+protected:
+    HostUniversalTime()
+    {
+        HOSTUTC = true;
+        TZ = "  ";
+    }
+
+    // The clock started on a machine whose host's wall clock reads `wall_us`.
+    test::HeadlessPc& start_at(std::int64_t wall_us)
+    {
+        pc_.emplace(at_local_time(0, 0, 0));
+        pc_->clock().set_wall_time_us(wall_us);
+        STARTCLOCK();
+        return *pc_;
+    }
+
+    // The universal line for a wall time.
+    static std::string universal_line_at(std::int64_t wall_us)
+    {
+        const time_t second = static_cast<time_t>(wall_us / 1'000'000);
+        tm utc{};
+        gmtime_r(&second, &utc);
+        char line[20];
+        std::snprintf(line, sizeof line, "  %02d%02d:%02d UTC ", utc.tm_hour, utc.tm_min, utc.tm_sec);
+        return line;
+    }
+
+    std::optional<test::HeadlessPc> pc_;
+};
+
+TEST_F(HostUniversalTime, IsTheWorldsInAnyHostZone)
+{
+    struct Case {
+        const char* tz;
+        std::int64_t wall_us;
+        const char* local;  // the local line without its zone name
+        const char* universal;
+    };
+    const Case cases[] = {
+        {"UTC0", test::utc_us(2024, 1, 15, 13, 5, 9), " 01:05 PM", "  1305:09 UTC "},
+        {"EST5EDT,M3.2.0,M11.1.0", test::utc_us(2024, 1, 15, 18, 5, 9), " 01:05 PM", "  1805:09 UTC "},
+        {"EST5EDT,M3.2.0,M11.1.0", test::utc_us(2024, 7, 15, 17, 5, 9), " 01:05 PM", "  1705:09 UTC "},  // summer
+        {"CET-1CEST,M3.5.0,M10.5.0/3", test::utc_us(2024, 7, 15, 11, 5, 9), " 01:05 PM", "  1105:09 UTC "},
+        {"IST-5:30", test::utc_us(2024, 1, 15, 7, 35, 9), " 01:05 PM", "  0735:09 UTC "},
+        {"NST3:30NDT,M3.2.0,M11.1.0", test::utc_us(2024, 1, 15, 16, 35, 9), " 01:05 PM", "  1635:09 UTC "},
+        {"<+0545>-5:45", test::utc_us(2024, 1, 15, 18, 20, 9), " 12:05 AM", "  1820:09 UTC "},  // the next day there
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tz);
+        const test::InHostZone zone(c.tz);
+        test::HeadlessPc& pc = start_at(c.wall_us);
+        pc::delay_ms(60);  // the first tick draws
+        EXPECT_EQ(pc.text(65, 2, 9), c.local);
+        EXPECT_EQ(pc.text(65, 3, 14), c.universal);
+        RESTORETIMER();
+    }
+}
+
+TEST_F(HostUniversalTime, RunsOnThroughADaylightSavingChangeAndAChangeOfTheHostsZone)
+{
+    struct Case {
+        const char* what;
+        const char* tz;
+        std::int64_t wall_us;
+        const char* new_tz;  // the host's zone changed after 5 s, or none
+        std::vector<std::string> local;
+    };
+    const std::string blank(9, '\0');
+    const Case cases[] = {
+        {"spring forward", "EST5EDT,M3.2.0,M11.1.0", test::utc_us(2024, 3, 10, 6, 59, 55), nullptr, {blank, " 01:59 AM", " 03:00 AM"}},
+        {"fall back", "EST5EDT,M3.2.0,M11.1.0", test::utc_us(2024, 11, 3, 5, 59, 55), nullptr, {blank, " 01:59 AM", " 01:00 AM"}},
+        {"the host's zone changed", "UTC0", test::utc_us(2024, 1, 15, 12, 0, 0), "IST-5:30", {blank, " 12:00 PM", " 05:30 PM"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::InHostZone zone(c.tz);
+        test::HeadlessPc& pc = start_at(c.wall_us);
+        const std::vector<std::string>& local = pc.watch(65, 2, 9);
+        const std::vector<std::string>& universal = pc.watch(65, 3, 14);
+        pc::delay_ms(5'000);
+        if (c.new_tz) zone.change_to(c.new_tz);
+        pc::delay_ms(5'500);
+        RESTORETIMER();
+        EXPECT_EQ(local, c.local);
+        // Every second once, in turn, as the world counts them.
+        std::vector<std::string> expected{std::string(14, '\0')};
+        for (int second = 0; second < 10; ++second) expected.push_back(universal_line_at(c.wall_us + second * 1'000'000LL));
+        EXPECT_EQ(universal, expected);
+    }
+}
+
+TEST_F(HostUniversalTime, ANamedZoneKeepsItsTableOffsetInAnyHostZone)
+{
+    const test::InHostZone zone("IST-5:30");
+    HOSTUTC = false;
+    TIMEZONE = 8;
+    TZ = " PST ";
+    test::HeadlessPc& pc = start_at(test::utc_us(2024, 1, 15, 7, 35, 9));  // 13:05:09 local
+    pc::delay_ms(60);
+    EXPECT_EQ(pc.text(65, 2, 14), " 01:05 PM PST ");
+    EXPECT_EQ(pc.text(65, 3, 14), "  2105:09 UTC ");
+    RESTORETIMER();
 }
 
 class RunningClock : public Clock {

@@ -7,8 +7,8 @@ namespace test {
 
 BuiltInSettings BuiltInSettings::current()
 {
-    return {::TEST,      ::ONEWAY,   ::SETSEL,    ::TONEENC,       ::MARS, ::MODULE6,    ::MODULE2, ::MODULE70A,
-            ::MODULE70B, ::TNC,      ::TIMEZONE,  ::CLOCKFLAG,     ::FREQERRORFLAG, ::TZ, ::SCREENSEG};
+    return {::TEST, ::ONEWAY,   ::SETSEL,  ::TONEENC,   ::MARS,          ::MODULE6, ::MODULE2,  ::MODULE70A, ::MODULE70B,
+            ::TNC,  ::TIMEZONE, ::HOSTUTC, ::CLOCKFLAG, ::FREQERRORFLAG, ::TZ,      ::SCREENSEG};
 }
 
 void BuiltInSettings::restore() const
@@ -24,6 +24,7 @@ void BuiltInSettings::restore() const
     ::MODULE70B = MODULE70B;
     ::TNC = TNC;
     ::TIMEZONE = TIMEZONE;
+    ::HOSTUTC = HOSTUTC;
     ::CLOCKFLAG = CLOCKFLAG;
     ::FREQERRORFLAG = FREQERRORFLAG;
     ::TZ = TZ;

@@ -12,7 +12,7 @@ namespace test {
 struct BuiltInSettings {
     bool TEST, ONEWAY, SETSEL, TONEENC, MARS, MODULE6, MODULE2, MODULE70A, MODULE70B, TNC;
     Integer TIMEZONE;
-    bool CLOCKFLAG, FREQERRORFLAG;
+    bool HOSTUTC, CLOCKFLAG, FREQERRORFLAG;
     PString<255> TZ;
     Word SCREENSEG;
 
