@@ -1,5 +1,7 @@
 #include "pc/clock.h"
 
+#include "pc/host_zone.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
@@ -11,10 +13,6 @@ std::int64_t microseconds(const timespec& ts)
 {
     return static_cast<std::int64_t>(ts.tv_sec) * us_per_second + ts.tv_nsec / 1000;
 }
-
-// Floor division and its remainder, also for times before the epoch.
-std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - (a % b < 0 ? 1 : 0); }
-std::int64_t floor_mod(std::int64_t a, std::int64_t b) { return a - floor_div(a, b) * b; }
 
 }  // namespace
 
@@ -63,17 +61,9 @@ int VirtualClock::wait(std::span<pollfd> fds, std::int64_t deadline_us)
 void VirtualClock::set_time_of_day(int hours, int minutes, int seconds)
 {
     const std::int64_t wanted = (static_cast<std::int64_t>(hours) * 3600 + minutes * 60 + seconds) * us_per_second;
-    set_wall_time_us(wall_time_us() + wanted - HostZone().time_of_day_us(wall_time_us()));
-}
-
-std::int64_t HostZone::time_of_day_us(std::int64_t wall_us) const
-{
-    const time_t second = static_cast<time_t>(floor_div(wall_us, us_per_second));
-    tzset();
-    tm local{};
-    localtime_r(&second, &local);
-    const std::int64_t local_second = static_cast<std::int64_t>(second) + local.tm_gmtoff;
-    return floor_mod(local_second, 86'400) * us_per_second + floor_mod(wall_us, us_per_second);
+    const std::int64_t wall_second = wall_time_us() / us_per_second;
+    const std::int64_t time_of_day = (wall_second + local_offset_s(wall_second)) % 86'400 * us_per_second + wall_time_us() % us_per_second;
+    set_wall_time_us(wall_time_us() + wanted - time_of_day);
 }
 
 }  // namespace pc

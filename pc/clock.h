@@ -8,7 +8,7 @@
 // delay and timer event is measured on, and the wall-clock time, the host's
 // universal time, which the clock card and the serial trace read.  The local
 // time of day, which the BIOS tick count is derived from, is the wall time
-// in the host's zone (HostZone).
+// in the host's zone (pc/host_zone.h).
 #pragma once
 
 #include <poll.h>
@@ -66,15 +66,6 @@ public:
 private:
     std::int64_t now_us_;
     std::int64_t wall_start_us_;  // the wall time at now_us_ == 0
-};
-
-// The host's zone (TZ, or the system's zone file): the local time of day at
-// a wall time.  The zone is looked up again at every reading, so a change of
-// the host's zone is seen at once, as is a change of daylight saving.
-class HostZone {
-public:
-    // Microseconds since local midnight, 0 .. us_per_day - 1.
-    std::int64_t time_of_day_us(std::int64_t wall_us) const;
 };
 
 }  // namespace pc

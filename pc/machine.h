@@ -61,6 +61,7 @@
 #include "pc/clock.h"
 #include "pc/console.h"
 #include "pc/exit_procedures.h"
+#include "pc/host_zone.h"
 #include "pc/ioports.h"
 #include "pc/keyboard.h"
 #include "pc/line_output.h"
