@@ -27,6 +27,7 @@ Machine::Machine(MachineSetup setup)
       arguments_(std::move(setup.arguments)),
       handle_termination_signals_(setup.handle_termination_signals),
       prompt_reply_waits_(setup.prompt_reply_waits),
+      every_tick_on_time_(setup.every_tick_on_time),
       previous_(current_machine)
 {
     current_machine = this;
@@ -103,6 +104,7 @@ Machine* Machine::running()
 
 void Machine::delay_ms(int ms)
 {
+    begin_wait();
     last_call_was_failed_key_test_ = false;
     pump(now_us() + static_cast<std::int64_t>(ms < 0 ? 0 : ms) * 1000, Until::deadline);
 }
@@ -113,6 +115,7 @@ void Machine::reply_wait_ms(int ms, const std::function<bool()>& arrived)
         delay_ms(ms);
         return;
     }
+    begin_wait();
     last_call_was_failed_key_test_ = false;
     const std::int64_t deadline_us = now_us() + static_cast<std::int64_t>(ms < 0 ? 0 : ms) * 1000;
     const auto bytes_in = [this] {
@@ -137,6 +140,7 @@ void Machine::reply_wait_ms(int ms, const std::function<bool()>& arrived)
 
 bool Machine::key_pressed()
 {
+    begin_wait();
     wait_for_host(now_us());  // a key typed meanwhile is seen at once
     pump(now_us(), Until::deadline);
     // A program that does nothing but ask for a key is idle: let it sleep
@@ -147,7 +151,7 @@ bool Machine::key_pressed()
     // that arrives, and keep going while characters wait.
     if (!keyboard.key_waiting() && last_call_was_failed_key_test_ && passes_owed() == 0 &&
         work_mark() == work_at_last_key_test_)
-        pump(scheduler.next_due_us().value_or(-1), Until::key_or_interrupt);
+        pump(next_wake_us().value_or(-1), Until::key_or_interrupt);
     if (passes_owed() > 0) ++interrupts_passed_;  // the pass after this test
     last_call_was_failed_key_test_ = !keyboard.key_waiting();
     work_at_last_key_test_ = work_mark();
@@ -175,6 +179,7 @@ std::uint64_t Machine::passes_owed()
 
 bool Machine::wait_for_key_or_interrupt()
 {
+    begin_wait();
     last_call_was_failed_key_test_ = false;
     failed_key_test_since_key_read_ = false;
     if (!keyboard.key_waiting()) pump(-1, Until::key_or_interrupt);
@@ -183,6 +188,7 @@ bool Machine::wait_for_key_or_interrupt()
 
 std::uint8_t Machine::read_key()
 {
+    begin_wait();
     last_call_was_failed_key_test_ = false;
     failed_key_test_since_key_read_ = false;
     if (!keyboard.key_waiting()) pump(-1, Until::key);
@@ -192,6 +198,19 @@ std::uint8_t Machine::read_key()
 Machine::WorkMark Machine::work_mark() const
 {
     return {video.cell_changes(), console.cursor_column(), console.cursor_row()};
+}
+
+Machine::Seen Machine::seen() const
+{
+    return {work_mark(), outward_actions_};
+}
+
+void Machine::begin_wait()
+{
+    // A program that did something seen after a wait that only ticks ended
+    // acts on the ticks: they must come at their moments.
+    if (woken_by_ticks_alone_ && seen() != *woken_by_ticks_alone_) tick_pattern_.forget();
+    woken_by_ticks_alone_.reset();
 }
 
 std::size_t Machine::read_line(char* line, std::size_t max_length)
@@ -220,6 +239,7 @@ void Machine::pump(std::int64_t deadline_us, Until until)
 {
     const std::int64_t started_us = now_us();
     const std::uint64_t interrupts_before = interrupts_taken_;
+    const std::uint64_t ticks_before = ticks_served_;
     const bool until_key = until == Until::key || until == Until::key_or_interrupt;
     const bool until_interrupt = until == Until::key_or_interrupt || until == Until::interrupt;
     for (;;) {
@@ -227,7 +247,10 @@ void Machine::pump(std::int64_t deadline_us, Until until)
         run_due_events();
         deliver_interrupts();
         if (until_key && keyboard.key_waiting()) return;
-        if (until_interrupt && interrupts_taken_ != interrupts_before) return;
+        if (until_interrupt && interrupts_taken_ != interrupts_before) {
+            if (interrupts_taken_ - interrupts_before == ticks_served_ - ticks_before) woken_by_ticks_alone_ = seen();
+            return;
+        }
         if (deadline_us >= 0 && now_us() >= deadline_us) return;
         if (until_key && on_input_wait) {
             on_input_wait();
@@ -238,7 +261,7 @@ void Machine::pump(std::int64_t deadline_us, Until until)
         refresh();
 
         std::int64_t wake_us = deadline_us;
-        if (const auto next = scheduler.next_due_us(); next && (wake_us < 0 || *next < wake_us)) wake_us = *next;
+        if (const auto next = next_wake_us(); next && (wake_us < 0 || *next < wake_us)) wake_us = *next;
         wait_for_host(wake_us);
     }
 }
@@ -264,7 +287,10 @@ void Machine::wait_for_host(std::int64_t wake_us)
     const std::size_t net_first = count;
     if (net) count += net->poll_fds(std::span(fds).subspan(count));
 
+    if (wake_us < 0 || wake_us > now_us()) ++sleeps_;
     if (clock_->wait(std::span(fds.data(), count), wake_us) <= 0) return;
+    // The ticks that fell due while the machine slept come before what woke it.
+    run_due_events();
     if (net && net->on_poll(std::span(fds).subspan(net_first, count - net_first))) {
         pic.raise(net_line);
         deliver_interrupts();
@@ -282,7 +308,26 @@ void Machine::wait_for_host(std::int64_t wake_us)
 
 void Machine::run_due_events()
 {
-    while (scheduler.run_one_due(now_us())) deliver_interrupts();
+    while (scheduler.run_one_due(now_us())) {
+        deliver_interrupts();
+        raised_tick_.reset();  // not served yet: held, and served later at its own time
+    }
+}
+
+std::optional<std::int64_t> Machine::next_wake_us() const
+{
+    // While a network client is there, a tick handler may answer it (the
+    // rig-control bridge gives up a change from the tick): every tick on time.
+    const auto client = [this] {
+        for (int place = 1; net && place <= NetListener::places; ++place)
+            if (net->connection(place) != 0) return true;
+        return false;
+    };
+    const std::optional<std::int64_t> drawing = every_tick_on_time_ ? std::nullopt : tick_pattern_.next_drawing_tick();
+    if (!drawing || *drawing < next_tick_ || client()) return scheduler.next_due_us();
+    const std::int64_t drawing_us = timer_tick_us(*drawing);
+    const std::optional<std::int64_t> other = scheduler.next_wake_us();
+    return other && *other < drawing_us ? *other : drawing_us;
 }
 
 void Machine::read_terminal()
@@ -361,19 +406,34 @@ void Machine::run_interrupt(int vector)
 
 void Machine::schedule_next_tick()
 {
-    scheduler.at(timer_tick_us(next_tick_), [this] {
-        ++next_tick_;
-        pic.raise(timer_line);
-        schedule_next_tick();
-    });
+    scheduler.at(
+        timer_tick_us(next_tick_),
+        [this] {
+            raised_tick_ = next_tick_++;
+            pic.raise(timer_line);
+            schedule_next_tick();
+        },
+        Scheduler::Wake::can_wait);
 }
 
 void Machine::bios_timer_interrupt()
 {
-    Machine& m = current();
-    m.bios.set_time_of_day_us(m.zone_.time_of_day_us(m.clock_->wall_time_us()));
-    m.run_interrupt(user_tick_vector);
-    m.pic.write(0, Pic8259::end_of_interrupt);
+    current().serve_timer_tick();
+}
+
+void Machine::serve_timer_tick()
+{
+    const std::optional<std::int64_t> tick = raised_tick_;
+    raised_tick_.reset();
+    ++ticks_served_;
+    tick_moment_us_ = tick ? timer_tick_us(*tick) : now_us();
+    bios.set_time_of_day_us(zone_.time_of_day_us(universal_time_us()));
+    const Seen before = seen();
+    run_interrupt(user_tick_vector);
+    pic.write(0, Pic8259::end_of_interrupt);
+    const Seen after = seen();
+    tick_moment_us_.reset();
+    tick_pattern_.served(tick, after.work != before.work, after.outward_actions != before.outward_actions);
 }
 
 // ---------------------------------------------------------------- memory
@@ -406,6 +466,7 @@ void Machine::halt(int exit_code)
 
 void Machine::write_error_line(std::string_view text)
 {
+    count_outward_action();
     if (line_output_) line_output_->flush();
     if (!standard_error_) return;
     std::string line;
@@ -431,6 +492,7 @@ void Machine::refresh()
 
 void Machine::bell()
 {
+    count_outward_action();
     if (terminal_ && speaker.mode() == SoundMode::bell) terminal_->bell();
 }
 

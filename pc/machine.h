@@ -12,7 +12,11 @@
 //
 // Interrupts: the timer raises line 0 of the interrupt controller 18.2 times
 // a second; the stand-in's BIOS handler (vector 08h) updates the tick count
-// and calls the user tick vector 1Ch.  COM1 raises line 4 (vector 0Ch), COM2
+// and calls the user tick vector 1Ch.  While the program waits, the ticks
+// that nothing can see need not wake the machine: they run, each with the
+// BIOS count and the universal time of its own moment, when it wakes for
+// anything else, before what woke it; the machine wakes at a tick only when
+// that tick's work must show at its moment (pc/tick_pattern.h).  COM1 raises line 4 (vector 0Ch), COM2
 // line 3 (vector 0Bh).  The network listener, when there is one, raises
 // line 5 (vector 0Dh) whenever a client connects, sends or goes away.
 // Running a handler clears the interrupt flag and puts it back afterwards,
@@ -53,6 +57,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +76,7 @@
 #include "pc/serial_trace.h"
 #include "pc/speaker.h"
 #include "pc/terminal.h"
+#include "pc/tick_pattern.h"
 #include "pc/uart8250.h"
 #include "pc/vectors.h"
 #include "pc/video.h"
@@ -100,6 +106,9 @@ struct MachineSetup {
     bool handle_termination_signals = false;
     std::unique_ptr<NetListener> net_listener;  // none: no network at all
     bool prompt_reply_waits = false;  // KOVA_CAT=prompt
+    // The machine wakes for every timer tick, none waits for a later wake
+    // (pc/tick_pattern.h): what the tests hold the lazy ticks against.
+    bool every_tick_on_time = false;
 };
 
 class Machine {
@@ -124,8 +133,8 @@ public:
     Clock& clock() { return *clock_; }
     std::int64_t now_us() const { return clock_->now_us(); }
     // The host's universal time, microseconds since the Unix epoch: what the
-    // program reads of a clock card.
-    std::int64_t universal_time_us() const { return clock_->wall_time_us(); }
+    // program reads of a clock card.  In a timer tick, at the tick's moment.
+    std::int64_t universal_time_us() const { return clock_->wall_time_us() - (tick_moment_us_ ? now_us() - *tick_moment_us_ : 0); }
     void delay_ms(int ms);
     // A reply wait of ms milliseconds; `arrived` says whether the reply is in.
     void reply_wait_ms(int ms, const std::function<bool()>& arrived);
@@ -169,6 +178,15 @@ public:
     // A diagnostic line on the standard error device, each code as its code
     // page 437 picture (so nothing in it can act on a terminal), then LF.
     void write_error_line(std::string_view text);
+
+    // How often the machine has gone to sleep until a time or an event.
+    std::uint64_t sleeps() const { return sleeps_; }
+
+    // What the program does that shows outside the machine, besides the
+    // screen: a port written, a sound switched, a network client written to
+    // or dropped, a bell, a diagnostic line.  The facade counts them, so that
+    // the machine knows whether a timer tick did any of it.
+    void count_outward_action() { ++outward_actions_; }
 
     // --- The screen
     // Hands the screen to the terminal now, which sends what changed (the
@@ -216,9 +234,13 @@ private:
     // descriptor is ready, and takes what it brings.
     void wait_for_host(std::int64_t wake_us);
     void run_due_events();
+    // When the pump must wake next for a timed event: a timer tick only when
+    // its effects must show at their moment (pc/tick_pattern.h).
+    std::optional<std::int64_t> next_wake_us() const;
     void deliver_interrupts();
     void run_interrupt(int vector);
     void schedule_next_tick();
+    void serve_timer_tick();
     void read_terminal();
     // The next key the terminal brought goes into the keyboard buffer (which
     // refuses it when full), and the one after it a key interval later.
@@ -240,6 +262,7 @@ private:
     std::unique_ptr<SerialTrace> trace_;
     bool handle_termination_signals_;
     bool prompt_reply_waits_;
+    bool every_tick_on_time_;
     bool interrupts_enabled_ = true;
     // What the program has visibly done: cells of the screen it changed,
     // where it left the cursor.
@@ -249,6 +272,16 @@ private:
         bool operator==(const WorkMark&) const = default;
     };
     WorkMark work_mark() const;
+    // Everything the program has been seen to do.
+    struct Seen {
+        WorkMark work;
+        std::uint64_t outward_actions = 0;
+        bool operator==(const Seen&) const = default;
+    };
+    Seen seen() const;
+    // Every wait starts here: a program that acted after a wait that only
+    // timer ticks ended needs its ticks on time.
+    void begin_wait();
     // Interrupts taken that the program has not yet had a pass of its own
     // after; a key test gives it one.  Coming back after a long time
     // elsewhere, no more than a receive ring's worth are owed.
@@ -270,6 +303,14 @@ private:
     bool break_ends_program_ = true;
     bool hung_up_ = false;
     std::int64_t next_tick_ = 0;  // the number of the timer's next tick since it started
+    std::optional<std::int64_t> raised_tick_;     // the tick raised by the event being run
+    std::optional<std::int64_t> tick_moment_us_;  // while a tick is served: its moment
+    std::uint64_t ticks_served_ = 0;
+    std::uint64_t outward_actions_ = 0;
+    std::uint64_t sleeps_ = 0;
+    TickPattern tick_pattern_;
+    // What had been seen when a wait ended with only ticks taken.
+    std::optional<Seen> woken_by_ticks_alone_;
     ScreenImage image_;
     // Keys the terminal brought at once (a paste, or typing ahead) reach the
     // keyboard buffer no faster than a keyboard sends them, 30 a second: a

@@ -13,8 +13,16 @@ Machine& machine() { return Machine::current(); }
 
 void delay_ms(int ms) { machine().delay_ms(ms); }
 void reply_wait_ms(int ms, const std::function<bool()>& arrived) { machine().reply_wait_ms(ms, arrived); }
-void sound(int frequency_hz) { machine().speaker.tone_on(frequency_hz); }
-void no_sound() { machine().speaker.tone_off(); }
+void sound(int frequency_hz)
+{
+    machine().count_outward_action();
+    machine().speaker.tone_on(frequency_hz);
+}
+void no_sound()
+{
+    machine().count_outward_action();
+    machine().speaker.tone_off();
+}
 ClockTime universal_time()
 {
     const std::int64_t second_of_day = machine().universal_time_us() / 1'000'000 % 86'400;
@@ -48,7 +56,11 @@ std::uint8_t peek_byte(std::uint16_t segment, std::uint16_t offset) { return mac
 void poke_word(std::uint16_t segment, std::uint16_t offset, std::uint16_t word) { machine().poke_word(segment, offset, word); }
 
 std::uint8_t port_in(std::uint16_t port) { return machine().ports.in(port); }
-void port_out(std::uint16_t port, std::uint8_t value) { machine().ports.out(port, value); }
+void port_out(std::uint16_t port, std::uint8_t value)
+{
+    machine().count_outward_action();
+    machine().ports.out(port, value);
+}
 bool port_device_refused(std::uint16_t base)
 {
     const int port = base == Machine::com1_base ? 0 : base == Machine::com2_base ? 1 : -1;
@@ -65,10 +77,12 @@ std::uint32_t net_connection(int place) { return machine().net ? machine().net->
 std::size_t net_read(int place, char* bytes, std::size_t max) { return machine().net ? machine().net->read(place, bytes, max) : 0; }
 void net_write(int place, std::string_view bytes)
 {
+    machine().count_outward_action();
     if (machine().net) machine().net->write(place, bytes);
 }
 void net_drop(int place)
 {
+    machine().count_outward_action();
     if (machine().net) machine().net->drop(place);
 }
 

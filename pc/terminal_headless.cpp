@@ -13,7 +13,9 @@ void HeadlessTerminal::present(const ScreenImage& image)
     cells_changed_by_last_present_ = changed;
     total_cells_changed_ += changed;
     ++present_count_;
+    size_changed_ = false;
     last_picture_ = image;
+    if (on_present) on_present(image);
 }
 
 }  // namespace pc

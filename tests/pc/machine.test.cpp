@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "pc/pc.h"
+#include "tests/support/allocation_count.h"
 #include "tests/support/headless_pc.h"
+#include "tests/support/net_client.h"
 
 namespace {
 
@@ -173,6 +175,153 @@ TEST_F(MachineTest, TheBiosTickCountStartsAgainAtMidnight)
     test::HeadlessPc pc(options);
     pc::delay_ms(2000);
     EXPECT_LE(bios_tick_count(), 19u);
+}
+
+// ------------------------------------------------------------ lazy ticks
+
+// A user tick handler that draws a cell on every 18th tick, as the clock
+// does, and keeps what each tick saw; one tick may also write a port.
+struct TickSeen {
+    std::int64_t now_us;
+    std::uint32_t count;
+    pc::ClockTime universal;
+};
+std::vector<TickSeen> ticks_seen;
+std::size_t port_writing_tick = 0;
+
+void drawing_tick()
+{
+    ticks_seen.push_back({pc::Machine::current().now_us(), bios_tick_count(), pc::universal_time()});
+    const std::size_t n = ticks_seen.size();
+    if (n % 18 == 0) pc::poke_word(0xB800, 0, static_cast<std::uint16_t>(0x1F00 | ('0' + n / 18 % 10)));
+    if (n == port_writing_tick) pc::port_out(0x80, 0);
+}
+
+class LazyTicks : public MachineTest {
+protected:
+    LazyTicks()
+    {
+        ticks_seen.clear();
+        port_writing_tick = 0;
+    }
+
+    static test::PcOptions options(bool every_tick_on_time = false)
+    {
+        test::PcOptions o = no_peers();
+        o.every_tick_on_time = every_tick_on_time;
+        return o;
+    }
+
+    // The program waits `ms` for a key, with the drawing tick hooked.
+    static void wait_for_a_key(test::HeadlessPc& pc, int ms)
+    {
+        pc::set_vector(pc::Machine::user_tick_vector, drawing_tick);
+        pc.pause_ms(ms);
+        pc.type("k");
+        ASSERT_EQ(pc::read_key(), 'k');
+    }
+
+    // Tick i of ticks_seen is the timer's tick i + 1 (the host's uptime is 0).
+    static std::int64_t due_us(std::size_t i) { return pc::timer_tick_us(static_cast<std::int64_t>(i) + 1); }
+    static bool on_time(std::size_t i) { return ticks_seen[i].now_us == due_us(i); }
+
+    // Whatever its time, each tick saw the BIOS count and the universal time
+    // of its own moment.
+    static void expect_each_tick_saw_its_own_moment(test::HeadlessPc& pc)
+    {
+        const std::int64_t wall_at_start_us = pc.clock().wall_time_us() - pc.machine().now_us();
+        for (std::size_t i = 0; i < ticks_seen.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "tick " << i + 1);
+            ASSERT_EQ(ticks_seen[i].count, pc::timer_ticks_in_us(12 * 3'600'000'000LL + due_us(i)));  // from noon
+            const std::int64_t second = (wall_at_start_us + due_us(i)) / 1'000'000 % 86'400;
+            ASSERT_EQ(ticks_seen[i].universal.hours * 3600 + ticks_seen[i].universal.minutes * 60 + ticks_seen[i].universal.seconds, second);
+        }
+    }
+};
+
+TEST_F(LazyTicks, AnIdleWaitWakesOnlyForThePredictedDrawingTicksAndEachTickSeesItsOwnMoment)
+{
+    test::HeadlessPc pc(options());
+    std::vector<std::int64_t> pictures_us;
+    pc.terminal().on_present = [&](const pc::ScreenImage&) { pictures_us.push_back(pc.machine().now_us()); };
+    wait_for_a_key(pc, 60'000);
+    ASSERT_EQ(ticks_seen.size(), static_cast<std::size_t>(pc::timer_ticks_in_us(60'000'000)));
+    expect_each_tick_saw_its_own_moment(pc);
+
+    std::size_t late = 0;
+    for (std::size_t i = 0; i < ticks_seen.size(); ++i) {
+        if ((i + 1) % 18 == 0) {
+            EXPECT_TRUE(on_time(i)) << "drawing tick " << i + 1 << " ran " << ticks_seen[i].now_us - due_us(i) << " us late";
+        }
+        if (!on_time(i)) ++late;
+    }
+    EXPECT_GT(late, ticks_seen.size() * 8 / 10) << "the ticks between the drawing ones waited";
+    // Every picture came at a drawing tick's moment, as with every tick on time.
+    ASSERT_EQ(pictures_us.size(), 1 + ticks_seen.size() / 18);  // the first, then each drawing
+    for (std::size_t k = 1; k < pictures_us.size(); ++k) EXPECT_EQ(pictures_us[k], due_us(18 * k - 1)) << "picture " << k;
+}
+
+TEST_F(LazyTicks, EveryTickOnTimeWhenTheMachineIsSetSoOrANetworkClientIsThere)
+{
+    for (const bool client : {false, true}) {
+        SCOPED_TRACE(client ? "a network client" : "every tick on time");
+        ticks_seen.clear();
+        test::PcOptions o = options(!client);
+        o.rig_bridge = client;
+        test::HeadlessPc pc(o);
+        // A tick handler may answer a client (the rig-control bridge gives up
+        // a change from the tick): while one is there, no tick waits.
+        std::optional<test::NetClient> connection;
+        if (client) connection.emplace(pc.bridge_port());
+        wait_for_a_key(pc, 20'000);
+        for (std::size_t i = 0; i < ticks_seen.size(); ++i) ASSERT_TRUE(on_time(i)) << "tick " << i + 1;
+        expect_each_tick_saw_its_own_moment(pc);
+    }
+}
+
+TEST_F(LazyTicks, ATickThatDoesAnythingElseBringsTheTicksBackOnTimeUntilThePeriodIsSeenAgain)
+{
+    test::HeadlessPc pc(options());
+    port_writing_tick = 100;
+    wait_for_a_key(pc, 20'000);
+    // Tick 100 ran in the batch that the predicted tick 108 woke; from there
+    // on all are on time, learning afresh: the drawing ticks 108 and 126
+    // give one interval, 144 the second.
+    for (std::size_t i = 107; i < 144; ++i) EXPECT_TRUE(on_time(i)) << "tick " << i + 1;
+    EXPECT_FALSE(on_time(144)) << "lazy again after";
+    expect_each_tick_saw_its_own_moment(pc);
+}
+
+TEST_F(LazyTicks, AProgramThatActsOnATickGetsItsTicksOnTime)
+{
+    test::HeadlessPc pc(options());
+    pc::set_vector(pc::Machine::user_tick_vector, drawing_tick);
+    pc.pause_ms(20'000);
+    pc.type("k");
+    // It polls the BIOS count and writes when the count has come far enough.
+    const std::uint32_t start = bios_tick_count();
+    std::optional<std::size_t> acted_after;
+    while (!pc::key_pressed()) {
+        if (!acted_after && bios_tick_count() >= start + 100) {
+            pc::write("!");
+            acted_after = ticks_seen.size();
+        }
+    }
+    ASSERT_TRUE(acted_after);
+    for (std::size_t i = *acted_after; i < *acted_after + 36; ++i) EXPECT_TRUE(on_time(i)) << "tick " << i + 1;
+}
+
+TEST_F(LazyTicks, TicksThatMustRunAllocateNothing)
+{
+    test::PcOptions o = options(true);
+    o.terminal = false;
+    test::HeadlessPc pc(o);
+    pc::set_vector(pc::Machine::user_tick_vector, drawing_tick);
+    ticks_seen.reserve(2000);
+    pc::delay_ms(1000);
+    const std::uint64_t before = test::allocations_so_far();
+    pc::delay_ms(60'000);
+    EXPECT_EQ(test::allocations_so_far() - before, 0u) << "in " << ticks_seen.size() << " ticks";
 }
 
 // ------------------------------------------------------------ interrupts

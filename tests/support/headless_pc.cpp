@@ -28,6 +28,7 @@ HeadlessPc::HeadlessPc(PcOptions options)
     setup.arguments = options.arguments;
     setup.prompt_reply_waits = options.prompt_reply_waits;
     setup.handle_termination_signals = termination_signals_ = options.termination_signals;
+    setup.every_tick_on_time = options.every_tick_on_time;
     if (options.line_output) {
         setup.standard_output = [this](std::string_view text) {
             standard_output_ += text;
@@ -80,7 +81,11 @@ void HeadlessPc::next_key()
     // A pause at the front lets the program run on until it is over.
     while (!script_.empty() && std::holds_alternative<Pause>(script_.front())) {
         Pause& pause = std::get<Pause>(script_.front());
-        if (!pause.until_us) pause.until_us = machine_->now_us() + pause.length_us;
+        if (!pause.until_us) {
+            // The key comes at its time, as a key the host brings wakes the machine.
+            pause.until_us = machine_->now_us() + pause.length_us;
+            machine_->scheduler.at(*pause.until_us, [] {});
+        }
         if (machine_->now_us() < *pause.until_us) return;
         script_.pop_front();
     }

@@ -60,6 +60,7 @@ struct PcOptions {
     // a test raises one (std::raise) to end the program in the middle of
     // something.  Put back to their default actions when the PC goes.
     bool termination_signals = false;
+    bool every_tick_on_time = false;  // no timer tick waits for a later wake-up
 };
 
 // One byte on a serial line, as a wire log keeps it.
