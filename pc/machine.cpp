@@ -152,7 +152,10 @@ bool Machine::key_pressed()
     if (!keyboard.key_waiting() && last_call_was_failed_key_test_ && passes_owed() == 0 &&
         work_mark() == work_at_last_key_test_)
         pump(next_wake_us().value_or(-1), Until::key_or_interrupt);
-    if (passes_owed() > 0) ++interrupts_passed_;  // the pass after this test
+    if (passes_owed() > 0) {
+        ++interrupts_passed_;  // the pass after this test
+        tick_owes_a_pass_ = false;
+    }
     last_call_was_failed_key_test_ = !keyboard.key_waiting();
     work_at_last_key_test_ = work_mark();
 
@@ -173,8 +176,8 @@ std::uint64_t Machine::bytes_sent() const
 
 std::uint64_t Machine::passes_owed()
 {
-    if (interrupts_taken_ - interrupts_passed_ > max_passes_owed) interrupts_passed_ = interrupts_taken_ - max_passes_owed;
-    return interrupts_taken_ - interrupts_passed_;
+    if (interrupts_owing_passes_ - interrupts_passed_ > max_passes_owed) interrupts_passed_ = interrupts_owing_passes_ - max_passes_owed;
+    return interrupts_owing_passes_ - interrupts_passed_;
 }
 
 bool Machine::wait_for_key_or_interrupt()
@@ -392,6 +395,8 @@ void Machine::deliver_interrupts()
         const auto line = pic.acknowledge();
         if (!line) return;
         ++interrupts_taken_;
+        if (*line != timer_line || !tick_owes_a_pass_) ++interrupts_owing_passes_;
+        if (*line == timer_line) tick_owes_a_pass_ = true;
         run_interrupt(Pic8259::vector_base + *line);
     }
 }

@@ -283,8 +283,10 @@ private:
     // timer ticks ended needs its ticks on time.
     void begin_wait();
     // Interrupts taken that the program has not yet had a pass of its own
-    // after; a key test gives it one.  Coming back after a long time
-    // elsewhere, no more than a receive ring's worth are owed.
+    // after; a key test gives it one.  Timer ticks that ran together (while
+    // the program waited) are owed one pass, as a lone tick is: the program
+    // saw none of them apart.  Coming back after a long time elsewhere, no
+    // more than a receive ring's worth are owed.
     std::uint64_t passes_owed();
     static constexpr std::uint64_t max_passes_owed = 1024;
 
@@ -298,7 +300,9 @@ private:
     bool screen_hidden() { return terminal_ && terminal_->screen_hidden(); }
     WorkMark work_at_last_key_test_;
     std::uint64_t interrupts_taken_ = 0;
+    std::uint64_t interrupts_owing_passes_ = 0;
     std::uint64_t interrupts_passed_ = 0;
+    bool tick_owes_a_pass_ = false;
     int pending_termination_signal_ = 0;
     bool break_ends_program_ = true;
     bool hung_up_ = false;
