@@ -6,17 +6,22 @@
 // own, and everything it writes is read:
 //   start-up  from the program's start to the main menu drawn, against the
 //             prescribed waits of its CAT on, clarifier clear and CAT off
-//   idle      at the main menu, where only the clock changes: the share of
-//             one core, wake-ups a second, bytes a second to the terminal;
-//             beside it, over the same windows, a process that does
-//             nothing but wake 18.2 times a second: the least any program
-//             woken by the PC's timer tick can cost on this machine now
+//   idle      at the main menu, in the memory datafile menu and in the TNC
+//             terminal, where only the clock changes: the share of one
+//             core, wake-ups a second, bytes a second to the terminal;
+//             beside it, over the same windows, two processes that do
+//             nothing but wake once a second and 18.2 times a second (as
+//             the PC's timer ticks): what any program woken that often
+//             costs on this machine now
+//   clock     how late the clock's new second reaches the terminal: from
+//             the host's second changing to the write of its digit, over
+//             92 s at the main menu (the redraws, 0.99 s apart, pass through
+//             every phase of the second in 90 s)
 //   screens   bytes of a screen change (the main menu to the memory datafile
 //             menu and back) and of a full redraw (after a size change)
 //   "+"       CAT on, up 10 Hz, CAT off, from the key to the CAT-off
 //             indicator, against the prescribed waits
-//   terminal  idle in the TNC terminal, and showing the TNC's answer to F1
-//             at 1200 baud
+//   terminal  showing the TNC's answer to F1 at 1200 baud
 //   memory    the program's peak resident set; and again after it has
 //             opened a VFO database and a memory datafile of 200 MB each
 //             (made for the run in a temporary directory, and removed)
@@ -42,12 +47,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,12 +67,59 @@ using bench::control_transaction_s;
 using bench::seconds_since;
 
 constexpr double idle_window_s = 10.0;
+constexpr double clock_window_s = 92.0;
+// Before an idle window after CAT traffic: the stand-in learns the clock's
+// redraw period again from three redraws after the clock's pause.
+constexpr double settle_s = 3.5;
+
+// Seconds since the Unix epoch on the host's wall clock.
+double wall_s()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// The clock's universal line is row 3 from column 65, "  HHMM:SS UTC ": the
+// seconds' last digit is in column 73.
+constexpr int clock_row = 3, seconds_column = 73;
+
+// The last digit of the seconds that `update` wrote, or -1.  Only changed
+// cells are sent, each run of them after a cursor move ESC [ row ; col H.
+int seconds_digit_written(const std::string& update)
+{
+    int digit = -1;
+    for (std::size_t at = update.find("\033["); at != std::string::npos; at = update.find("\033[", at + 1)) {
+        int row = 0, column = 0, length = 0;
+        if (std::sscanf(update.c_str() + at, "\033[%d;%dH%n", &row, &column, &length) != 2 || length == 0 || row != clock_row) continue;
+        const std::size_t cells = at + static_cast<std::size_t>(length);
+        const std::size_t end = update.find('\033', cells);
+        const std::size_t offset = static_cast<std::size_t>(seconds_column - column);
+        if (column <= seconds_column && cells + offset < std::min(end, update.size())) {
+            const char c = update[cells + offset];
+            if (c >= '0' && c <= '9') digit = c - '0';
+        }
+    }
+    return digit;
+}
+
+// How late a write of the seconds digit `digit` at wall time `at_s` came:
+// from the start of the latest host second ending in that digit (the line
+// may run a little ahead of the host, never half a second).
+double lateness_s(int digit, double at_s)
+{
+    auto second = static_cast<long long>(at_s + 0.5);
+    while (second % 10 != digit) --second;
+    return at_s - static_cast<double>(second);
+}
 
 struct Kova {
     pid_t pid = -1;
     int master = -1;
     std::string output;  // everything read so far
     Clock::time_point started;
+    // While set, how late each new second of the clock reached the terminal.
+    std::vector<double>* clock_lateness = nullptr;
 
     // Reads what arrives for `seconds`; returns the byte count.
     std::size_t read_for(double seconds)
@@ -79,6 +133,9 @@ struct Kova {
             char buffer[4096];
             const ssize_t n = ::read(master, buffer, sizeof buffer);
             if (n <= 0) break;
+            if (clock_lateness)
+                if (const int digit = seconds_digit_written(std::string(buffer, static_cast<std::size_t>(n))); digit >= 0)
+                    clock_lateness->push_back(lateness_s(digit, wall_s()));
             output.append(buffer, static_cast<std::size_t>(n));
             count += static_cast<std::size_t>(n);
         }
@@ -189,44 +246,61 @@ struct Idle {
     std::vector<double> cpu_share, wakeups_per_s, bytes_per_s;
 };
 
-// One idle window of kova, with the tick sleeper measured over the same
-// window beside it: both see the same machine at the same moment.
-void measure_idle(Kova& kova, Idle& idle, pid_t sleeper_pid, Idle& sleeper)
-{
-    kova.read_for(0.05);  // what it wrote before is not this window's
-    const bench::ProcessUse before = bench::process_use(kova.pid), sleeper_before = bench::process_use(sleeper_pid);
-    const auto start = Clock::now();
-    const std::size_t bytes = kova.read_for(idle_window_s);
-    const double s = seconds_since(start);
-    const bench::ProcessUse after = bench::process_use(kova.pid), sleeper_after = bench::process_use(sleeper_pid);
-    idle.cpu_share.push_back((after.cpu_s - before.cpu_s) / s);
-    idle.wakeups_per_s.push_back(static_cast<double>(after.sleeps - before.sleeps) / s);
-    idle.bytes_per_s.push_back(static_cast<double>(bytes) / s);
-    sleeper.cpu_share.push_back((sleeper_after.cpu_s - sleeper_before.cpu_s) / s);
-    sleeper.wakeups_per_s.push_back(static_cast<double>(sleeper_after.sleeps - sleeper_before.sleeps) / s);
-}
-
-// A process that only sleeps until the next of 18.2 ticks a second, as the
-// PC's timer wakes the stand-in; ended with SIGKILL.
-pid_t start_tick_sleeper()
+// A process that only sleeps until the next of its wake-ups, `per_second`
+// of them a second; ended with SIGKILL.
+pid_t start_sleeper(double per_second)
 {
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
-    constexpr long tick_ns = 54'925'494;
+    const auto period_ns = static_cast<long long>(1e9 / per_second);
     timespec next{};
     ::clock_gettime(CLOCK_MONOTONIC, &next);
     for (;;) {
-        next.tv_nsec += tick_ns;
-        if (next.tv_nsec >= 1'000'000'000) {
-            next.tv_nsec -= 1'000'000'000;
-            ++next.tv_sec;
-        }
-        timespec now{};
-        ::clock_gettime(CLOCK_MONOTONIC, &now);
-        const long long left_ns = (next.tv_sec - now.tv_sec) * 1'000'000'000LL + (next.tv_nsec - now.tv_nsec);
-        timespec timeout{static_cast<time_t>(left_ns > 0 ? left_ns / 1'000'000'000 : 0), left_ns > 0 ? static_cast<long>(left_ns % 1'000'000'000) : 0};
-        ::ppoll(nullptr, 0, &timeout, nullptr);
+        const long long due_ns = next.tv_nsec + period_ns;
+        next.tv_sec += static_cast<time_t>(due_ns / 1'000'000'000);
+        next.tv_nsec = static_cast<long>(due_ns % 1'000'000'000);
+        ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
     }
+}
+
+// The bare sleepers beside kova, measured over the same windows: both see
+// the same machine at the same moment.
+struct Sleepers {
+    pid_t once_a_second = start_sleeper(1.0);
+    pid_t at_each_tick = start_sleeper(1193182.0 / 65536.0);
+    Sleepers() = default;
+    Sleepers(const Sleepers&) = delete;
+    Sleepers& operator=(const Sleepers&) = delete;
+    ~Sleepers()
+    {
+        for (const pid_t pid : {once_a_second, at_each_tick}) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+struct IdlePlace {
+    Idle kova, once_a_second, at_each_tick;
+};
+
+// One idle window of kova, with the sleepers over the same window.
+void measure_idle(Kova& kova, const Sleepers& sleepers, IdlePlace& place)
+{
+    kova.read_for(0.05);  // what it wrote before is not this window's
+    const pid_t pids[] = {kova.pid, sleepers.once_a_second, sleepers.at_each_tick};
+    Idle* figures[] = {&place.kova, &place.once_a_second, &place.at_each_tick};
+    bench::ProcessUse before[3];
+    for (int i = 0; i < 3; ++i) before[i] = bench::process_use(pids[i]);
+    const auto start = Clock::now();
+    const std::size_t bytes = kova.read_for(idle_window_s);
+    const double s = seconds_since(start);
+    for (int i = 0; i < 3; ++i) {
+        const bench::ProcessUse after = bench::process_use(pids[i]);
+        figures[i]->cpu_share.push_back((after.cpu_s - before[i].cpu_s) / s);
+        figures[i]->wakeups_per_s.push_back(static_cast<double>(after.sleeps - before[i].sleeps) / s);
+    }
+    place.kova.bytes_per_s.push_back(static_cast<double>(bytes) / s);
 }
 
 // A temporary directory with the datafiles these measurements open: a VFO
@@ -323,15 +397,24 @@ double way_out_s(const std::string& radio, const std::string& tnc, bool prompt, 
     return kova.terminate();
 }
 
-void print_idle(const char* where, const Idle& idle, const Idle& sleeper)
+constexpr double max_idle_wakeups_per_s = 2.5;
+constexpr double max_idle_cpu_over_once_a_second = 3.0;
+
+void print_idle(const char* where, const IdlePlace& place)
 {
-    const bench::Spread cpu = bench::spread(idle.cpu_share), floor = bench::spread(sleeper.cpu_share);
+    const bench::Spread cpu = bench::spread(place.kova.cpu_share), once = bench::spread(place.once_a_second.cpu_share),
+                        tick = bench::spread(place.at_each_tick.cpu_share);
+    const bench::Spread wakeups = bench::spread(place.kova.wakeups_per_s);
+    const double ratio = once.best > 0 ? cpu.best / once.best : 0;
     std::printf("  %s\n", where);
-    std::printf("    CPU                %.4f %% of one core (median %.4f %%); a tick sleeper %.4f %% (median %.4f %%)\n",
-                100 * cpu.best, 100 * cpu.median, 100 * floor.best, 100 * floor.median);
-    std::printf("    wake-ups           %.1f a second (a tick sleeper %.1f)\n", bench::spread(idle.wakeups_per_s).median,
-                bench::spread(sleeper.wakeups_per_s).median);
-    std::printf("    terminal output    %.1f bytes a second\n", bench::spread(idle.bytes_per_s).median);
+    std::printf("    CPU                %.4f %% of one core (median %.4f %%); sleepers: 1 Hz %.4f %% (median %.4f %%), 18.2 Hz %.4f %% (median %.4f %%)\n",
+                100 * cpu.best, 100 * cpu.median, 100 * once.best, 100 * once.median, 100 * tick.best, 100 * tick.median);
+    std::printf("    wake-ups           %.1f a second (sleepers: 1 Hz %.1f, 18.2 Hz %.1f)\n", wakeups.median,
+                bench::spread(place.once_a_second.wakeups_per_s).median, bench::spread(place.at_each_tick.wakeups_per_s).median);
+    std::printf("    terminal output    %.1f bytes a second\n", bench::spread(place.kova.bytes_per_s).median);
+    std::printf("    against the targets  wake-ups %s (at most %.1f), CPU %.1f times the 1 Hz sleeper's %s (at most %.0f)\n",
+                bench::verdict(wakeups.median, max_idle_wakeups_per_s), max_idle_wakeups_per_s, ratio,
+                bench::verdict(ratio, max_idle_cpu_over_once_a_second), max_idle_cpu_over_once_a_second);
 }
 
 }  // namespace
@@ -353,13 +436,18 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::size_t first_screen = kova.output.size();
-    kova.read_for(1.5);  // settle
+    kova.read_for(settle_s);
 
-    const pid_t sleeping = start_tick_sleeper();
-    Idle menu, menu_sleeper, terminal, terminal_sleeper;
-    for (int i = 0; i < repeats; ++i) measure_idle(kova, menu, sleeping, menu_sleeper);
+    auto sleepers = std::make_unique<Sleepers>();
+    IdlePlace menu, file_menu, terminal;
+    for (int i = 0; i < repeats; ++i) measure_idle(kova, *sleepers, menu);
+    std::vector<double> clock_lateness;
+    kova.clock_lateness = &clock_lateness;
+    kova.read_for(clock_window_s);
+    kova.clock_lateness = nullptr;
 
     const std::size_t to_file_menu = kova.screen_change("7", "Above times are EST & EDT.");
+    for (int i = 0; i < repeats; ++i) measure_idle(kova, *sleepers, file_menu);
     const std::size_t back_to_menu = kova.screen_change("\033", "Choice");
     winsize wider{25, 81, 0, 0}, normal{25, 80, 0, 0};
     ::ioctl(kova.master, TIOCSWINSZ, &wider);
@@ -374,10 +462,9 @@ int main(int argc, char** argv)
     // waited in the ring, is the last thing drawn.
     kova.type("0");
     const bool in_terminal = kova.read_until("PACKET>", kova.output.size());
-    kova.read_for(1.0);
-    for (int i = 0; in_terminal && i < repeats; ++i) measure_idle(kova, terminal, sleeping, terminal_sleeper);
-    ::kill(sleeping, SIGKILL);
-    ::waitpid(sleeping, nullptr, 0);
+    kova.read_for(settle_s);
+    for (int i = 0; in_terminal && i < repeats; ++i) measure_idle(kova, *sleepers, terminal);
+    sleepers.reset();
     // F1: the help, about 650 characters, takes some 5.5 s at 1200 baud.
     constexpr double help_seconds = 6.0;
     const bench::ProcessUse before_help = bench::process_use(kova.pid);
@@ -413,10 +500,10 @@ int main(int argc, char** argv)
     std::printf("the real kova in an 80x25 pseudo-terminal, ft767sim and tncsim --quiet on pseudo-terminals (best of %d):\n", repeats);
     std::printf("  start-up to the main menu   %.3f s against %.3f s prescribed waits (%.4f); KOVA_CAT=prompt %.3f s\n", start_up_s,
                 start_up_prescribed_s, start_up_s / start_up_prescribed_s, prompt_start_up_s);
-    print_idle("idle at the main menu (target: at most 0.05 % of a core; the clock at most 20 bytes a second)", menu, menu_sleeper);
-    const bench::Spread menu_cpu = bench::spread(menu.cpu_share);
-    const double clock_bytes = bench::spread(menu.bytes_per_s).median;
-    std::printf("    against the targets  CPU %s, clock %s\n", bench::verdict(100 * menu_cpu.best, 0.05), bench::verdict(clock_bytes, 20));
+    print_idle("idle at the main menu (the clock at most 20 bytes a second)", menu);
+    const double clock_bytes = bench::spread(menu.kova.bytes_per_s).median;
+    std::printf("    the clock's bytes  %s\n", bench::verdict(clock_bytes, 20));
+    print_idle("idle in the memory datafile menu", file_menu);
     std::printf("  screen changes\n");
     std::printf("    first screen       %zu bytes\n", first_screen);
     std::printf("    main menu -> memory datafile menu  %zu bytes; and back  %zu bytes\n", to_file_menu, back_to_menu);
@@ -426,11 +513,16 @@ int main(int argc, char** argv)
                 plus_prescribed_s, plus.best / plus_prescribed_s, plus.median / plus_prescribed_s);
     std::printf("    KOVA_CAT=prompt    %.3f s (median %.3f s)  target <= 1.300 s  %s\n", fast.best, fast.median, bench::verdict(fast.best, 1.3));
     if (in_terminal) {
-        print_idle("idle in the TNC terminal", terminal, terminal_sleeper);
+        print_idle("idle in the TNC terminal", terminal);
         std::printf("  showing the TNC's answer to F1 at 1200 baud  %.3f %% of one core, %.0f bytes a second\n",
                     100 * help_cpu_s / help_seconds, static_cast<double>(help_bytes) / help_seconds);
     } else {
         std::printf("  the TNC terminal never showed the TNC's prompt\n");
+    }
+    if (!clock_lateness.empty()) {
+        const bench::Spread late = bench::spread(clock_lateness);
+        std::printf("  the clock's new second on the terminal, after the host's: median %.3f s, at most %.3f s (%zu seconds at the main menu)\n",
+                    late.median, *std::max_element(clock_lateness.begin(), clock_lateness.end()), clock_lateness.size());
     }
     std::printf("  peak resident set   %.1f MB  target <= 8 MB  %s\n", static_cast<double>(peak_kb) / 1024,
                 bench::verdict(static_cast<double>(peak_kb) / 1024, 8));
