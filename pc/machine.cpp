@@ -434,11 +434,16 @@ void Machine::serve_timer_tick()
     tick_moment_us_ = tick ? timer_tick_us(*tick) : now_us();
     bios.set_time_of_day_us(zone_.time_of_day_us(universal_time_us()));
     const Seen before = seen();
+    const std::uint64_t stores_before = video.stores();
     run_interrupt(user_tick_vector);
     pic.write(0, Pic8259::end_of_interrupt);
     const Seen after = seen();
     tick_moment_us_.reset();
-    tick_pattern_.served(tick, after.work != before.work, after.outward_actions != before.outward_actions);
+    // A redraw counts as one even when it wrote what the screen showed (the
+    // clock's second can stay the same over two redraws): the pattern is when
+    // the tick draws.
+    const bool drew = video.stores() != stores_before || after.work != before.work;
+    tick_pattern_.served(tick, drew, after.outward_actions != before.outward_actions);
 }
 
 // ---------------------------------------------------------------- memory

@@ -7,6 +7,7 @@ void VideoMemory::store_word(std::uint32_t offset, std::uint16_t word)
     // A word store at an odd offset would straddle two cells; the system
     // only stores at even offsets, and so do we.
     if (offset + 1 >= static_cast<std::uint32_t>(video_bytes) || offset % 2 != 0) return;
+    ++stores_;
     auto& cell_word = cells_[offset / 2];
     if (cell_word != word) {
         cell_word = word;

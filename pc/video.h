@@ -6,7 +6,8 @@
 // memory, as on a PC with one adapter.  Every store marks the memory changed,
 // so the machine knows when the terminal needs a new picture, and every
 // store that changes a cell is counted, so it can tell a program at work
-// from an idle one.
+// from an idle one.  Every store is counted too, a cell written again with
+// what it held included: a redraw that happened to change nothing.
 #pragma once
 
 #include <array>
@@ -42,6 +43,7 @@ public:
     const std::array<std::uint16_t, screen_columns * screen_rows>& cells() const { return cells_; }
     bool changed() const { return changed_; }
     std::uint64_t cell_changes() const { return cell_changes_; }
+    std::uint64_t stores() const { return stores_; }
     void copy_to(ScreenImage& image);  // also clears the changed mark
 
 private:
@@ -50,6 +52,7 @@ private:
     bool monochrome_;
     bool changed_ = true;
     std::uint64_t cell_changes_ = 0;
+    std::uint64_t stores_ = 0;
     std::array<std::uint16_t, screen_columns * screen_rows> cells_{};
 };
 

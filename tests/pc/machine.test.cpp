@@ -188,12 +188,13 @@ struct TickSeen {
 };
 std::vector<TickSeen> ticks_seen;
 std::size_t port_writing_tick = 0;
+bool drawing_the_same = false;  // every drawing tick writes what is there already
 
 void drawing_tick()
 {
     ticks_seen.push_back({pc::Machine::current().now_us(), bios_tick_count(), pc::universal_time()});
     const std::size_t n = ticks_seen.size();
-    if (n % 18 == 0) pc::poke_word(0xB800, 0, static_cast<std::uint16_t>(0x1F00 | ('0' + n / 18 % 10)));
+    if (n % 18 == 0) pc::poke_word(0xB800, 0, static_cast<std::uint16_t>(0x1F00 | ('0' + (drawing_the_same ? 0 : n / 18 % 10))));
     if (n == port_writing_tick) pc::port_out(0x80, 0);
 }
 
@@ -203,6 +204,7 @@ protected:
     {
         ticks_seen.clear();
         port_writing_tick = 0;
+        drawing_the_same = false;
     }
 
     static test::PcOptions options(bool every_tick_on_time = false)
@@ -259,6 +261,17 @@ TEST_F(LazyTicks, AnIdleWaitWakesOnlyForThePredictedDrawingTicksAndEachTickSeesI
     // Every picture came at a drawing tick's moment, as with every tick on time.
     ASSERT_EQ(pictures_us.size(), 1 + ticks_seen.size() / 18);  // the first, then each drawing
     for (std::size_t k = 1; k < pictures_us.size(); ++k) EXPECT_EQ(pictures_us[k], due_us(18 * k - 1)) << "picture " << k;
+}
+
+TEST_F(LazyTicks, ARedrawThatChangesNoCellKeepsThePrediction)
+{
+    test::HeadlessPc pc(options());
+    drawing_the_same = true;
+    wait_for_a_key(pc, 20'000);
+    std::size_t late = 0;
+    for (std::size_t i = 0; i < ticks_seen.size(); ++i)
+        if (!on_time(i)) ++late;
+    EXPECT_GT(late, ticks_seen.size() * 8 / 10);
 }
 
 TEST_F(LazyTicks, EveryTickOnTimeWhenTheMachineIsSetSoOrANetworkClientIsThere)
