@@ -9,10 +9,12 @@
 //   idle      at the main menu, in the memory datafile menu and in the TNC
 //             terminal, where only the clock changes: the share of one
 //             core, wake-ups a second, bytes a second to the terminal;
-//             beside it, over the same windows, two processes that do
-//             nothing but wake once a second and 18.2 times a second (as
-//             the PC's timer ticks): what any program woken that often
-//             costs on this machine now
+//             beside it, over the same windows, processes that do nothing
+//             but wake once a second and 18.2 times a second (as the PC's
+//             timer ticks): what any program woken that often costs on
+//             this machine now; and one that wakes once a second and
+//             writes the clock's new second to a pseudo-terminal: what a
+//             program showing the clock costs at the least
 //   clock     how late the clock's new second reaches the terminal: from
 //             the host's second changing to the write of its digit, over
 //             92 s at the main menu (the redraws, 0.99 s apart, pass through
@@ -246,12 +248,29 @@ struct Idle {
     std::vector<double> cpu_share, wakeups_per_s, bytes_per_s;
 };
 
+// The clock's new second as kova sends it: the digit, and the cursor back.
+const std::string clock_second_bytes = "\033[3;73H7\033[6;56H";
+
 // A process that only sleeps until the next of its wake-ups, `per_second`
-// of them a second; ended with SIGKILL.
-pid_t start_sleeper(double per_second)
+// of them a second, and with `writes_the_clock` writes the clock's second
+// at each to a pseudo-terminal (read by a process of its own, which ends
+// with it): the least a program that shows the clock spends.  Ended with
+// SIGKILL.
+pid_t start_sleeper(double per_second, bool writes_the_clock = false)
 {
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
+    int terminal = -1, reader = -1;
+    if (writes_the_clock && ::openpty(&reader, &terminal, nullptr, nullptr, nullptr) == 0) {
+        if (::fork() == 0) {
+            ::close(terminal);
+            char bytes[256];
+            while (::read(reader, bytes, sizeof bytes) > 0) {
+            }
+            std::_Exit(0);
+        }
+        ::close(reader);
+    }
     const auto period_ns = static_cast<long long>(1e9 / per_second);
     timespec next{};
     ::clock_gettime(CLOCK_MONOTONIC, &next);
@@ -260,20 +279,22 @@ pid_t start_sleeper(double per_second)
         next.tv_sec += static_cast<time_t>(due_ns / 1'000'000'000);
         next.tv_nsec = static_cast<long>(due_ns % 1'000'000'000);
         ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+        if (terminal >= 0) (void)!::write(terminal, clock_second_bytes.data(), clock_second_bytes.size());
     }
 }
 
-// The bare sleepers beside kova, measured over the same windows: both see
-// the same machine at the same moment.
+// The sleepers beside kova, measured over the same windows: all see the
+// same machine at the same moment.
 struct Sleepers {
     pid_t once_a_second = start_sleeper(1.0);
+    pid_t showing_the_clock = start_sleeper(1.0, true);
     pid_t at_each_tick = start_sleeper(1193182.0 / 65536.0);
     Sleepers() = default;
     Sleepers(const Sleepers&) = delete;
     Sleepers& operator=(const Sleepers&) = delete;
     ~Sleepers()
     {
-        for (const pid_t pid : {once_a_second, at_each_tick}) {
+        for (const pid_t pid : {once_a_second, showing_the_clock, at_each_tick}) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
         }
@@ -281,21 +302,22 @@ struct Sleepers {
 };
 
 struct IdlePlace {
-    Idle kova, once_a_second, at_each_tick;
+    Idle kova, once_a_second, showing_the_clock, at_each_tick;
 };
 
 // One idle window of kova, with the sleepers over the same window.
 void measure_idle(Kova& kova, const Sleepers& sleepers, IdlePlace& place)
 {
     kova.read_for(0.05);  // what it wrote before is not this window's
-    const pid_t pids[] = {kova.pid, sleepers.once_a_second, sleepers.at_each_tick};
-    Idle* figures[] = {&place.kova, &place.once_a_second, &place.at_each_tick};
-    bench::ProcessUse before[3];
-    for (int i = 0; i < 3; ++i) before[i] = bench::process_use(pids[i]);
+    const pid_t pids[] = {kova.pid, sleepers.once_a_second, sleepers.showing_the_clock, sleepers.at_each_tick};
+    Idle* figures[] = {&place.kova, &place.once_a_second, &place.showing_the_clock, &place.at_each_tick};
+    constexpr int measured = 4;
+    bench::ProcessUse before[measured];
+    for (int i = 0; i < measured; ++i) before[i] = bench::process_use(pids[i]);
     const auto start = Clock::now();
     const std::size_t bytes = kova.read_for(idle_window_s);
     const double s = seconds_since(start);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < measured; ++i) {
         const bench::ProcessUse after = bench::process_use(pids[i]);
         figures[i]->cpu_share.push_back((after.cpu_s - before[i].cpu_s) / s);
         figures[i]->wakeups_per_s.push_back(static_cast<double>(after.sleeps - before[i].sleeps) / s);
@@ -403,12 +425,14 @@ constexpr double max_idle_cpu_over_once_a_second = 3.0;
 void print_idle(const char* where, const IdlePlace& place)
 {
     const bench::Spread cpu = bench::spread(place.kova.cpu_share), once = bench::spread(place.once_a_second.cpu_share),
-                        tick = bench::spread(place.at_each_tick.cpu_share);
+                        clock = bench::spread(place.showing_the_clock.cpu_share), tick = bench::spread(place.at_each_tick.cpu_share);
     const bench::Spread wakeups = bench::spread(place.kova.wakeups_per_s);
     const double ratio = once.best > 0 ? cpu.best / once.best : 0;
     std::printf("  %s\n", where);
     std::printf("    CPU                %.4f %% of one core (median %.4f %%); sleepers: 1 Hz %.4f %% (median %.4f %%), 18.2 Hz %.4f %% (median %.4f %%)\n",
                 100 * cpu.best, 100 * cpu.median, 100 * once.best, 100 * once.median, 100 * tick.best, 100 * tick.median);
+    std::printf("                       1 Hz writing the clock's second to a pseudo-terminal %.4f %% (median %.4f %%): kova %.1f times that\n",
+                100 * clock.best, 100 * clock.median, clock.best > 0 ? cpu.best / clock.best : 0);
     std::printf("    wake-ups           %.1f a second (sleepers: 1 Hz %.1f, 18.2 Hz %.1f)\n", wakeups.median,
                 bench::spread(place.once_a_second.wakeups_per_s).median, bench::spread(place.at_each_tick.wakeups_per_s).median);
     std::printf("    terminal output    %.1f bytes a second\n", bench::spread(place.kova.bytes_per_s).median);
