@@ -51,15 +51,16 @@ std::int64_t HostZone::time_of_day_us(std::int64_t wall_us)
 {
     const std::int64_t second = floor_div(wall_us, us_per_second);
     if (second != second_) {
-        if (watch_fd_ < 0) tzset();
+        if (zone_may_have_changed()) tzset();
         second_ = second;
         offset_s_ = local_offset_s(second);
     }
     return floor_mod(second + offset_s_, 86'400) * us_per_second + floor_mod(wall_us, us_per_second);
 }
 
-void HostZone::take_change()
+bool HostZone::zone_may_have_changed()
 {
+    if (watch_fd_ < 0) return true;
     // Every event of the directory is read; only the zone file's matter.
     alignas(inotify_event) char events[4096];
     bool zone_changed = false;
@@ -70,9 +71,7 @@ void HostZone::take_change()
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
     }
-    if (!zone_changed) return;
-    tzset();
-    second_.reset();
+    return zone_changed;
 }
 
 }  // namespace pc

@@ -3,11 +3,12 @@
 //
 // The zone's offset is worked out once for each second read, not at each of
 // the timer's 18 ticks in it, from the zone as the C library has it.  That
-// is read again only when it may have changed: when the system's zone file
-// (/etc/localtime) is replaced or written, which a watch on its directory
-// reports, or, where no watch can be set, at every new second.  (A zone that
-// TZ names cannot change from outside.)  A change of daylight saving needs
-// no new reading: the zone's rules know it.
+// is read again, within the second, only when it may have changed: when the
+// system's zone file (/etc/localtime) has been replaced or written, which a
+// watch on its directory tells (looked at once a second, not polled), or,
+// where no watch can be set, at every new second.  (A zone that TZ names
+// cannot change from outside.)  A change of daylight saving needs no new
+// reading: the zone's rules know it.
 #pragma once
 
 #include <cstdint>
@@ -30,12 +31,10 @@ public:
     // Microseconds since local midnight, 0 .. us_per_day - 1.
     std::int64_t time_of_day_us(std::int64_t wall_us);
 
-    // Readable when the system's zone may have changed (-1: no watch); then
-    // take_change() reads the zone again.
-    int change_fd() const { return watch_fd_; }
-    void take_change();
-
 private:
+    // Whether the zone may have changed since the last look.
+    bool zone_may_have_changed();
+
     std::string zone_file_name_;
     int watch_fd_ = -1;
     std::optional<std::int64_t> second_;  // the wall second the offset is for

@@ -271,13 +271,10 @@ void Machine::pump(std::int64_t deadline_us, Until until)
 
 void Machine::wait_for_host(std::int64_t wake_us)
 {
-    std::array<pollfd, 5 + NetListener::max_poll_fds> fds{};
+    std::array<pollfd, 4 + NetListener::max_poll_fds> fds{};
     std::array<SerialBackend*, fds.size()> serial_of{};
     std::size_t count = 0;
     if (const int fd = termination_signals::pipe_fd(); handle_termination_signals_ && fd >= 0) fds[count++] = {fd, POLLIN, 0};
-    const std::size_t zone_slot = count;
-    if (zone_.change_fd() >= 0) fds[count++] = {zone_.change_fd(), POLLIN, 0};
-    const bool zone_polled = count > zone_slot;
     const std::size_t terminal_slot = count;
     if (terminal_ && terminal_->input_fd() >= 0) fds[count++] = {terminal_->input_fd(), POLLIN, 0};
     const bool terminal_polled = count > terminal_slot;
@@ -304,8 +301,6 @@ void Machine::wait_for_host(std::int64_t wake_us)
             serial_of[i]->on_readable();  // each byte arrives through its controller
         else if (terminal_polled && i == terminal_slot)
             read_terminal();
-        else if (zone_polled && i == zone_slot)
-            zone_.take_change();
     }
 }
 

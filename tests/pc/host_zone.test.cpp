@@ -2,8 +2,6 @@
 // again when its file is replaced.
 #include "pc/host_zone.h"
 
-#include <poll.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -48,26 +46,18 @@ TEST(HostZone, TheZoneIsReadAgainWhenItsFileIsReplacedAndOnlyThen)
     std::ofstream(zone_file) << "UTC0\n";
     const test::InHostZone zone("UTC0");
     pc::HostZone host(zone_file.c_str());
-    ASSERT_GE(host.change_fd(), 0);
     const std::int64_t noon = test::utc_us(2024, 1, 15, 12, 0, 0);
     EXPECT_EQ(host.time_of_day_us(noon), 12 * hour_us);
 
     // The C library's zone changes only when it is read again.
     ::setenv("TZ", "IST-5:30", 1);
-    const auto changed = [&host] {
-        pollfd p{host.change_fd(), POLLIN, 0};
-        if (::poll(&p, 1, 0) != 1) return false;
-        host.take_change();
-        return true;
-    };
     std::ofstream(std::filesystem::current_path() / "other") << "x\n";
-    EXPECT_TRUE(changed());
     EXPECT_EQ(host.time_of_day_us(noon + 1'000'000), 12 * hour_us + 1'000'000) << "another file's change";
 
     std::filesystem::rename(zone_file, zone_file + ".old");
     std::ofstream(zone_file) << "IST-5:30\n";
-    EXPECT_TRUE(changed());
-    EXPECT_EQ(host.time_of_day_us(noon + 2'000'000), 17 * hour_us + 30 * 60'000'000LL + 2'000'000);
+    EXPECT_EQ(host.time_of_day_us(noon + 1'500'000), 12 * hour_us + 1'500'000) << "within the second";
+    EXPECT_EQ(host.time_of_day_us(noon + 2'000'000), 17 * hour_us + 30 * 60'000'000LL + 2'000'000) << "the next second";
 }
 
 }  // namespace
