@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <ctime>
 
 namespace pc {
@@ -41,8 +42,14 @@ int RealClock::wait(std::span<pollfd> fds, std::int64_t deadline_us)
         timeout = {static_cast<time_t>(left_us / us_per_second), static_cast<long>(left_us % us_per_second) * 1000};
         limit = &timeout;
     }
+    // The terminal holds its size signal back between waits
+    // (pc/terminal_size.h) and the wait lets it in, so that a new size told
+    // just before the wait ends it at once instead of at the next wake-up.
+    sigset_t during_wait;
+    ::pthread_sigmask(SIG_BLOCK, nullptr, &during_wait);
+    ::sigdelset(&during_wait, SIGWINCH);
     for (;;) {
-        const int n = ::ppoll(fds.data(), fds.size(), limit, nullptr);
+        const int n = ::ppoll(fds.data(), fds.size(), limit, &during_wait);
         if (n >= 0 || errno != EINTR) return n < 0 ? 0 : n;
         // A signal: the machine's signal pipe is among fds and is now readable.
         timeout = {};

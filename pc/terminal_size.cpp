@@ -66,9 +66,20 @@ SizeSignalWatch::SizeSignalWatch()
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGWINCH, &action, &previous_);
+    sigset_t size_signal, before;
+    sigemptyset(&size_signal);
+    sigaddset(&size_signal, SIGWINCH);
+    ::pthread_sigmask(SIG_BLOCK, &size_signal, &before);
+    was_blocked_ = sigismember(&before, SIGWINCH) == 1;
 }
 
-bool SizeSignalWatch::signalled() const { return size_signalled != 0; }
+bool SizeSignalWatch::signalled() const
+{
+    if (size_signalled != 0) return true;
+    // Told but held back until the next wait.
+    sigset_t pending;
+    return ::sigpending(&pending) == 0 && sigismember(&pending, SIGWINCH) == 1;
+}
 
 void SizeSignalWatch::clear() { size_signalled = 0; }
 
@@ -77,6 +88,12 @@ void SizeSignalWatch::stop()
     if (!watching_) return;
     watching_ = false;
     ::sigaction(SIGWINCH, &previous_, nullptr);
+    if (!was_blocked_) {
+        sigset_t size_signal;
+        sigemptyset(&size_signal);
+        sigaddset(&size_signal, SIGWINCH);
+        ::pthread_sigmask(SIG_UNBLOCK, &size_signal, nullptr);
+    }
 }
 
 }  // namespace pc

@@ -13,7 +13,9 @@ namespace pc {
 std::vector<std::string> too_small_message(int columns, int rows);
 
 // Notes SIGWINCH while it lives (one watch at a time: a handler reaches only
-// globals); the action found is put back by stop() or at the end.
+// globals); the action found is put back by stop() or at the end.  The
+// signal is held back (blocked) meanwhile, and the real clock's wait lets it
+// in: told between a refresh and the wait after it, it still ends that wait.
 class SizeSignalWatch {
 public:
     SizeSignalWatch();
@@ -28,6 +30,7 @@ public:
 
 private:
     struct sigaction previous_ {};
+    bool was_blocked_ = false;
     bool watching_ = true;
 };
 
