@@ -31,6 +31,12 @@ std::int64_t RealClock::wall_time_us() const
     return microseconds(ts);
 }
 
+RealClock::RealClock()
+{
+    ::pthread_sigmask(SIG_BLOCK, nullptr, &during_wait_);
+    ::sigdelset(&during_wait_, SIGWINCH);
+}
+
 int RealClock::wait(std::span<pollfd> fds, std::int64_t deadline_us)
 {
     // To the microsecond: the protocol's waits are many short ones, and a
@@ -42,14 +48,8 @@ int RealClock::wait(std::span<pollfd> fds, std::int64_t deadline_us)
         timeout = {static_cast<time_t>(left_us / us_per_second), static_cast<long>(left_us % us_per_second) * 1000};
         limit = &timeout;
     }
-    // The terminal holds its size signal back between waits
-    // (pc/terminal_size.h) and the wait lets it in, so that a new size told
-    // just before the wait ends it at once instead of at the next wake-up.
-    sigset_t during_wait;
-    ::pthread_sigmask(SIG_BLOCK, nullptr, &during_wait);
-    ::sigdelset(&during_wait, SIGWINCH);
     for (;;) {
-        const int n = ::ppoll(fds.data(), fds.size(), limit, &during_wait);
+        const int n = ::ppoll(fds.data(), fds.size(), limit, &during_wait_);
         if (n >= 0 || errno != EINTR) return n < 0 ? 0 : n;
         // A signal: the machine's signal pipe is among fds and is now readable.
         timeout = {};

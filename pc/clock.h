@@ -13,6 +13,7 @@
 
 #include <poll.h>
 
+#include <csignal>
 #include <cstdint>
 #include <span>
 
@@ -36,10 +37,17 @@ public:
 
 class RealClock final : public Clock {
 public:
+    RealClock();
     std::int64_t now_us() const override;
     std::int64_t wall_time_us() const override;
     int wait(std::span<pollfd> fds, std::int64_t deadline_us) override;
     bool is_virtual() const override { return false; }
+
+private:
+    // The signal mask during a wait: the one found at the start, with the
+    // terminal's size signal let in (pc/terminal_size.h holds it back
+    // between waits), so that a new size told just before a wait ends it.
+    sigset_t during_wait_{};
 };
 
 // Time stands still until somebody waits; a wait jumps to its deadline.
