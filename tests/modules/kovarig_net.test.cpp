@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,12 @@ test::PcOptions with_bridge()
     return options;
 }
 
+// A change a client asks for, one line, and the commands it must send.
+struct Change {
+    const char* line;
+    std::vector<Bytes> commands;
+};
+
 // What a client received, each piece with the virtual time it arrived at.
 using Arrivals = std::vector<std::pair<std::int64_t, std::string>>;
 
@@ -52,6 +59,27 @@ protected:
         pc.machine().scheduler.at(pc.machine().now_us() + ms * 1000LL, [&client, text] { client.send(text); });
     }
     std::int64_t now_ms() { return pc.machine().now_us() / 1000; }
+    // What `client` is answered for `lines` sent while the menu waits for
+    // its key; `carried_out`: whether the menu carries a change out for them
+    // (and returns) rather than going on waiting.
+    std::string answers_at_the_menu(test::NetClient& client, const std::string& lines, bool carried_out = false)
+    {
+        send_at_ms(client, 10, lines);
+        pc.pause_ms(50);
+        EXPECT_EQ(run(MAINMENU), carried_out);
+        return client.take();
+    }
+    // Each change from `client` in turn: carried out by the menu with
+    // exactly its commands and answered RPRT 0.
+    void each_answered_with_its_commands(test::NetClient& client, std::span<const Change> changes)
+    {
+        for (const Change& change : changes) {
+            SCOPED_TRACE(change.line);
+            pc.clear_wire();
+            EXPECT_EQ(answers_at_the_menu(client, std::string(change.line) + "\n", true), "RPRT 0\n");
+            EXPECT_EQ(pc.commands_sent(), change.commands);
+        }
+    }
 
 private:
     void sample(test::NetClient& client, std::size_t index)
@@ -109,11 +137,7 @@ TEST_F(Bridge, SetFrequencyRunsKeyOnesSequenceOnVfoAAndIsAnsweredWhenItIsDone)
 
 TEST_F(Bridge, EachChangeSendsWhatItsKeySendsAndAChangeAlreadyMadeSendsNothing)
 {
-    struct Case {
-        const char* line;
-        std::vector<Bytes> commands;
-    };
-    const Case cases[] = {
+    const Change changes[] = {
         {"M LSB 2400", {caton, {0, 0, 0, 0x10, 0x0A}, catoff}},
         {"M LSB 0", {}},
         {"V VFOB", {caton, select_vfo_b, catoff}},
@@ -130,15 +154,7 @@ TEST_F(Bridge, EachChangeSendsWhatItsKeySendsAndAChangeAlreadyMadeSendsNothing)
         {"F 14250000", {}},
     };
     test::NetClient client(pc.bridge_port());
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        pc.clear_wire();
-        send_at_ms(client, 10, std::string(c.line) + "\n");
-        pc.pause_ms(50);
-        EXPECT_TRUE(run(MAINMENU));
-        EXPECT_EQ(pc.commands_sent(), c.commands);
-        EXPECT_EQ(client.take(), "RPRT 0\n");
-    }
+    each_answered_with_its_commands(client, changes);
     const sim::RadioState& radio = pc.radio().state();
     EXPECT_EQ(radio.operating, sim::Operating::vfo_a);
     EXPECT_EQ(radio.memory_number, 5);
@@ -151,10 +167,7 @@ TEST_F(Bridge, EachChangeSendsWhatItsKeySendsAndAChangeAlreadyMadeSendsNothing)
 TEST_F(Bridge, RefusedValuesAreAnsweredAtOnceWithoutTraffic)
 {
     test::NetClient client(pc.bridge_port());
-    send_at_ms(client, 10, "F 35000000\nM PKTUSB 0\nE 12\n");
-    pc.pause_ms(50);
-    EXPECT_FALSE(run(MAINMENU));
-    EXPECT_EQ(client.take(), "RPRT -1\nRPRT -1\nRPRT -1\n");
+    EXPECT_EQ(answers_at_the_menu(client, "F 35000000\nM PKTUSB 0\nE 12\n"), "RPRT -1\nRPRT -1\nRPRT -1\n");
     EXPECT_TRUE(pc.sent().empty());
 }
 
@@ -270,10 +283,7 @@ TEST_F(Bridge, ChangesWhileAFailureScreenShowsGetTheRadiosFailure)
 TEST_F(Bridge, AChannelIsWrittenAsTheDatafileLoadStoresARecordAndReadFromTheRecord)
 {
     test::NetClient client(pc.bridge_port());
-    send_at_ms(client, 10, "H 3 146940000 FM\n");
-    pc.pause_ms(50);
-    EXPECT_TRUE(run(MAINMENU));
-    EXPECT_EQ(client.take(), "RPRT 0\n");
+    EXPECT_EQ(answers_at_the_menu(client, "H 3 146940000 FM\n", true), "RPRT 0\n");
     const Bytes frequency{0x00, 0x40, 0x69, 0x14, 0x08}, fm{0, 0, 0, 0x14, 0x0A};
     EXPECT_EQ(pc.commands_sent(), (std::vector<Bytes>{caton, select_vfo_a, memory_channel(3), frequency, fm, vtom, select_memory, catoff}));
     EXPECT_EQ(pc.reply_lengths_asked(), (std::vector<int>{86, 5, 8, 5, 8, 86, 5}));
@@ -285,10 +295,8 @@ TEST_F(Bridge, AChannelIsWrittenAsTheDatafileLoadStoresARecordAndReadFromTheReco
 
     pc.clear_wire();
     const int tenths = sim::tone_tenths_hz(radio.memories[3].tone_code);
-    send_at_ms(client, 10, "h 3\nH 3 146940000 FM\n");
-    pc.pause_ms(50);
-    EXPECT_TRUE(run(MAINMENU));
-    EXPECT_EQ(client.take(), "3\n146940000\nFM\n12000\n" + std::to_string(tenths) + "\nRPRT 0\n");
+    EXPECT_EQ(answers_at_the_menu(client, "h 3\nH 3 146940000 FM\n", true),
+              "3\n146940000\nFM\n12000\n" + std::to_string(tenths) + "\nRPRT 0\n");
     EXPECT_TRUE(pc.sent().empty());  // the channel holds it already
 }
 
@@ -297,13 +305,9 @@ TEST_F(Bridge, AChannelIsWrittenAsTheDatafileLoadStoresARecordAndReadFromTheReco
 // VFO B, and a VFO named for F or M is that VFO.
 TEST_F(Bridge, TheTransmitVfoAndANamedVfoAreReachedFromTheSelectedOne)
 {
-    struct Case {
-        const char* line;
-        std::vector<Bytes> commands;
-    };
     const Bytes f14076{0x00, 0x76, 0x40, 0x01, 0x08}, f7074{0x00, 0x74, 0x70, 0x00, 0x08}, f7000{0x00, 0x00, 0x70, 0x00, 0x08};
     const Bytes usb{0, 0, 0, 0x11, 0x0A}, cw{0, 0, 0, 0x12, 0x0A};
-    const Case cases[] = {
+    const Change changes[] = {
         {"S 1 VFOB", {caton, select_vfo_a, splittog, catoff}},
         {"I 14076000", {caton, select_vfo_b, f14076, select_vfo_a, catoff}},
         {"I 14076000", {}},
@@ -318,15 +322,7 @@ TEST_F(Bridge, TheTransmitVfoAndANamedVfoAreReachedFromTheSelectedOne)
         {"F VFOA 7000000", {caton, select_vfo_a, f7000, select_memory, catoff}},
     };
     test::NetClient client(pc.bridge_port());
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        pc.clear_wire();
-        send_at_ms(client, 10, std::string(c.line) + "\n");
-        pc.pause_ms(50);
-        EXPECT_TRUE(run(MAINMENU));
-        EXPECT_EQ(pc.commands_sent(), c.commands);
-        EXPECT_EQ(client.take(), "RPRT 0\n");
-    }
+    each_answered_with_its_commands(client, changes);
     const sim::RadioState& radio = pc.radio().state();
     EXPECT_TRUE(radio.split);
     EXPECT_EQ(radio.vfo_a.freq_10hz, 700000u);
@@ -336,10 +332,7 @@ TEST_F(Bridge, TheTransmitVfoAndANamedVfoAreReachedFromTheSelectedOne)
     EXPECT_EQ(radio.operating, sim::Operating::memory);
 
     pc.clear_wire();
-    send_at_ms(client, 10, "i\nx\nf VFOB\nm VFOA\n");
-    pc.pause_ms(50);
-    EXPECT_FALSE(run(MAINMENU));
-    EXPECT_EQ(client.take(), "7000000\nCW\n600\n7000000\nCW\n600\n");
+    EXPECT_EQ(answers_at_the_menu(client, "i\nx\nf VFOB\nm VFOA\n"), "7000000\nCW\n600\n7000000\nCW\n600\n");
     EXPECT_TRUE(pc.sent().empty());
 }
 
@@ -429,10 +422,7 @@ TEST_F(Bridge, MisbehavingClientsGetTheirErrorsOrAreDroppedAndTheOthersGoOn)
     EXPECT_TRUE(half.closed_by_server());
     EXPECT_EQ(pc.radio().state().vfo_a.freq_10hz, 707400u);
 
-    send_at_ms(good, 10, "q\n");
-    pc.pause_ms(50);
-    EXPECT_FALSE(run(MAINMENU));
-    good.take();
+    answers_at_the_menu(good, "q\n");
     EXPECT_TRUE(good.closed_by_server());
     EXPECT_TRUE(pc.shows(27, 7, "Set Operating frequency", 0x02));
 }
