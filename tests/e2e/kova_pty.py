@@ -298,10 +298,11 @@ def case_universal_time_is_the_hosts(work):
             local_minutes, (hours, minutes, seconds) = clock_lines(kova.pane.screen())
             after = time.time()
             if universal_ahead_minutes is None:
-                # The line shows a second of the host's at most a redraw (0.99 s) before it was read.
+                # The line shows a second of the host's a redraw (0.99 s) before it was read, or a
+                # little more on a busy machine: any hour or half-hour off is what this is for.
                 shown = hours * 3600 + minutes * 60 + seconds
                 check(any(time.gmtime(t)[3] * 3600 + time.gmtime(t)[4] * 60 + time.gmtime(t)[5] == shown
-                          for t in (before - 1.0, before - 0.5, before, after)),
+                          for t in range(int(before) - 3, int(after) + 1)),
                       "UTC line %02d%02d:%02d, the host's universal time %s" % (hours, minutes, seconds, time.strftime("%H%M:%S", time.gmtime(after))))
             else:
                 check((hours * 60 + minutes - local_minutes) % (24 * 60) == universal_ahead_minutes,
