@@ -352,6 +352,48 @@ std::vector<TimedByte> Ft767::send(std::vector<std::uint8_t> bytes, std::int64_t
     return timed;
 }
 
+bool Ft767::turn_dial(std::int64_t steps_10hz)
+{
+    if (state_.cat_on) return false;
+    tune_by(state_, steps_10hz);
+    return true;
+}
+
+bool Ft767::key_in_frequency(std::uint32_t freq_10hz)
+{
+    if (state_.cat_on || freq_10hz > max_freq_10hz) return false;
+    operating_channel(state_).freq_10hz = freq_10hz;
+    return true;
+}
+
+bool Ft767::press_mode(Mode mode)
+{
+    if (state_.cat_on) return false;
+    operating_channel(state_).mode = mode;
+    return true;
+}
+
+bool Ft767::press_operating(Operating operating)
+{
+    if (state_.cat_on) return false;
+    state_.operating = operating;
+    return true;
+}
+
+bool Ft767::choose_memory(std::uint8_t memory)
+{
+    if (state_.cat_on || memory >= memory_count) return false;
+    state_.memory_number = memory;
+    return true;
+}
+
+bool Ft767::press_split()
+{
+    if (state_.cat_on) return false;
+    state_.split = !state_.split;
+    return true;
+}
+
 StatusBlock Ft767::status_block() const
 {
     const Channel& operating = operating_channel(state_);

@@ -188,6 +188,16 @@ public:
     // The status record now, positions 1..86.
     StatusBlock status_block() const;
 
+    // The front panel: what an operator does at the radio itself, with no
+    // CAT traffic, on the channel it works on.  While CAT is on the panel is
+    // locked, as the real radio's is: each returns false and changes nothing.
+    bool turn_dial(std::int64_t steps_10hz);        // the main dial, 10 Hz a step
+    bool key_in_frequency(std::uint32_t freq_10hz);  // refused above max_freq_10hz
+    bool press_mode(Mode mode);
+    bool press_operating(Operating operating);       // VFO A, VFO B or memory recall
+    bool choose_memory(std::uint8_t memory);         // refused above 9
+    bool press_split();
+
     // Commands carried out on an acknowledge so far, and the last of them
     // with whether it was obeyed (false: CAT was off).  For the program's log.
     std::uint64_t carried_out_count() const { return carried_out_count_; }

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "sim/ft767.h"
+#include "sim/ft767_panel.h"
 #include "sim/ft767_state_file.h"
 #include "sim/pty_runner.h"
 
@@ -30,6 +31,10 @@ constexpr const char* usage_text =
     "  --state FILE         keep VFOs and memories in FILE (read at start, written\n"
     "                       after each change and at exit)\n"
     "  --log                print each command carried out on stderr\n"
+    "  --panel              take front-panel actions from the standard input, one\n"
+    "                       a line (dial N, freq MHZ, mode M, vfo a, vfo b, mem,\n"
+    "                       memory N, split), each answered on stdout; refused\n"
+    "                       while CAT is on, as on the radio\n"
     "  --silent             fault: answer nothing at all\n"
     "  --partial-echo K     fault: echo only the first K bytes (0-5) of each command\n"
     "  --wrong-echo-once    fault: alter the first byte of each command's first echo\n"
@@ -51,6 +56,7 @@ struct Options {
     std::string link_path;
     std::string state_path;
     bool log = false;
+    bool panel = false;
     sim::Faults faults;
 };
 
@@ -76,6 +82,8 @@ std::optional<Options> parse_options(int argc, char** argv, bool& help, bool& ve
             version = true;
         } else if (arg == "--log") {
             options.log = true;
+        } else if (arg == "--panel") {
+            options.panel = true;
         } else if (arg == "--silent") {
             options.faults.silent = true;
         } else if (arg == "--wrong-echo-once") {
@@ -172,26 +180,12 @@ private:
     std::string last_error_;
 };
 
-std::string frequency_text(std::uint32_t freq_10hz)
-{
-    char text[24];
-    std::snprintf(text, sizeof text, "%u.%05u MHz", freq_10hz / 100'000, freq_10hz % 100'000);
-    return text;
-}
-
 void log_carried_out(const sim::Ft767& radio)
 {
     const sim::CommandBlock& command = radio.last_carried_out();
-    const sim::RadioState& state = radio.state();
-    const char* where = state.operating == sim::Operating::vfo_a   ? "VFO A"
-                        : state.operating == sim::Operating::vfo_b ? "VFO B"
-                                                                   : "memory";
-    const sim::Channel& channel = sim::operating_channel(state);
-    std::fprintf(stderr, "ft767sim: %02X %02X %02X %02X %02X %.*s%s; %s %s %.*s\n", command[0], command[1],
-                 command[2], command[3], command[4], static_cast<int>(sim::command_name(command).size()),
-                 sim::command_name(command).data(), radio.last_obeyed() ? "" : " (not obeyed: CAT is off)", where,
-                 frequency_text(channel.freq_10hz).c_str(), static_cast<int>(sim::mode_name(channel.mode).size()),
-                 sim::mode_name(channel.mode).data());
+    std::fprintf(stderr, "ft767sim: %02X %02X %02X %02X %02X %.*s%s; %s\n", command[0], command[1], command[2], command[3],
+                 command[4], static_cast<int>(sim::command_name(command).size()), sim::command_name(command).data(),
+                 radio.last_obeyed() ? "" : " (not obeyed: CAT is off)", sim::operating_text(radio.state()).c_str());
 }
 
 int run(const Options& options)
@@ -207,7 +201,17 @@ int run(const Options& options)
                         carried_out = radio.carried_out_count();
                         if (options.log) log_carried_out(radio);
                         keeper.save_if_changed(radio.state());
-                    }};
+                    },
+                    {}};
+    if (options.panel) {
+        pty.input_line = [&](std::string_view line) {
+            const std::string answer = sim::panel_command(radio, line);
+            std::printf("%s\n", answer.c_str());
+            std::fflush(stdout);
+            if (options.log) std::fprintf(stderr, "ft767sim: %s\n", answer.c_str());
+            keeper.save_if_changed(radio.state());
+        };
+    }
     const int status = sim::run_on_pty(radio, pty);
     keeper.save(radio.state());
     return status;

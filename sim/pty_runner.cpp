@@ -23,6 +23,9 @@ namespace sim {
 
 namespace {
 
+// A longer line of the standard input is cut here.
+constexpr std::size_t max_input_line = 200;
+
 std::int64_t monotonic_us()
 {
     timespec now{};
@@ -102,6 +105,8 @@ int run_on_pty(Peer& peer, const PtyRun& run)
     std::optional<LineSettings> hinted_line;
     std::vector<std::uint8_t> heard;
     bool computer_ready = port->has_client();
+    bool input_open = static_cast<bool>(run.input_line);
+    std::string typed;
     if (computer_ready) peer.set_computer_ready(true, monotonic_us());
 
     for (;;) {
@@ -125,13 +130,29 @@ int run_on_pty(Peer& peer, const PtyRun& run)
             wait.tv_nsec = static_cast<long>(wait_us % 1'000'000 * 1'000);
             timeout = &wait;
         }
-        std::array<pollfd, 3> fds{{{port->fd(), POLLIN, 0}, {signal_fd, POLLIN, 0}, {port->client_watch_fd(), POLLIN, 0}}};
+        std::array<pollfd, 4> fds{{{port->fd(), POLLIN, 0},
+                                   {signal_fd, POLLIN, 0},
+                                   {port->client_watch_fd(), POLLIN, 0},
+                                   {input_open ? STDIN_FILENO : -1, POLLIN, 0}}};
         if (::ppoll(fds.data(), fds.size(), timeout, nullptr) < 0) {
             if (errno == EINTR) continue;
             std::fprintf(stderr, "%s: poll: %s\n", run.program, std::strerror(errno));
             return 1;
         }
         if ((fds[1].revents & POLLIN) != 0) break;
+        if ((fds[3].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+            char bytes[512];
+            const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+            if (n <= 0 && !(n < 0 && errno == EINTR)) input_open = false;
+            for (ssize_t i = 0; i < n; ++i) {
+                if (bytes[i] != '\n') {
+                    if (typed.size() < max_input_line) typed += bytes[i];
+                    continue;
+                }
+                run.input_line(typed);
+                typed.clear();
+            }
+        }
         now_us = monotonic_us();
         // Clients first, so a new client is known before its first bytes are.
         if ((fds[2].revents & POLLIN) != 0) {

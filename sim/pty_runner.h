@@ -12,10 +12,12 @@
 // set_computer_ready); the last one closing it, its going.
 //
 // SIGINT, SIGTERM and SIGHUP end the loop cleanly (the link removed).
+// With input_line set, the standard input is read too, a line at a time.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "sim/peer.h"
 
@@ -27,6 +29,9 @@ struct PtyRun {
     std::string link_path;      // also a symlink to the terminal there, for the run
     // Called after each byte the peer heard, to log or keep what it did.
     std::function<void()> after_heard;
+    // When set, each line of the standard input goes here (the radio's
+    // front panel); the input's end leaves the peer running.
+    std::function<void(std::string_view line)> input_line;
 };
 
 // Returns the program's exit status: 0 after an ending signal, 1 when the

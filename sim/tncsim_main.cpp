@@ -103,6 +103,7 @@ int main(int argc, char** argv)
                         if (tnc.command_count() == carried_out) return;
                         carried_out = tnc.command_count();
                         if (options->log) std::fprintf(stderr, "tncsim: %s\n", tnc.last_command().c_str());
-                    }};
+                    },
+                    {}};
     return sim::run_on_pty(tnc, pty);
 }

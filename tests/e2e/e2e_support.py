@@ -98,10 +98,18 @@ class Simulator:
         arguments = [program, "--log"] + list(options)
         if self.state_path:
             arguments += ["--state", self.state_path]
+        # A front panel (ft767sim --panel) takes its actions on the standard input.
+        panel = subprocess.PIPE if "--panel" in options else None
         with open(self.log_path, "w") as log:
-            self.process = subprocess.Popen(arguments, stdout=subprocess.PIPE, stderr=log, text=True)
+            self.process = subprocess.Popen(arguments, stdin=panel, stdout=subprocess.PIPE, stderr=log, text=True)
         self.path = self.process.stdout.readline().strip()
         check(self.path.startswith("/dev/"), "%s printed %r" % (name, self.path))
+
+    def panel(self, action):
+        """One action at the radio's own front panel (ft767sim --panel), and its answer."""
+        self.process.stdin.write(action + "\n")
+        self.process.stdin.flush()
+        return self.process.stdout.readline().strip()
 
     def log(self):
         return read_text(self.log_path)
@@ -115,14 +123,19 @@ class Simulator:
         if self.process.poll() is None:
             self.process.terminate()
         self.process.wait(timeout=LIMIT_S)
-        self.process.stdout.close()
+        self.close_pipes()
         return self.state() if self.state_path else {}
+
+    def close_pipes(self):
+        for pipe in (self.process.stdin, self.process.stdout):
+            if pipe:
+                pipe.close()
 
     def kill(self):
         """The simulator stops dead, as a radio switched off."""
         self.process.kill()
         self.process.wait(timeout=LIMIT_S)
-        self.process.stdout.close()
+        self.close_pipes()
 
 
 def fresh_radio_state(work, program):

@@ -206,7 +206,7 @@ class Radio(Simulator):
         """The radio said nothing but the commands it carried out (a
         complaint of ft767sim's, such as a client at the wrong speed, fails)."""
         others = [line for line in self.log()[:self.checked_until].splitlines()
-                  if not re.match(r"ft767sim: ([0-9A-F]{2} ){5}\S", line)]
+                  if not re.match(r"ft767sim: (([0-9A-F]{2} ){5}\S|panel: )", line)]
         check(not others, "the radio said:\n" + "\n".join(others))
 
     def wait_carried_out(self, command, since, times=1):

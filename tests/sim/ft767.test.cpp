@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/ft767_panel.h"
 #include "sim/ft767_state_file.h"
 #include "tests/support/simulator_program.h"
 
@@ -570,6 +571,56 @@ TEST_F(Ft767StateFileTest, MissingFileLeavesTheStateAsItIs)
     std::string error;
     EXPECT_TRUE(sim::load_state(state, path + ".none", error));
     EXPECT_EQ(state, sim::default_radio_state());
+}
+
+// ------------------------------------------------------------------ the front panel
+
+// The panel acts on the channel the radio works on, with no traffic; with
+// CAT on it is locked: every action refused, nothing changed.
+TEST_F(Ft767Test, ThePanelTunesTheOperatingChannelAndIsLockedWhileCatIsOn)
+{
+    struct Case {
+        const char* line;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"dial +25", "panel: VFO A 14.25025 MHz USB"},
+        {"DIAL -26", "panel: VFO A 14.24999 MHz USB"},
+        {"freq 7.074", "panel: VFO A 7.07400 MHz USB"},
+        {"mode lsb", "panel: VFO A 7.07400 MHz LSB"},
+        {"vfo b", "panel: VFO B 7.05000 MHz LSB"},
+        {"dial 100", "panel: VFO B 7.05100 MHz LSB"},
+        {"memory 3", "panel: VFO B 7.05100 MHz LSB"},
+        {"mem", "panel: memory 28.40000 MHz USB"},
+        {"freq 28.5", "panel: memory 28.50000 MHz USB"},  // in memory recall the memory itself
+        {"split", "panel: memory 28.50000 MHz USB, split"},
+        {"vfo a", "panel: VFO A 7.07400 MHz LSB, split"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(sim::panel_command(radio, c.line), c.answer);
+    }
+    EXPECT_EQ(radio.state().memories[3].freq_10hz, 2'850'000u);
+    EXPECT_EQ(radio.state().vfo_b.freq_10hz, 705'100u);
+    EXPECT_EQ(radio.carried_out_count(), 0u);
+
+    transact(cat_on);
+    const sim::RadioState locked = radio.state();
+    for (const char* line : {"dial 5", "freq 14.1", "mode fm", "vfo b", "mem", "memory 1", "split"}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(sim::panel_command(radio, line), "panel: refused: CAT is on");
+    }
+    EXPECT_EQ(radio.state(), locked);
+}
+
+TEST_F(Ft767Test, APanelLineItCannotTakeIsAnsweredWithWhatItTakes)
+{
+    for (const char* line : {"", "turn", "dial", "dial up", "freq 14,25", "freq 1000", "freq 14.123456", "mode wfm", "vfo c",
+                             "memory 10", "split now"}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(sim::panel_command(radio, line).rfind("panel: dial N, freq MHZ, mode", 0), 0u);
+    }
+    EXPECT_EQ(radio.state(), sim::default_radio_state());
 }
 
 // The program itself, when the build says where it is (FT767SIM_PATH) or the
