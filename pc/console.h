@@ -37,9 +37,11 @@ public:
     void go_to(int x, int y);  // ignored outside the window
     int where_x() const { return cursor_x_ - left_ + 1; }
     int where_y() const { return cursor_y_ - top_ + 1; }
-    // The window's top-left corner, 1-based screen coordinates.
+    // The window's corners, 1-based screen coordinates.
     int window_left() const { return left_ + 1; }
     int window_top() const { return top_ + 1; }
+    int window_right() const { return right_ + 1; }
+    int window_bottom() const { return bottom_ + 1; }
 
     void text_color(int colour);
     void text_background(int colour);

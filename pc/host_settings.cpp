@@ -97,6 +97,21 @@ std::optional<HostSettings> read_host_settings(std::string& error, const Environ
         if (!read_listen_address(rigctld, *settings.rigctld, error)) return std::nullopt;
     }
 
+    if (const char* refresh = get("KOVA_RIGCTLD_REFRESH")) {
+        const std::string text = refresh;
+        int seconds = 0;
+        const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+        if (lower_case(text) == "off") {
+            settings.rig_refresh_s = 0;
+        } else if (problem != std::errc{} || end != text.data() + text.size() || seconds < 1 || seconds > max_rig_refresh_s) {
+            error = "KOVA_RIGCTLD_REFRESH=" + text + ": use a number of seconds (1 to " + std::to_string(max_rig_refresh_s) +
+                    ") or off.";
+            return std::nullopt;
+        } else {
+            settings.rig_refresh_s = seconds;
+        }
+    }
+
     const std::string cat = get("KOVA_CAT") ? get("KOVA_CAT") : "";
     if (lower_case(cat) == "prompt")
         settings.prompt_cat = true;
@@ -122,6 +137,9 @@ std::string_view host_settings_help()
            "  KOVA_RIGCTLD          PORT or ADDRESS:PORT: kova answers rig-control\n"
            "                        clients there (127.0.0.1 unless an address is\n"
            "                        given); default off\n"
+           "  KOVA_RIGCTLD_REFRESH  how often, in seconds, the radio is read again for\n"
+           "                        those clients while one asks and the main menu\n"
+           "                        waits, or off; default 5\n"
            "  KOVA_CAT              prescribed (the CAT protocol's full waits) or prompt\n"
            "                        (a wait for the radio ends as soon as its bytes are\n"
            "                        in); default prescribed\n";
@@ -145,6 +163,7 @@ std::string describe_host_settings(const HostSettings& settings)
            " KOVA_SOUND=" + (settings.sound == SoundMode::off ? "off" : "bell") +
            " KOVA_VIDEO=" + (settings.monochrome ? "mono" : "colour") + " KOVA_RIGCTLD=" +
            (settings.rigctld ? settings.rigctld->address + ":" + std::to_string(settings.rigctld->port) : "off") +
+           " KOVA_RIGCTLD_REFRESH=" + (settings.rig_refresh_s ? std::to_string(settings.rig_refresh_s) : "off") +
            " KOVA_CAT=" + (settings.prompt_cat ? "prompt" : "prescribed");
 }
 

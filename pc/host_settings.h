@@ -12,6 +12,10 @@
 //                         control bridge listens there
 //                         (127.0.0.1 unless an address is
 //                         given; an IPv6 one in brackets)
+//   KOVA_RIGCTLD_REFRESH  SECONDS (1-3600) or off: how      5
+//                         often the bridge reads the radio
+//                         again while a client asks and
+//                         the main menu waits
 //   KOVA_CAT              prescribed or prompt: whether a   prescribed
 //                         wait for a peer's reply ends as
 //                         soon as the reply is in
@@ -26,6 +30,7 @@
 #include <string>
 #include <string_view>
 
+#include "pc/net_listener.h"
 #include "pc/speaker.h"
 
 namespace pc {
@@ -43,12 +48,15 @@ struct ListenAddress {
     bool operator==(const ListenAddress&) const = default;
 };
 
+inline constexpr int max_rig_refresh_s = 3600;
+
 struct HostSettings {
     std::array<SerialMapping, 2> com;
     std::string trace_path;
     SoundMode sound = SoundMode::bell;
     bool monochrome = false;
     std::optional<ListenAddress> rigctld;  // none: no bridge
+    int rig_refresh_s = NetListener::default_refresh_s;  // 0: off
     bool prompt_cat = false;
 };
 

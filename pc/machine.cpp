@@ -216,10 +216,11 @@ void Machine::begin_wait()
     woken_by_ticks_alone_.reset();
 }
 
-std::size_t Machine::read_line(char* line, std::size_t max_length)
+std::size_t Machine::read_line(char* line, std::size_t max_length, void (*before_each_key)())
 {
     std::size_t length = 0;
     for (;;) {
+        if (before_each_key) before_each_key();
         const std::uint8_t key = read_key();
         if (key == 0) {
             read_key();  // a function or cursor key: its scan code is not text

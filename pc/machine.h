@@ -154,7 +154,8 @@ public:
     // Line input with echo at the console cursor: printable keys are added
     // while there is room, Backspace takes the last one back, Enter ends the
     // line (and moves to the next line).  Returns the length.
-    std::size_t read_line(char* line, std::size_t max_length);
+    // `before_each_key`, when given, runs before each key is read.
+    std::size_t read_line(char* line, std::size_t max_length, void (*before_each_key)() = nullptr);
 
     // --- Serial ports: the device behind the port at `base`, if the
     // program has set the port up, is looked for again when it went away.

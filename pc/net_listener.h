@@ -50,6 +50,11 @@ public:
     static constexpr std::size_t max_input_bytes = 4096;
     static constexpr std::size_t max_output_bytes = 65536;
     static constexpr std::size_t max_poll_fds = 1 + places;
+    // How often the system reads the radio again for its clients while one
+    // asks (KOVA_RIGCTLD_REFRESH), by default: each reading holds the radio's
+    // front panel under CAT for about 0.45 s with prompt timing, 1.7 s with
+    // the prescribed waits.
+    static constexpr int default_refresh_s = 5;
 
     struct Opening {
         std::unique_ptr<NetListener> listener;  // none: error says why
@@ -64,6 +69,9 @@ public:
     NetListener& operator=(const NetListener&) = delete;
 
     int port() const { return port_; }
+    // Seconds between the system's readings of the radio for its clients; 0: none.
+    int refresh_s() const { return refresh_s_; }
+    void set_refresh_s(int seconds) { refresh_s_ = seconds; }
 
     // The descriptors for poll(), at most max_poll_fds; returns how many.
     std::size_t poll_fds(std::span<pollfd> fds);
@@ -102,6 +110,7 @@ private:
 
     int listen_fd_;
     int port_;
+    int refresh_s_ = default_refresh_s;
     std::uint32_t last_connection_ = 0;
     std::array<Place, places> places_{};
     // Which place each descriptor poll_fds() gave belongs to (-1: the listener).

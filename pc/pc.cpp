@@ -32,7 +32,10 @@ ClockTime universal_time()
 bool key_pressed() { return machine().key_pressed(); }
 std::uint8_t read_key() { return machine().read_key(); }
 bool wait_for_key_or_interrupt() { return machine().wait_for_key_or_interrupt(); }
-std::size_t read_line(char* line, std::size_t max_length) { return machine().read_line(line, max_length); }
+std::size_t read_line(char* line, std::size_t max_length, void (*before_each_key)())
+{
+    return machine().read_line(line, max_length, before_each_key);
+}
 void set_break_ends_program(bool ends) { machine().set_break_ends_program(ends); }
 
 void window(int x1, int y1, int x2, int y2) { machine().console.window(x1, y1, x2, y2); }
@@ -43,6 +46,18 @@ int where_x() { return machine().console.where_x(); }
 int where_y() { return machine().console.where_y(); }
 int window_left() { return machine().console.window_left(); }
 int window_top() { return machine().console.window_top(); }
+ConsoleState console_state()
+{
+    const Console& c = machine().console;
+    return {c.window_left(), c.window_top(), c.window_right(), c.window_bottom(), c.where_x(), c.where_y(), c.text_attribute()};
+}
+void set_console_state(const ConsoleState& state)
+{
+    Console& c = machine().console;
+    c.window(state.left, state.top, state.right, state.bottom);
+    c.go_to(state.x, state.y);
+    c.set_text_attribute(state.attribute);
+}
 void text_color(int colour) { machine().console.text_color(colour); }
 void text_background(int colour) { machine().console.text_background(colour); }
 void write(std::string_view text) { machine().console.write(text); }
@@ -73,6 +88,7 @@ void disable_interrupts() { machine().disable_interrupts(); }
 void look_for_serial_device(std::uint16_t base) { machine().look_for_serial_device(base); }
 
 int net_places() { return machine().net ? NetListener::places : 0; }
+int net_refresh_s() { return machine().net ? machine().net->refresh_s() : 0; }
 std::uint32_t net_connection(int place) { return machine().net ? machine().net->connection(place) : 0; }
 std::size_t net_read(int place, char* bytes, std::size_t max) { return machine().net ? machine().net->read(place, bytes, max) : 0; }
 void net_write(int place, std::string_view bytes)

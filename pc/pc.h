@@ -37,7 +37,9 @@ std::uint8_t read_key();
 // has been taken; returns whether a key is waiting.
 bool wait_for_key_or_interrupt();
 // Line input with echo at the cursor, ended by Enter; returns the length.
-std::size_t read_line(char* line, std::size_t max_length);
+// `before_each_key`, when given, is the program's own wait for each key
+// before it is read (it returns with a key waiting, or lets the read wait).
+std::size_t read_line(char* line, std::size_t max_length, void (*before_each_key)() = nullptr);
 // Ctrl-C, the break key, ends the program; turned off, it is the key 03h
 // like any other until it is turned on again.  A SIGINT from outside ends
 // the program either way.
@@ -53,6 +55,16 @@ int where_y();
 // The current window's top-left corner, in screen coordinates.
 int window_left();
 int window_top();
+// The console's window (screen coordinates), cursor (within it) and text
+// attribute: what a program that draws over another's screen keeps, to give
+// it back as it was (the text-mode library's WindMin, WindMax and TextAttr).
+struct ConsoleState {
+    int left = 1, top = 1, right = 80, bottom = 25;
+    int x = 1, y = 1;
+    std::uint8_t attribute = 0x07;
+};
+ConsoleState console_state();
+void set_console_state(const ConsoleState& state);
 void text_color(int colour);
 void text_background(int colour);
 void write(std::string_view text);
@@ -97,6 +109,9 @@ void look_for_serial_device(std::uint16_t base);
 // for it; a client that leaves too much unread, goes away or is dropped
 // frees its place.
 int net_places();
+// How often, in seconds, the system reads the radio again for those clients
+// while one of them asks (KOVA_RIGCTLD_REFRESH); 0: never.
+int net_refresh_s();
 std::uint32_t net_connection(int place);
 std::size_t net_read(int place, char* bytes, std::size_t max);
 void net_write(int place, std::string_view bytes);

@@ -120,6 +120,7 @@ int run_program(int argc, char** argv, void (*entry)(), const ProgramTraits& tra
             std::fprintf(stderr, "%s: KOVA_RIGCTLD: %s\n", traits.name, opening.error.c_str());
             return 2;
         }
+        opening.listener->set_refresh_s(settings->rig_refresh_s);
         setup.net_listener = std::move(opening.listener);
     }
     setup.clock = std::make_unique<RealClock>();

@@ -25,6 +25,7 @@ struct SettingsCase {
     bool monochrome = false;
     std::string trace_path = "";
     bool prompt_cat = false;
+    int rig_refresh_s = pc::NetListener::default_refresh_s;
     // Expected when refused: words the error must hold.
     std::vector<std::string> error_words = {};
 };
@@ -71,6 +72,14 @@ const SettingsCase settings_cases[] = {
     {.name = "an unknown sound", .environment = {{"KOVA_SOUND", "loud"}}, .error_words = {"KOVA_SOUND", "loud", "off", "bell"}},
     {.name = "an unknown video", .environment = {{"KOVA_VIDEO", "vga"}}, .error_words = {"KOVA_VIDEO", "vga", "mono", "colour"}},
     {.name = "an unknown CAT timing", .environment = {{"KOVA_CAT", "fast"}}, .error_words = {"KOVA_CAT", "fast", "prescribed", "prompt"}},
+    {.name = "the bridge reads the radio every 12 s", .environment = {{"KOVA_RIGCTLD_REFRESH", "12"}}, .rig_refresh_s = 12},
+    {.name = "the bridge never reads it on its own", .environment = {{"KOVA_RIGCTLD_REFRESH", "Off"}}, .rig_refresh_s = 0},
+    {.name = "a refresh period that is no number",
+     .environment = {{"KOVA_RIGCTLD_REFRESH", "5s"}},
+     .error_words = {"KOVA_RIGCTLD_REFRESH", "5s", "seconds", "off"}},
+    {.name = "a refresh period of none", .environment = {{"KOVA_RIGCTLD_REFRESH", "0"}}, .error_words = {"KOVA_RIGCTLD_REFRESH", "off"}},
+    {.name = "an empty refresh period", .environment = {{"KOVA_RIGCTLD_REFRESH", ""}}, .error_words = {"KOVA_RIGCTLD_REFRESH"}},
+    {.name = "a refresh period over an hour", .environment = {{"KOVA_RIGCTLD_REFRESH", "3601"}}, .error_words = {"3600"}},
 };
 
 TEST(HostSettings, TheEnvironmentMapsThePcOntoTheHost)
@@ -98,6 +107,7 @@ TEST(HostSettings, TheEnvironmentMapsThePcOntoTheHost)
         EXPECT_EQ(settings->monochrome, c.monochrome);
         EXPECT_EQ(settings->trace_path, c.trace_path);
         EXPECT_EQ(settings->prompt_cat, c.prompt_cat);
+        EXPECT_EQ(settings->rig_refresh_s, c.rig_refresh_s);
     }
 }
 
@@ -107,7 +117,8 @@ TEST(HostSettings, TheSettingsInEffectReadAsOneLine)
     settings.com[0] = {Kind::tty, "/dev/ttyUSB0"};
     settings.com[1] = {Kind::simulated_tnc, {}};
     EXPECT_EQ(pc::describe_host_settings(settings),
-              "KOVA_COM1=/dev/ttyUSB0 KOVA_COM2=sim:tnc KOVA_TRACE=off KOVA_SOUND=bell KOVA_VIDEO=colour KOVA_RIGCTLD=off KOVA_CAT=prescribed");
+              "KOVA_COM1=/dev/ttyUSB0 KOVA_COM2=sim:tnc KOVA_TRACE=off KOVA_SOUND=bell KOVA_VIDEO=colour KOVA_RIGCTLD=off "
+              "KOVA_RIGCTLD_REFRESH=5 KOVA_CAT=prescribed");
     settings.com[0] = {Kind::simulated_radio, {}};
     settings.com[1] = {Kind::nothing, {}};
     settings.trace_path = "/tmp/kova.trace";
@@ -115,9 +126,10 @@ TEST(HostSettings, TheSettingsInEffectReadAsOneLine)
     settings.monochrome = true;
     settings.rigctld = pc::ListenAddress{"::1", 4532};
     settings.prompt_cat = true;
+    settings.rig_refresh_s = 0;
     EXPECT_EQ(pc::describe_host_settings(settings),
               "KOVA_COM1=sim:ft767 KOVA_COM2=none KOVA_TRACE=/tmp/kova.trace KOVA_SOUND=off KOVA_VIDEO=mono KOVA_RIGCTLD=::1:4532 "
-              "KOVA_CAT=prompt");
+              "KOVA_RIGCTLD_REFRESH=off KOVA_CAT=prompt");
 }
 
 TEST(HostSettings, TheRigControlBridgeListensOnTheLoopbackUnlessAnAddressIsGiven)

@@ -572,6 +572,54 @@ TEST_F(MachineTest, ReadLineEchoesAndEditsUntilEnter)
     }
 }
 
+// The program's own wait runs before each key of a line, the scan code of
+// a function key apart (it is there already), and may draw meanwhile: the
+// echo goes on where the line left it.
+TEST_F(MachineTest, ReadLineRunsTheProgramsWaitBeforeEachKey)
+{
+    test::HeadlessPc pc(no_peers());
+    pc::clear_window();
+    for (const pc::KeyPair& k : {key('a'), f1, key('b')}) pc.press(k);
+    pc.press_enter();
+    static int waits = 0;
+    waits = 0;
+    char line[16] = {};
+    const std::size_t length = pc::read_line(line, sizeof line, [] {
+        ++waits;
+        const pc::ConsoleState kept = pc::console_state();
+        pc::window(1, 10, 80, 12);
+        pc::text_color(14);
+        pc::write("drawn elsewhere");
+        pc::set_console_state(kept);
+    });
+    EXPECT_EQ(std::string(line, length), "ab");
+    EXPECT_EQ(waits, 4);  // a, the function key, b, Enter
+    EXPECT_EQ(pc.text(1, 1, 3), "ab ");
+    EXPECT_EQ(pc.text(1, 10, 15), "drawn elsewhere");
+    EXPECT_EQ(pc.attribute(1, 1), 0x07);
+}
+
+TEST_F(MachineTest, TheConsoleStateIsItsWindowCursorAndColoursGivenBackWhole)
+{
+    test::HeadlessPc pc(no_peers());
+    pc::window(3, 6, 78, 17);
+    pc::go_to_xy(5, 2);
+    pc::text_color(20);  // blinking red
+    pc::text_background(1);
+    const pc::ConsoleState kept = pc::console_state();
+    EXPECT_EQ((std::vector<int>{kept.left, kept.top, kept.right, kept.bottom, kept.x, kept.y}),
+              (std::vector<int>{3, 6, 78, 17, 5, 2}));
+    pc::window(1, 1, 20, 5);
+    pc::text_color(7);
+    pc::text_background(0);
+    pc::set_console_state(kept);
+    pc::write("x");
+    EXPECT_EQ(pc.character(7, 7), 'x');
+    EXPECT_EQ(pc.attribute(7, 7), 0x94);
+    EXPECT_EQ(pc::window_left(), 3);
+    EXPECT_EQ(pc::window_top(), 6);
+}
+
 // ------------------------------------------------------------ memory
 
 struct VideoCase {
