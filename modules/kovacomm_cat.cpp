@@ -115,6 +115,7 @@ bool transact(STRING5 PARAM, Integer STATUSUPDATESIZE)
         SENDIT(ACKSTRING, n, n);
         TAKEREPLY(n);
         if (INST == CATOFF) CATLINKON = false;
+        if (CATTAKENPROC) CATTAKENPROC(n);
     }
     CLOCKFLAG = true;
     return true;

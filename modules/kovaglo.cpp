@@ -148,10 +148,18 @@ bool RPORTOPEN, TPORTOPEN;
 bool CATLINKON;
 bool CATFAILURE;
 
+void (*KEYWAITPROC)() = nullptr;
+void (*RECORDVIEW)() = nullptr;
+void (*CATTAKENPROC)(Integer REPLYLENGTH) = nullptr;
+
 bool RIGBRIDGE = false;
 FARPOINTER OLDNETVEC = nullptr, OLDRIGTICKVEC = nullptr;
 Word RIGORDER = 0;
 RangedArray<RIGPLACE, 1, RIGMAXPLACES> RIGPLACES;
+STRING86 RIGPICTURE;
+std::uint32_t RIGREADTICKS = 0;
+bool RIGASKED = false;
+RangedArray<Byte, 0, RIGCHANNELS - 1> RIGDATAMODES;
 
 void ZEROVARIABLES()
 {

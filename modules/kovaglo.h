@@ -168,6 +168,18 @@ extern bool CATLINKON;
 // A CAT failure screen is showing: the radio did not answer a command.
 extern bool CATFAILURE;
 
+// Hooks that a module higher up installs while it needs them (none
+// otherwise), the way a resident program hooks a vector:
+// what may run while a screen waits for a key (KOVAUTIL's key input calls
+// it after each key test that found none: the bridge's changes);
+extern void (*KEYWAITPROC)();
+// what the screen on show draws from the status record, for a change
+// carried out while it waits to draw again (none: the header panel);
+extern void (*RECORDVIEW)();
+// what follows each command the radio took, with INST sent and UPDATE as
+// its reply of REPLYLENGTH bytes left it (the bridge's picture of the radio).
+extern void (*CATTAKENPROC)(Integer REPLYLENGTH);
+
 // The rig-control bridge (modules/kovarig.h): whether it is listening, the
 // vectors it hooked, and each network client's place.
 // A change a client asked for, which the main menu carries out.
@@ -182,6 +194,7 @@ struct RIGREQUEST {
     Byte PARAM = 0;       // the VFO's parameter, the memory channel ('E', 'H'), split on (1), the Q byte
     Byte MODE = 0;        // 'M', 'X', 'H': the set-mode command's parameter
     PString<10> FREQSET;  // 'F', 'I', 'H': the four bytes of the set-frequency command
+    bool DATA = false;    // 'M', 'X', 'H': MODE named by its data mode (PKTUSB, ...)
     Real TONE = 0;        // 'C': the tone in Hz
     Char SEPARATOR = 0;   // an extended reply's record separator; 0: the default replies
     PString<80> HEADER;   // an extended reply's first record, the command as received
@@ -202,6 +215,21 @@ extern bool RIGBRIDGE;
 extern FARPOINTER OLDNETVEC, OLDRIGTICKVEC;
 extern Word RIGORDER;
 extern RangedArray<RIGPLACE, 1, RIGMAXPLACES> RIGPLACES;
+// What the bridge answers from: the status record as the radio's replies
+// and the commands it took since its last whole reply make it.  Between a
+// CAT on and its CAT off UPDATE holds the radio's state of before the
+// bracket in its leading positions; this holds what the radio was told.
+extern STRING86 RIGPICTURE;
+// The BIOS tick count when the radio last sent its whole record, and
+// whether a client has asked a question since.
+extern std::uint32_t RIGREADTICKS;
+extern bool RIGASKED;
+// The data modes the clients set (PKTUSB on USB, ...): for each channel
+// (0 VFO A, 1 VFO B, 2 + m memory m) the mode code it was set on plus one,
+// 0 for none.  The radio has no data modes of its own; its USB, LSB and FM
+// are its data path, and a client that asked for one of them reads it back.
+constexpr Integer RIGCHANNELS = 12, RIGCHANNELMEMORY = 2;
+extern RangedArray<Byte, 0, RIGCHANNELS - 1> RIGDATAMODES;
 
 // Clears every variable of the block: numbers 0, flags false, texts empty,
 // files closed.

@@ -14,7 +14,10 @@ void STATUSSCREEN(STRING5 COMMAND)
     CATSEND(COMMAND, 86);
     CATINACTIVE();
     STATUSPAGE(UPDATE);
-    KEYBAR("M");
+    {
+        const RECORDSHOWN shown([] { STATUSPAGE(UPDATE); });
+        KEYBAR("M");
+    }
     pc::window(1, 5, 80, 25);
     COLOURS(DFG);
     pc::clear_window();

@@ -150,6 +150,7 @@ void STEPSCREEN()
     CATINACTIVE();
 
     // A cursor key arrives as 0 and then its scan code: the 0 does nothing.
+    const RECORDSHOWN shown(show_new_frequency);
     Char KEY = 0;
     do {
         GETKEY(KEY);

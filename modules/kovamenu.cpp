@@ -91,13 +91,10 @@ void MAINMENU()
     KEYBAR("F");
     draw_menu();
 
-    // Between keys, the changes the bridge's clients asked for, one a call.
+    // While it waits for a key, the changes the bridge's clients asked for.
     Char KEY = 0;
     do {
-        if (!RIGKEYWAIT()) {
-            RIGCARRYOUT();
-            return;
-        }
+        RIGMENUWAIT();
         GETKEY(KEY);
     } while (KEY < 32 || KEY > 68);
 

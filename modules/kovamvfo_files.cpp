@@ -67,6 +67,7 @@ PString<12> file_name(PString<12> ENTRY)
 bool file_chosen(Char LAST, Integer& CHOICE)
 {
     for (;;) {
+        AWAITKEY();
         const Char KEY = pc::read_key();
         if (KEY == 0) {
             if (pc::read_key() == ENDKEY) return false;
@@ -104,7 +105,7 @@ void missing_file(STRING86 WHAT, STRING86 CONSEQUENCE)
     WRITEAT(21, 13, "Press return to continue.");
     WARBLE(1000, 800);
     char typed[79 - 46 + 1];
-    pc::read_line(typed, sizeof typed);
+    pc::read_line(typed, sizeof typed, AWAITKEY);
     COLOURS(DFG);
 }
 

@@ -70,6 +70,13 @@ constexpr PlanRow plan_rows[] = {
     {23, "               - 445.000 mHz to 450.000 mHz: -5000 kHz"},
 };
 
+// The memory channels' table, in the work window.  The value displays take
+// work-window positions: row 8 is screen row 13, column 27 screen column 28.
+void show_memories()
+{
+    SHOWMEMORIES(MEMORYBLOCK(0), MEMORYBLOCK(9) + MODEOFFSET, 8, 27, 49, 59);
+}
+
 // CENTERTEXT centres on a row of the current window; these screens name
 // the rows of the work window by their screen rows.
 void centre_on_screen_row(STRING86 TEXT, Integer ROW)
@@ -139,9 +146,7 @@ void SELECTMEMSCREEN()
         label += static_cast<Char>('0' + m);
         WRITEAT(13, static_cast<Integer>(13 + m), label);
     }
-    // The value displays take work-window positions: row 8 is screen row 13,
-    // column 27 screen column 28.
-    SHOWMEMORIES(MEMORYBLOCK(0), MEMORYBLOCK(9) + MODEOFFSET, 8, 27, 49, 59);
+    show_memories();
 
     COLOURS(RFG);
     WRITEAT(59, 6, "Selected Memory");
@@ -151,7 +156,15 @@ void SELECTMEMSCREEN()
     WRITEAT(61, 8, "Channel");
     WRITEAT(70, 8, "  ");
 
-    const auto channel = static_cast<Byte>(GETCHOICE("0123456789") - '0');
+    Byte channel = 0;
+    {
+        const RECORDSHOWN shown([] {
+            HEADERLINE();
+            WORKWINDOW();
+            show_memories();
+        });
+        channel = static_cast<Byte>(GETCHOICE("0123456789") - '0');
+    }
     KEYBAR("W");
 
     WRITEAT(60, 8, MULTSTRING(12, ' '));

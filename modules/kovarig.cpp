@@ -3,7 +3,7 @@
 // Lines are parsed whole: an optional extended-reply prefix, the command as
 // one letter or a backslash and its long name, then its arguments separated
 // by blanks, the first of which may name a VFO.  The table below says for each command how many arguments it
-// takes and whether it is a query (answered from UPDATE), a change (checked,
+// takes and whether it is a query (answered from RIGPICTURE), a change (checked,
 // then handed to the main menu) or a setting of the connection answered at
 // once.  Queries that need record positions the record does not yet hold
 // (no transaction has succeeded) answer RPRT -6.
@@ -66,7 +66,7 @@ private:
 
 bool record_holds(Integer LAST)
 {
-    return UPDATE.length() >= LAST;
+    return RIGPICTURE.length() >= LAST;
 }
 
 // The VFOs by the numbers of RIGVFO (VFOA, VFOB, MEMORYOPERATION), and the
@@ -100,7 +100,7 @@ Integer block_of(Byte VFO)
     case VFOB: return record_holds(VFOBBLOCK + MODEOFFSET) ? VFOBBLOCK : 0;
     case MEMORYOPERATION: {
         if (!record_holds(MEMORYBLOCK(9) + MODEOFFSET)) return 0;
-        const Integer channel = BCDTOINT(UPDATE[MEMORYNUMBER]);
+        const Integer channel = BCDTOINT(RIGPICTURE[MEMORYNUMBER]);
         return channel <= 9 ? MEMORYBLOCK(channel) : 0;
     }
     default: return record_holds(OPERATINGBLOCK + MODEOFFSET) ? OPERATINGBLOCK : 0;
@@ -108,13 +108,31 @@ Integer block_of(Byte VFO)
 }
 
 // The modes in the order of their codes (those of MODENAMES), as the client
-// library names them, with the width the radio's filter for each has.
+// library names them, with the width the radio's filter for each has, and
+// the library's data mode that the radio's mode serves as (none for CW, AM
+// and FSK).
 struct ModeName {
     const char* token;
     long passband_hz;
+    const char* data_token;
 };
-constexpr ModeName mode_names[] = {{"LSB", 2400}, {"USB", 2400}, {"CW", 600}, {"AM", 6000}, {"FM", 12000}, {"RTTY", 2400}};
+constexpr ModeName mode_names[] = {{"LSB", 2400, "PKTLSB"}, {"USB", 2400, "PKTUSB"}, {"CW", 600, nullptr},
+                                   {"AM", 6000, nullptr},   {"FM", 12000, "PKTFM"},  {"RTTY", 2400, nullptr}};
 static_assert(std::size(mode_names) == MODECOUNT);
+
+// The library's modes that this radio does not have: refused as not
+// available, not as unknown words.
+constexpr const char* modes_not_here[] = {"CWR", "RTTYR", "WFM", "AMS", "ECSSUSB", "ECSSLSB", "FAX", "SAM", "SAL",
+                                          "SAH", "DSB", "FMN", "PKTAM", "AMN", "CWN", "PSK", "PSKR", "IQ"};
+
+// A mode's token as the clients read it: the data mode a client set on
+// the channel while the radio keeps that channel's mode.
+const char* mode_token(Integer BLOCK, Byte CODE)
+{
+    const char* data = mode_names[CODE].data_token;
+    const Integer channel = RIGCHANNELOF(BLOCK);
+    return data && channel >= 0 && RIGDATAMODES[channel] == CODE + 1 ? data : mode_names[CODE].token;
+}
 
 // ------------------------------------------------------------------ queries
 
@@ -122,16 +140,16 @@ static_assert(std::size(mode_names) == MODECOUNT);
 Integer frequency_record(Integer BLOCK, Records& r, std::string_view key)
 {
     if (BLOCK == 0) return RIGEIO;
-    r.value(key, WHOLETEXT(BCDFREQ(UPDATE, BLOCK) * 10).view());
+    r.value(key, WHOLETEXT(BCDFREQ(RIGPICTURE, BLOCK) * 10).view());
     return RIGOK;
 }
 
 Integer mode_records(Integer BLOCK, Records& r, std::string_view mode_key, std::string_view width_key)
 {
     if (BLOCK == 0) return RIGEIO;
-    const Byte code = UPDATE[BLOCK + MODEOFFSET] & 7;
+    const Byte code = RIGPICTURE[BLOCK + MODEOFFSET] & 7;
     if (code >= std::size(mode_names)) return RIGEIO;
-    r.value(mode_key, mode_names[code].token);
+    r.value(mode_key, mode_token(BLOCK, code));
     r.value(width_key, WHOLETEXT(mode_names[code].passband_hz).view());
     return RIGOK;
 }
@@ -156,7 +174,7 @@ Integer get_vfo(const Arguments&, Records& r)
 Integer get_split_vfo(const Arguments&, Records& r)
 {
     if (!record_holds(FLAGBYTE)) return RIGEIO;
-    const bool split = UPDATE[FLAGBYTE] & SPLITBIT;
+    const bool split = RIGPICTURE[FLAGBYTE] & SPLITBIT;
     r.value("Split", split ? "1" : "0");
     r.value("TX VFO", vfo_token(split ? RIGTXVFO() : RIGVFO()));
     return RIGOK;
@@ -181,7 +199,7 @@ Integer get_vfo_info(const Arguments& a, Records& r)
     const Integer block = block_of(a.vfo);
     if (frequency_record(block, r, "Freq") != RIGOK) return RIGEIO;
     if (mode_records(block, r, "Mode", "Width") != RIGOK) return RIGEIO;
-    r.value("Split", UPDATE[FLAGBYTE] & SPLITBIT ? "1" : "0");
+    r.value("Split", RIGPICTURE[FLAGBYTE] & SPLITBIT ? "1" : "0");
     r.value("SatMode", "0");
     return RIGOK;
 }
@@ -195,33 +213,33 @@ Integer get_channel(const Arguments& a, Records& r)
     if (a.count == 2 && a[1] != "1") return a[1] == "0" ? RIGENAVAIL : RIGEINVAL;
     if (!record_holds(MEMORYBLOCK(9) + MODEOFFSET)) return RIGEIO;
     const Integer block = MEMORYBLOCK(static_cast<Integer>(a[0][0] - '0'));
-    const Byte code = UPDATE[block + MODEOFFSET] & 7;
+    const Byte code = RIGPICTURE[block + MODEOFFSET] & 7;
     if (code >= std::size(mode_names)) return RIGEIO;
     r.value("Channel", a[0]);
     frequency_record(block, r, "Freq");
     mode_records(block, r, "Mode", "Width");
-    r.value("CTCSS", WHOLETEXT(std::lround(TONEFREQUENCY(UPDATE[block + TONEOFFSET]) * 10.0)).view());
+    r.value("CTCSS", WHOLETEXT(std::lround(TONEFREQUENCY(RIGPICTURE[block + TONEOFFSET]) * 10.0)).view());
     return RIGOK;
 }
 
 Integer get_ptt(const Arguments&, Records& r)
 {
     if (!record_holds(FLAGBYTE)) return RIGEIO;
-    r.value("PTT", UPDATE[FLAGBYTE] & PTTBIT ? "1" : "0");
+    r.value("PTT", RIGPICTURE[FLAGBYTE] & PTTBIT ? "1" : "0");
     return RIGOK;
 }
 
 Integer get_mem(const Arguments&, Records& r)
 {
     if (!record_holds(MEMORYNUMBER)) return RIGEIO;
-    r.value("Memory#", WHOLETEXT(BCDTOINT(UPDATE[MEMORYNUMBER])).view());
+    r.value("Memory#", WHOLETEXT(BCDTOINT(RIGPICTURE[MEMORYNUMBER])).view());
     return RIGOK;
 }
 
 Integer get_ctcss_tone(const Arguments&, Records& r)
 {
     if (!record_holds(OPERATINGBLOCK + TONEOFFSET)) return RIGEIO;
-    r.value("CTCSS Tone", WHOLETEXT(std::lround(TONEFREQUENCY(UPDATE[OPERATINGBLOCK + TONEOFFSET]) * 10.0)).view());
+    r.value("CTCSS Tone", WHOLETEXT(std::lround(TONEFREQUENCY(RIGPICTURE[OPERATINGBLOCK + TONEOFFSET]) * 10.0)).view());
     return RIGOK;
 }
 
@@ -247,6 +265,12 @@ Integer get_lock_mode(const Arguments&, Records& r)
     return RIGOK;
 }
 
+// The radio has no command that keys its transmitter.
+Integer set_ptt(const Arguments&, Records&)
+{
+    return RIGENAVAIL;
+}
+
 Integer set_vfo_opt(const Arguments& a, Records&)
 {
     if (a[0] == "0") return RIGOK;
@@ -262,9 +286,9 @@ constexpr BandRange band_ranges[] = {
     {100'000, 29'999'990}, {50'000'000, 54'000'000}, {144'000'000, 148'000'000}, {148'000'000, 440'000'000}, {440'000'000, 450'000'000},
 };
 
-// Every mode the radio has (AM CW USB LSB RTTY FM), VFO A, VFO B and
-// memory, the first antenna.
-constexpr const char* range_tail = " 0x3f -1 -1 0x10000003 0x1";
+// Every mode the bridge takes (AM CW USB LSB RTTY FM, and PKTLSB PKTUSB
+// PKTFM as the radio's own), VFO A, VFO B and memory, the first antenna.
+constexpr const char* range_tail = " 0x1c3f -1 -1 0x10000003 0x1";
 
 void range_list(Records& r)
 {
@@ -282,7 +306,8 @@ void range_list(Records& r)
 
 // What the client library reads on connecting: the ranges, the 10 Hz
 // tuning step, each mode's filter width, no functions, levels or
-// parameters, then the settings.  Frequency and mode are called targetable:
+// parameters, then the settings: no PTT of the rig's own (a client keys
+// the transmitter by VOX or a line of its own), the time-out of a reply.  Frequency and mode are called targetable:
 // else the library, on connecting, switches the radio to the other VFO and
 // back to read its frequency and mode, two CAT sequences of 4 s for every
 // client that starts.  So the library asks for another VFO's frequency or
@@ -296,15 +321,19 @@ Integer dump_state(const Arguments&, Records& r)
     r.line("2");
     range_list(r);
     range_list(r);
-    r.line("0x3f 10");
+    r.line("0x1c3f 10");
     r.line("0 0");
-    for (const char* filter : {"0xc 2400", "0x2 600", "0x10 2400", "0x1 6000", "0x20 12000"}) r.line(filter);
+    for (const char* filter : {"0xc0c 2400", "0x2 600", "0x10 2400", "0x1 6000", "0x1020 12000"}) r.line(filter);
     r.line("0 0");
     for (const char* none : {"0", "0", "0", "0", "", "", "0x0", "0x0", "0x0", "0x0", "0x0", "0x0"}) r.line(none);
-    for (const char* setting : {"vfo_ops=0x0", "ptt_type=0x1", "targetable_vfo=0x3", "has_set_vfo=1", "has_get_vfo=1", "has_set_freq=1",
-                                "has_get_freq=1", "has_set_conf=0", "has_get_conf=0", "has_power2mW=0", "has_mW2power=0",
-                                "timeout=15000", "rig_model=2", "done"})
+    for (const char* setting : {"vfo_ops=0x0", "ptt_type=0x0", "targetable_vfo=0x3", "has_set_vfo=1", "has_get_vfo=1", "has_set_freq=1",
+                                "has_get_freq=1", "has_set_conf=0", "has_get_conf=0", "has_power2mW=0", "has_mW2power=0"})
         r.line(setting);
+    PString<20> timeout = "timeout=";
+    timeout += WHOLETEXT(RIGTIMEOUTMS);
+    r.line(timeout.view());
+    r.line("rig_model=2");
+    r.line("done");
     return RIGOK;
 }
 
@@ -349,18 +378,22 @@ Integer frequency_set(std::string_view text, PString<10>& FREQSET)
 }
 
 // A mode token and an optional passband: the set-mode parameter of the
-// mode's code.  The passband is the radio's own for the
-// mode: a client's is taken and left.
-Integer mode_set(const Arguments& a, std::size_t first, Byte& MODE)
+// mode's code, and whether a data mode named it.  The passband is the
+// radio's own for the mode: a client's is taken and left.
+Integer mode_set(const Arguments& a, std::size_t first, RIGREQUEST& R)
 {
     long passband = 0;
     if (a.count == first + 2 && !whole_number(a[first + 1], passband, 9)) return RIGEINVAL;
     for (Byte code = 0; code < MODECOUNT; ++code) {
-        if (a[first] == mode_names[code].token) {
-            MODE = static_cast<Byte>(SETMODEBASE + code);
+        const char* data = mode_names[code].data_token;
+        if (a[first] == mode_names[code].token || (data && a[first] == data)) {
+            R.MODE = static_cast<Byte>(SETMODEBASE + code);
+            R.DATA = a[first] != mode_names[code].token;
             return RIGOK;
         }
     }
+    for (const char* mode : modes_not_here)
+        if (a[first] == mode) return RIGENAVAIL;
     return RIGEINVAL;
 }
 
@@ -374,7 +407,7 @@ Integer set_freq(const Arguments& a, RIGREQUEST& R)
 Integer set_mode(const Arguments& a, RIGREQUEST& R)
 {
     if (a.vfo == MEMORYOPERATION) return RIGEINVAL;
-    return mode_set(a, 0, R.MODE);
+    return mode_set(a, 0, R);
 }
 
 Integer set_split_freq(const Arguments& a, RIGREQUEST& R)
@@ -384,7 +417,7 @@ Integer set_split_freq(const Arguments& a, RIGREQUEST& R)
 
 Integer set_split_mode(const Arguments& a, RIGREQUEST& R)
 {
-    return mode_set(a, 0, R.MODE);
+    return mode_set(a, 0, R);
 }
 
 // A memory channel written as the memory datafile screen stores a record:
@@ -394,7 +427,7 @@ Integer set_channel(const Arguments& a, RIGREQUEST& R)
     if (a[0].size() != 1 || a[0][0] < '0' || a[0][0] > '9') return RIGEINVAL;
     R.PARAM = static_cast<Byte>(a[0][0] - '0');
     const Integer code = frequency_set(a[1], R.FREQSET);
-    return code != RIGOK ? code : mode_set(a, 2, R.MODE);
+    return code != RIGOK ? code : mode_set(a, 2, R);
 }
 
 Integer set_vfo(const Arguments& a, RIGREQUEST& R)
@@ -476,6 +509,7 @@ constexpr Command commands[] = {
     {'1', "dump_caps", Kind::query, 0, 0, dump_caps, nullptr},
     {0, "get_lock_mode", Kind::query, 0, 0, get_lock_mode, nullptr},
     {0, "set_vfo_opt", Kind::setting, 1, 1, set_vfo_opt, nullptr},
+    {'T', "set_ptt", Kind::setting, 1, 1, set_ptt, nullptr},
     {'F', "set_freq", Kind::change, 1, 1, nullptr, set_freq, Command::vfo_may_be_named},
     {'M', "set_mode", Kind::change, 1, 2, nullptr, set_mode, Command::vfo_may_be_named},
     {'V', "set_vfo", Kind::change, 1, 1, nullptr, set_vfo},
@@ -547,19 +581,27 @@ void report(Char separator, const PString<80>& header, Integer code, RIGREPLY& o
 
 Byte RIGVFO()
 {
-    const Byte flags = UPDATE[FLAGBYTE];
+    const Byte flags = RIGPICTURE[FLAGBYTE];
     if (flags & MEMRECALLBIT) return MEMORYOPERATION;
     return flags & VFOBBIT ? VFOB : VFOA;
 }
 
-Byte RIGMODE()
+Integer RIGCHANNELOF(Integer BLOCK)
 {
-    return UPDATE[OPERATINGBLOCK + MODEOFFSET] & 7;
+    if (BLOCK == OPERATINGBLOCK) {
+        const Byte VFO = RIGVFO();
+        if (VFO != MEMORYOPERATION) return VFO;
+        const Byte memory = RIGPICTURE[MEMORYNUMBER];
+        return memory <= 9 ? static_cast<Integer>(RIGCHANNELMEMORY + memory) : -1;
+    }
+    if (BLOCK == VFOABLOCK) return 0;
+    if (BLOCK == VFOBBLOCK) return 1;
+    return static_cast<Integer>(RIGCHANNELMEMORY + (BLOCK - MEMORYBLOCK(0)) / 6);
 }
 
 Byte RIGTXVFO()
 {
-    return (UPDATE[FLAGBYTE] & SPLITBIT) && RIGVFO() == VFOB ? VFOA : VFOB;
+    return (RIGPICTURE[FLAGBYTE] & SPLITBIT) && RIGVFO() == VFOB ? VFOA : VFOB;
 }
 
 RIGACTION RIGCOMMAND(const PString<RIGLINELENGTH>& LINE, RIGREQUEST& REQUEST, RIGREPLY& REPLY)
@@ -606,7 +648,10 @@ RIGACTION RIGCOMMAND(const PString<RIGLINELENGTH>& LINE, RIGREQUEST& REQUEST, RI
         report(separator, header, RIGENIMPL, REPLY);
         return RIGACTION::ANSWERED;
     }
-    if (command->kind == Kind::quit) return RIGACTION::QUIT;
+    if (command->kind == Kind::quit) {
+        report(separator, header, RIGOK, REPLY);
+        return RIGACTION::QUIT;
+    }
     if (command->vfo != Command::no_vfo && arguments.count > 0 && vfo_named(arguments[0], arguments.vfo)) {
         std::copy(arguments.items.begin() + 1, arguments.items.end(), arguments.items.begin());
         --arguments.count;
@@ -634,6 +679,7 @@ RIGACTION RIGCOMMAND(const PString<RIGLINELENGTH>& LINE, RIGREQUEST& REQUEST, RI
 
     // A query's values; a failed one answers with its report alone, and a
     // setting with its report, as a change does.
+    if (command->kind == Kind::query) RIGASKED = true;
     if (separator) add_header(separator, header, REPLY);
     const std::size_t values_start = REPLY.LENGTH;
     Records records(REPLY, separator);

@@ -10,39 +10,57 @@
 // for the extended reply: the command's long name and arguments, the values
 // as "Key: value", then "RPRT n".
 //
-// Queries are answered at once from the status record UPDATE, without any
-// radio traffic, also while a screen is open or a CAT transaction runs:
+// Queries are answered at once from RIGPICTURE, what the radio was told
+// (modules/kovarig_picture.cpp), without any radio traffic, also while a
+// screen is open or a CAT transaction runs:
 //   f  frequency (Hz)        m  mode and passband      v  VFO (VFOA VFOB MEM)
 //   s  split and TX VFO      i  TX frequency           x  TX mode and passband
 //   t  PTT (0 or 1)          e  memory channel         c  CTCSS tone (0.1 Hz)
 //   h  a memory channel: frequency, mode, passband, tone
 //   \get_vfo_info VFO  \chk_vfo 0  \dump_state  \get_powerstat
-//   \get_lock_mode  \dump_caps  \set_vfo_opt 0  q (quit)
+//   \get_lock_mode  \dump_caps  \set_vfo_opt 0  q (quit, answered RPRT 0)
 // f, m, F and M may name a VFO in front of their arguments (VFOA, VFOB, MEM
 // for reads, currVFO), as the protocol's VFO mode writes them; without one
 // they act on the current channel.  The transmit VFO of i, x, I and X is
-// the one a split transmits on (RIGTXVFO).
+// the one a split transmits on (RIGTXVFO).  The radio has no command that
+// keys its transmitter: T is answered RPRT -11 (not available), and the
+// state dump says the rig keys no PTT, so that a client keys it its own way.
 // Changes are checked at once (a frequency outside the bands, a mode,
-// VFO, channel or tone the radio does not have: RPRT -1 and no traffic),
-// then wait for the main menu, which carries them out between keys with the
-// operations of the keys that do the same (modules/kovaops.h):
+// VFO, channel or tone the radio does not have: RPRT -1, or RPRT -11 for a
+// mode of the library's the radio lacks; no traffic), then carried out
+// between keys with the operations of the keys that do the same
+// (modules/kovaops.h):
 //   F  VFO A selected and set (key 1 without its questions); F VFOA or
 //      F VFOB: that VFO selected and set, the selection given back
 //   I  the TX VFO set so     X  the TX VFO's mode so
-//   M  the mode (key 5); M VFOA or M VFOB: that VFO's
+//   M  the mode (key 5); M VFOA or M VFOB: that VFO's.  PKTUSB, PKTLSB and
+//      PKTFM are the radio's USB, LSB and FM, and read back so (RIGDATAMODES)
 //   V  VFO A, VFO B or memory (key 3)
 //   E  a memory channel and memory operation (key 4)
 //   H  a memory channel stored as a memory datafile's record (key 7)
 //   S  split on (receive VFO A, transmit VFO B) or off (F5)
 //   C  a tone of the tone table (key 6)
+// A change is carried out whenever the program waits for a key with the
+// radio off CAT: at the main menu (RIGMENUWAIT) and in every screen that
+// waits so (RIGBETWEENKEYS, KOVAUTIL's key waits), the operator's key always
+// first, and the screen then shows the new record as far as it shows it.
+// Where the operator's own sequence holds CAT on (the mode screen after a
+// new frequency, the repeater display) it waits for the sequence to end.
 // The reply comes when the sequence has ended, the record whole again: a
 // query right after it reads the new state.  A change waits at most
-// RIGWAITTICKS for the menu (another screen may be open); then it is given
-// up with RPRT -5.  A newer change of the same kind (a frequency or a mode
-// set by the same command for the same VFO) takes the place of one still
-// waiting, which is answered RPRT 0.  A radio that does not answer abandons the
+// RIGWAITTICKS, the time-out the state dump gives the client; then it is
+// given up with RPRT -5.  A change the record already shows is answered at
+// once without traffic, but only when the record is at most RIGFRESHTICKS
+// old.  A newer change of the same kind (a frequency or a mode set by the
+// same command for the same VFO) takes the place of one still waiting,
+// which is answered RPRT 0.  A radio that does not answer abandons the
 // change as it abandons a key's operation: RPRT -6, as soon as its failure
 // screen shows; so is every change that waits or comes while it shows.
+//
+// The radio's own panel: while a client asks and the main menu waits with
+// nothing to do, the record is read again (CAT on and CAT off, each of
+// which answers the whole record) once it is pc::net_refresh_s() old, and
+// the title area shows what it brought.
 //
 // The clients: the listener raises interrupt line 5 when a client connects,
 // sends or goes away; RIGINTERRUPT reads each client's bytes into its line
@@ -66,11 +84,14 @@ constexpr Integer RIGOK = 0, RIGEINVAL = -1, RIGENIMPL = -4, RIGETIMEOUT = -5, R
 
 // The listener's interrupt: line 5 of the interrupt controller.
 constexpr Integer NETVECTOR = 0x0D, NETIRQM = 0x20;
-// How long a change waits for the main menu: 8 s of timer ticks.  The state
-// dump tells the client library to wait 15 s for a reply, room for the
-// longest change it sends (a memory channel selected, 6.3 s) after the
-// longest wait.
-constexpr std::uint32_t RIGWAITTICKS = 146;
+// The time-out the state dump gives the client library, and how long a
+// change waits to be carried out: never given up before the client would
+// give up on it, 15 s of timer ticks (18.2 a second).
+constexpr Integer RIGTIMEOUTMS = 15000;
+constexpr std::uint32_t RIGWAITTICKS = 274;
+// A record this many ticks old (one second) still tells whether a change is
+// made already.
+constexpr std::uint32_t RIGFRESHTICKS = 18;
 
 // A reply being put together, sent as one piece.
 struct RIGREPLY {
@@ -91,15 +112,24 @@ RIGACTION RIGCOMMAND(const PString<RIGLINELENGTH>& LINE, RIGREQUEST& REQUEST, RI
 // The reply that ends a change: its header in an extended reply, RPRT CODE.
 void RIGREPORT(const RIGREQUEST& REQUEST, Integer CODE, RIGREPLY& REPLY);
 
-// --- The status record as the bridge reads it, for the queries and for
-// telling a change already made
+// --- The picture of the radio the bridge answers from, and what it tells
+// After each command the radio took (CATTAKENPROC): RIGPICTURE as the
+// command and its reply of REPLYLENGTH bytes leave it.
+void RIGTOLD(Integer REPLYLENGTH);
 // The VFO the radio works on, as VFO selection names it: VFOA, VFOB or
 // MEMORYOPERATION (memory recall comes first).
 Byte RIGVFO();
-// The operating mode's code: the low three bits of its mode byte.
-Byte RIGMODE();
 // The VFO a split transmits on: VFO B, or VFO A while split receives on VFO B.
 Byte RIGTXVFO();
+// The channel of RIGDATAMODES whose block in the record is BLOCK (a VFO's,
+// a memory's, or the operating block: the channel the radio works on); -1
+// for a memory number that names none.
+Integer RIGCHANNELOF(Integer BLOCK);
+// The block of a channel of RIGDATAMODES.
+constexpr Integer RIGCHANNELBLOCK(Integer CHANNEL)
+{
+    return CHANNEL == 0 ? VFOABLOCK : CHANNEL == 1 ? VFOBBLOCK : MEMORYBLOCK(static_cast<Integer>(CHANNEL - RIGCHANNELMEMORY));
+}
 
 // --- The bridge in the program
 // Start, after the radio has been initialised: when the listener is there,
@@ -110,9 +140,12 @@ void RIGSTART();
 void RIGSTOP();
 void RIGINTERRUPT();
 void RIGTICK();
-// The main menu's wait for its key: true when a key is waiting; false,
-// without reading a key, when a change is waiting to be carried out.
-bool RIGKEYWAIT();
-// The oldest waiting change, carried out and answered.  An abandoned CAT
-// operation is answered, then goes on as always (OPERATIONABANDONED).
-void RIGCARRYOUT();
+// The main menu's wait for its key: until a key is waiting, the changes the
+// clients asked for are carried out, the oldest first, and the radio's
+// record is read again when it is due.  An abandoned CAT operation is
+// answered, then goes on as always (OPERATIONABANDONED).
+void RIGMENUWAIT();
+// A screen's wait for a key (KEYWAITPROC): the oldest waiting change
+// carried out, if the radio is off CAT, and the screen's view of the record
+// drawn again (RECORDVIEW), the key bar and the console as they were.
+void RIGBETWEENKEYS();

@@ -1,5 +1,6 @@
 // The rig-control bridge in the program: its clients, its interrupt and its
-// timer tick, and the changes the main menu carries out.
+// timer tick, the changes carried out while the program waits for a key, and
+// the radio read again for the clients at the main menu.
 //
 // A place's state (RIGPLACES) belongs to one connection: when the listener's
 // connection number for the place is another, the client before has gone and
@@ -8,8 +9,8 @@
 //   waiting     RIGINTERRUPT checked it; the client's next line is read and
 //               held (HELD) unless it is a change of the same kind, which
 //               takes this one's place (and this one is answered RPRT 0)
-//   running     the main menu carries it out (RIGCARRYOUT); the client is
-//               not read meanwhile
+//   running     a wait for a key carries it out (carry_out_oldest); the
+//               client is not read meanwhile
 //   answered    "RPRT n" written; the held line and the client's further
 //               lines are read
 // A newer change of the same kind from any client takes the place of a
@@ -19,12 +20,13 @@
 // The interrupt and the tick run between the main program's steps and never
 // wait; the tick cannot come in the middle of the interrupt (which keeps
 // interrupts off), nor the interrupt in the middle of the tick (the timer's
-// line, in service, holds the listener's back).  RIGCARRYOUT looks at a
-// place only before and after its CAT sequence, and answers only a client
+// line, in service, holds the listener's back).  carry_out_oldest looks at
+// a place only before and after its CAT sequence, and answers only a client
 // that is still the one that asked.
 #include "modules/kovarig.h"
 
 #include <algorithm>
+#include <array>
 
 #include "modules/kovacomm_cat.h"
 #include "modules/kovadisp.h"
@@ -34,7 +36,6 @@
 
 namespace {
 
-constexpr std::uint32_t ticks_per_day = 0x1800B0;  // the BIOS count wraps at midnight
 constexpr Byte end_of_interrupt = 0x20;
 constexpr Byte setting_instruction = 0x0A;
 constexpr Integer select_reply = 5, frequency_reply = 5, mode_reply = 8;
@@ -44,18 +45,17 @@ Integer place_count()
     return static_cast<Integer>(std::min<int>(pc::net_places(), RIGMAXPLACES));
 }
 
-std::uint32_t bios_ticks()
-{
-    std::uint32_t ticks = 0;
-    for (std::uint16_t i = 4; i-- > 0;) ticks = (ticks << 8) | pc::peek_byte(0x0040, static_cast<std::uint16_t>(0x006C + i));
-    return ticks;
-}
-
 // Whether the BIOS count has reached DEADLINE, across midnight too (the
 // deadline is never more than a few seconds ahead).
 bool reached(std::uint32_t DEADLINE)
 {
-    return (bios_ticks() + ticks_per_day - DEADLINE) % ticks_per_day < ticks_per_day / 2;
+    return (BIOSTICKS() + BIOSTICKSPERDAY - DEADLINE) % BIOSTICKSPERDAY < BIOSTICKSPERDAY / 2;
+}
+
+// Ticks since the BIOS count was SINCE, across midnight too.
+std::uint32_t ticks_since(std::uint32_t SINCE)
+{
+    return (BIOSTICKS() + BIOSTICKSPERDAY - SINCE) % BIOSTICKSPERDAY;
 }
 
 void write_reply(Integer PLACE, const RIGREPLY& REPLY)
@@ -91,7 +91,7 @@ void take_change(Integer PLACE, const RIGREQUEST& REQUEST)
     }
     RIGPLACE& p = RIGPLACES[PLACE];
     p.REQUEST = REQUEST;
-    p.DEADLINE = (bios_ticks() + RIGWAITTICKS) % ticks_per_day;
+    p.DEADLINE = (BIOSTICKS() + RIGWAITTICKS) % BIOSTICKSPERDAY;
     p.ORDER = ++RIGORDER;
 }
 
@@ -215,13 +215,13 @@ Integer oldest_waiting()
 bool block_tuned(Integer BLOCK, const PString<10>& FREQSET)
 {
     for (int i = 1; i <= 4; ++i)
-        if (UPDATE[BLOCK + 4 - i] != FREQSET[i]) return false;
+        if (RIGPICTURE[BLOCK + 4 - i] != FREQSET[i]) return false;
     return true;
 }
 
 bool block_in_mode(Integer BLOCK, Byte MODE)
 {
-    return (UPDATE[BLOCK + MODEOFFSET] & 7) == (MODE & 7);
+    return (RIGPICTURE[BLOCK + MODEOFFSET] & 7) == (MODE & 7);
 }
 
 Integer vfo_block(Byte VFO)
@@ -229,12 +229,14 @@ Integer vfo_block(Byte VFO)
     return VFO == VFOA ? VFOABLOCK : VFOBBLOCK;
 }
 
-// Whether the record already shows what the change asks for: then it is
-// answered without any traffic.
+// Whether the record, read from the radio no longer than RIGFRESHTICKS
+// ago, already shows what the change asks for: then it is answered without
+// any traffic.  An older record may no longer be what the radio's panel
+// has made of it.
 bool already_so(const RIGREQUEST& R)
 {
-    if (UPDATE.length() < 86) return false;
-    const Byte flags = UPDATE[FLAGBYTE];
+    if (RIGPICTURE.length() < 86 || ticks_since(RIGREADTICKS) > RIGFRESHTICKS) return false;
+    const Byte flags = RIGPICTURE[FLAGBYTE];
     const bool on_vfo_a = RIGVFO() == VFOA;
     const bool split = flags & SPLITBIT;
     switch (R.KIND) {
@@ -247,10 +249,10 @@ bool already_so(const RIGREQUEST& R)
     case 'H': return block_tuned(MEMORYBLOCK(R.PARAM), R.FREQSET) && block_in_mode(MEMORYBLOCK(R.PARAM), R.MODE);
     case 'V': return RIGVFO() == R.PARAM;
     case 'S': return R.PARAM ? split && on_vfo_a : !split;
-    case 'E': return (flags & MEMRECALLBIT) && UPDATE[MEMORYNUMBER] == R.PARAM;
+    case 'E': return (flags & MEMRECALLBIT) && RIGPICTURE[MEMORYNUMBER] == R.PARAM;
     case 'C':
-        return TONEFREQUENCY(UPDATE[OPERATINGBLOCK + TONEOFFSET]) == R.TONE &&
-               (63 - UPDATE[OPERATINGBLOCK + TONEOFFSET] >= FIRSTHIGHQTONE) == (R.PARAM == 1);
+        return TONEFREQUENCY(RIGPICTURE[OPERATINGBLOCK + TONEOFFSET]) == R.TONE &&
+               (63 - RIGPICTURE[OPERATINGBLOCK + TONEOFFSET] >= FIRSTHIGHQTONE) == (R.PARAM == 1);
     default: return false;
     }
 }
@@ -300,7 +302,7 @@ void carry_out(const RIGREQUEST& R)
     case 'C': SETTONE(R.TONE, R.PARAM); break;
     case 'S':
         // Split already on but received on VFO B: receiving on VFO A is all it takes.
-        if (R.PARAM && (UPDATE[FLAGBYTE] & SPLITBIT))
+        if (R.PARAM && (RIGPICTURE[FLAGBYTE] & SPLITBIT))
             SELECTVFO(0);
         else
             SPLITTOGGLE();
@@ -318,6 +320,113 @@ void carry_out(const RIGREQUEST& R)
     }
 }
 
+// The channel whose mode a mode change set: its data mode (PKTUSB for the
+// radio's USB, ...) kept for the clients to read back, or forgotten.
+void note_data_mode(const RIGREQUEST& R)
+{
+    Integer channel = -1;
+    switch (R.KIND) {
+    case 'M': channel = RIGCHANNELOF(R.VFO == RIGCURRVFO ? OPERATINGBLOCK : vfo_block(R.VFO)); break;
+    case 'X': channel = RIGCHANNELOF(vfo_block(RIGTXVFO())); break;
+    case 'H': channel = static_cast<Integer>(RIGCHANNELMEMORY + R.PARAM); break;
+    default: return;
+    }
+    if (channel >= 0) RIGDATAMODES[channel] = R.DATA ? static_cast<Byte>((R.MODE & 7) + 1) : 0;
+}
+
+// While the bridge's own sequence draws over a screen that waits for a key:
+// the key bar (rows 23 to 25, which the two-row key forms take) and the
+// console's window, cursor and colours given back as they were.
+class ScreenKept {
+public:
+    ScreenKept() : console_(pc::console_state())
+    {
+        for (std::size_t i = 0; i < cells_.size(); ++i) cells_[i] = word_at(first_offset + 2 * i);
+    }
+    ~ScreenKept()
+    {
+        for (std::size_t i = 0; i < cells_.size(); ++i) pc::poke_word(SCREENSEG, static_cast<Word>(first_offset + 2 * i), cells_[i]);
+        pc::set_console_state(console_);
+    }
+    ScreenKept(const ScreenKept&) = delete;
+    ScreenKept& operator=(const ScreenKept&) = delete;
+
+private:
+    static constexpr std::size_t first_row = 23, rows = 3, first_offset = (first_row - 1) * 160;
+    static Word word_at(std::size_t offset)
+    {
+        return static_cast<Word>(pc::peek_byte(SCREENSEG, static_cast<Word>(offset)) |
+                                 pc::peek_byte(SCREENSEG, static_cast<Word>(offset + 1)) << 8);
+    }
+    pc::ConsoleState console_;
+    std::array<Word, rows * 80> cells_{};
+};
+
+// What the screen shows of the record, drawn again: its own view, or the
+// header panel of the title area.
+void show_record()
+{
+    if (RECORDVIEW)
+        RECORDVIEW();
+    else
+        HEADERLINE();
+}
+
+// The oldest waiting change carried out and answered, with the busy prompt
+// showing meanwhile; false when none waits.
+bool carry_out_oldest()
+{
+    const Integer place = oldest_waiting();
+    if (place == 0) return false;
+    const std::uint32_t connection = RIGPLACES[place].CONNECTION;
+    const RIGREQUEST request = RIGPLACES[place].REQUEST;
+    if (pc::net_connection(place) != connection) {
+        forget(place, pc::net_connection(place));
+        return true;
+    }
+    RIGPLACES[place].RUNNING = true;
+    // Answered here unless the tick answered it during a failure screen.
+    try {
+        if (!already_so(request)) {
+            const ScreenKept kept;
+            carry_out(request);
+            show_record();
+        }
+    } catch (const OPERATIONABANDONED&) {
+        if (RIGPLACES[place].RUNNING) finish(place, connection, RIGEIO);
+        throw;
+    }
+    note_data_mode(request);
+    if (RIGPLACES[place].RUNNING) finish(place, connection, RIGOK);
+    return true;
+}
+
+// Whether the record is due to be read again for the clients: one asked
+// since it was last read whole, and that is the refresh period ago.
+bool refresh_due()
+{
+    const int period_s = pc::net_refresh_s();
+    if (period_s <= 0 || !RIGASKED) return false;
+    return ticks_since(RIGREADTICKS) * 10'000 >= static_cast<std::uint32_t>(period_s) * 182'065;
+}
+
+// The record read again, CAT on and CAT off, and the title area drawn from it.
+void refresh()
+{
+    const ScreenKept kept;
+    CATACTIVE();
+    CATINACTIVE();
+    HEADERLINE();
+}
+
+// Whether the radio may be given a change now that the program waits for a
+// key: never in the middle of a CAT bracket (the operator's own sequence, or
+// the change being carried out), nor while a failure screen waits.
+bool may_carry_out()
+{
+    return RIGBRIDGE && !CATLINKON && !CATFAILURE;
+}
+
 }  // namespace
 
 void RIGSTART()
@@ -326,11 +435,17 @@ void RIGSTART()
     if (!RIGBRIDGE) return;
     for (Integer place = 1; place <= RIGMAXPLACES; ++place) forget(place, 0);
     RIGORDER = 0;
+    RIGPICTURE = UPDATE;
+    RIGREADTICKS = BIOSTICKS();
+    RIGASKED = false;
+    RIGDATAMODES = {};
     OLDNETVEC = pc::get_vector(NETVECTOR);
     OLDRIGTICKVEC = pc::get_vector(TIMERINT);
     pc::add_exit_procedure(RIGSTOP);
     pc::set_vector(NETVECTOR, RIGINTERRUPT);
     pc::set_vector(TIMERINT, RIGTICK);
+    KEYWAITPROC = RIGBETWEENKEYS;
+    CATTAKENPROC = RIGTOLD;
     pc::port_out(static_cast<Word>(OCW1), static_cast<Byte>(pc::port_in(static_cast<Word>(OCW1)) & ~NETIRQM));
 }
 
@@ -338,6 +453,8 @@ void RIGSTOP()
 {
     if (!RIGBRIDGE) return;
     RIGBRIDGE = false;
+    KEYWAITPROC = nullptr;
+    CATTAKENPROC = nullptr;
     pc::port_out(static_cast<Word>(OCW1), static_cast<Byte>(pc::port_in(static_cast<Word>(OCW1)) | NETIRQM));
     pc::set_vector(TIMERINT, OLDRIGTICKVEC);
     pc::set_vector(NETVECTOR, OLDNETVEC);
@@ -371,31 +488,16 @@ void RIGTICK()
     }
 }
 
-bool RIGKEYWAIT()
+void RIGMENUWAIT()
 {
-    if (!RIGBRIDGE) return true;
-    while (oldest_waiting() == 0)
-        if (pc::wait_for_key_or_interrupt()) return true;
-    return false;
+    if (!RIGBRIDGE) return;
+    // The operator's key first: one is tested for before each change.
+    while (!pc::key_pressed()) {
+        if (may_carry_out() && !carry_out_oldest() && refresh_due()) refresh();
+    }
 }
 
-void RIGCARRYOUT()
+void RIGBETWEENKEYS()
 {
-    const Integer place = oldest_waiting();
-    if (place == 0) return;
-    const std::uint32_t connection = RIGPLACES[place].CONNECTION;
-    const RIGREQUEST request = RIGPLACES[place].REQUEST;
-    if (pc::net_connection(place) != connection) {
-        forget(place, pc::net_connection(place));
-        return;
-    }
-    RIGPLACES[place].RUNNING = true;
-    // Answered here unless the tick answered it during a failure screen.
-    try {
-        if (!already_so(request)) carry_out(request);
-    } catch (const OPERATIONABANDONED&) {
-        if (RIGPLACES[place].RUNNING) finish(place, connection, RIGEIO);
-        throw;
-    }
-    if (RIGPLACES[place].RUNNING) finish(place, connection, RIGOK);
+    if (may_carry_out()) carry_out_oldest();
 }

@@ -159,7 +159,7 @@ void TNCTERMINAL()
             receive = cursor();
         }
 
-        if (pc::key_pressed()) {
+        if (KEYWAITING()) {
             enter(transmit_window, transmit);
             Char KEY = pc::read_key();
             bool clear_receive = false;

@@ -401,8 +401,23 @@ void COLOURS(Integer FOREGROUND, Integer BACKGROUND)
     pc::text_background(BACKGROUND);
 }
 
+bool KEYWAITING()
+{
+    if (pc::key_pressed()) return true;
+    if (KEYWAITPROC) KEYWAITPROC();
+    return false;
+}
+
+void AWAITKEY()
+{
+    if (!KEYWAITPROC) return;  // the read waits by itself
+    while (!KEYWAITING()) {
+    }
+}
+
 void GETKEY(Char& KEY)
 {
+    AWAITKEY();
     KEY = pc::read_key();
     if (KEY == 27 && pc::key_pressed()) KEY = pc::read_key();
 }
@@ -428,20 +443,27 @@ void WAITKEY()
     pc::sound(2000);
     pc::delay_ms(100);
     pc::no_sound();
-    while (!pc::key_pressed()) {
+    while (!KEYWAITING()) {
     }
 }
 
 PString<255> READLINE(Integer MAXLENGTH)
 {
     char line[255];
-    const std::size_t length = pc::read_line(line, static_cast<std::size_t>(std::clamp<Integer>(MAXLENGTH, 0, 255)));
+    const std::size_t length = pc::read_line(line, static_cast<std::size_t>(std::clamp<Integer>(MAXLENGTH, 0, 255)), AWAITKEY);
     return PString<255>(std::string_view(line, length));
 }
 
 Word VIDEOSEGMENT()
 {
     return pc::peek_byte(0x0040, 0x0049) == 7 ? 0xB000 : 0xB800;
+}
+
+std::uint32_t BIOSTICKS()
+{
+    std::uint32_t ticks = 0;
+    for (Word i = 4; i-- > 0;) ticks = ticks << 8 | pc::peek_byte(0x0040, static_cast<Word>(0x006C + i));
+    return ticks;
 }
 
 void SCREENWRITE(STRING86 S, Byte COL, Byte ROW, Integer ATTR)

@@ -155,6 +155,22 @@ void WARBLE(Integer HIFREQ, Integer LOFREQ);
 void ERRORALARM(STRING86 ERRORSTR, Integer COL, Integer ROW);
 // Console colours: FOREGROUND on BACKGROUND.
 void COLOURS(Integer FOREGROUND, Integer BACKGROUND = DBG);
+// The waits for a key let what KEYWAITPROC installs run meanwhile (with
+// none installed they are the plain waits): after each key test that finds
+// no key, so that a key typed meanwhile is always taken first.
+// Whether a key is waiting, for a screen that tests between its own work.
+bool KEYWAITING();
+// Returns when a key is waiting: every read of a key waits here first.
+void AWAITKEY();
+// For as long as it lives, DRAW is what the screen shows of the status
+// record (RECORDVIEW), drawn again after a change made while it waits.
+struct RECORDSHOWN {
+    explicit RECORDSHOWN(void (*DRAW)()) : PREVIOUS(RECORDVIEW) { RECORDVIEW = DRAW; }
+    ~RECORDSHOWN() { RECORDVIEW = PREVIOUS; }
+    RECORDSHOWN(const RECORDSHOWN&) = delete;
+    RECORDSHOWN& operator=(const RECORDSHOWN&) = delete;
+    void (*PREVIOUS)();
+};
 void GETKEY(Char& KEY);
 // A function or cursor key arrives as 0 and then its scan code, which the
 // screens compare as a character (typing that character acts the same).
@@ -178,5 +194,9 @@ PString<255> READLINE(Integer MAXLENGTH);
 // The segment of text video memory, for SCREENSEG: B000h when the BIOS
 // reports video mode 7 (a monochrome adapter), otherwise B800h.
 Word VIDEOSEGMENT();
+// The BIOS count of timer ticks since midnight (18.2 a second), which
+// wraps to 0 at BIOSTICKSPERDAY.
+std::uint32_t BIOSTICKS();
+constexpr std::uint32_t BIOSTICKSPERDAY = 0x1800B0;
 void SCREENWRITE(STRING86 S, Byte COL, Byte ROW, Integer ATTR);
 void WRITEHEX(Byte B);

@@ -5,7 +5,8 @@ a pty, with KOVA_RIGCTLD set, and the rig-control library's own clients
 between) reading and setting the radio through it, while the main menu is on
 screen and while another screen is open; and a program that speaks the
 protocol itself, as a digital-mode program's start-up and operating
-sequence does and as a script copying the memory channels would.
+sequence does and as a script copying the memory channels would; and the
+radio's own front panel (ft767sim --panel) reaching a client that asks.
 
     rig_bridge.py --list | CASE      with KOVA, FT767SIM and TNCSIM naming the binaries
 
@@ -118,37 +119,61 @@ def case_rigctl_changes_each_setting(work):
         check(line in saved, "the simulator's state has no %r:\n%s" % (line, saved))
 
 
-def case_rigctl_waits_while_a_screen_is_open(work):
+def case_rigctl_changes_the_radio_from_a_screen_and_waits_for_the_operators_sequence(work):
+    """On a screen that waits for a key with the radio off CAT (the mode
+    screen of key 5) a change is carried out at once and the screen stays;
+    where the operator's own sequence holds CAT on (the mode screen after a
+    new frequency) it waits for the sequence to end, and meanwhile a query
+    answers what the radio was told."""
     def steps(kova, port):
         kova.keys("5")
         kova.wait_for("- Select Mode Screen -")
-        check(rigctl(port, "f")[0] == ["14250000"], "a query on the mode screen")
-        setting = subprocess.Popen(["rigctl", "-m", "2", "-r", "127.0.0.1:%d" % port, "F", "14100000"],
+        answer, printed = rigctl(port, "F", "14100000")
+        check(answer == [], "F on the mode screen: %s" % printed)
+        shown = kova.wait_for("Freq: 14.10000", "Make selection please...")
+        check("- Select Mode Screen -" in shown, "the mode screen went:\n" + shown)
+        kova.keys("L")
+        kova.wait_for("- Main Menu -", "Mode: Ham/LSB")
+
+        kova.keys("1", "21.074", "Enter")
+        kova.wait_for("- Select Mode Screen -", "CAT:    ")  # CAT on, the letter awaited
+        setting = subprocess.Popen(["rigctl", "-m", "2", "-r", "127.0.0.1:%d" % port, "F", "7074000"],
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         time.sleep(1)
-        check(setting.poll() is None, "the change did not wait for the menu")
-        kova.keys("L")  # the mode screen ends; the menu carries the change out
+        check(setting.poll() is None, "the change did not wait for the operator's sequence")
+        check(rigctl(port, "f")[0] == ["21074000"], "f while the mode screen holds CAT on")
+        kova.keys("U")  # the sequence ends; the change is carried out
         setting.wait(timeout=LIMIT_S)
         printed = setting.stdout.read() + setting.stderr.read()
-        check(printed.strip() == "", "F after the screen: %s" % printed)
-        kova.wait_for("Freq: 14.10000")
-        check(rigctl(port, "f", "m")[0] == ["14100000", "LSB", "2400"], "f m after the change")
-
-        kova.keys("7")  # the memory datafile menu, left open until the change is given up
-        kova.wait_for("Choose a Memory Datafile:")
-        answer, errors = rigctl(port, "F", "7074000")
-        check("Communication timed out" in errors, "F given up: %s" % errors)
-        kova.keys("Escape")
-        kova.wait_for("- Main Menu -")
-        check(rigctl(port, "f")[0] == ["14100000"], "f after the given-up change")
+        setting.stdout.close()
+        setting.stderr.close()
+        check(printed.strip() == "", "F after the sequence: %s" % printed)
+        kova.wait_for("Freq:  7.07400", "- Main Menu -")
+        check(rigctl(port, "f", "m")[0] == ["7074000", "USB", "2400"], "f m after the change")
 
     saved = with_bridge(work, steps)
-    check("VFO A 1410000 LSB" in saved, "the simulator's VFO A is not 14.10000 MHz LSB:\n" + saved)
+    check("VFO A 707400 USB" in saved, "the simulator's VFO A is not 7.07400 MHz USB:\n" + saved)
+
+
+def case_the_radios_own_panel_reaches_a_client_that_asks(work):
+    """A turn of the radio's own dial, with no CAT traffic, reaches a
+    client that keeps asking (and the title area), within the refresh
+    period of KOVA_RIGCTLD_REFRESH."""
+    port = free_port()
+    environment = "KOVA_RIGCTLD=%d KOVA_RIGCTLD_REFRESH=2" % port
+    with on_radio(work, radio_options=["--panel"], environment=environment) as (kova, radio):
+        client = Client(port)
+        check(client.ask("f") == ["14250000"], "f at the start")
+        check(radio.panel("dial +1000") == "panel: VFO A 14.26000 MHz USB", "the dial turned")
+        wait_until(lambda: client.ask("f") == ["14260000"], "the client to hear of the dial")
+        kova.wait_for("Freq: 14.26000", "- Main Menu -")
+        client.close()
+        kova.end()
 
 
 # What the protocol documents for each reply a digital-mode program reads,
 # line by line.
-HZ, MODE, PASSBAND, VFO = r"\d+", r"(USB|LSB|CW|AM|FM|RTTY)", r"\d+", r"(VFOA|VFOB|MEM)"
+HZ, MODE, PASSBAND, VFO = r"\d+", r"(USB|LSB|CW|AM|FM|RTTY|PKTUSB|PKTLSB|PKTFM)", r"\d+", r"(VFOA|VFOB|MEM)"
 REPLY_FORMS = {"\\chk_vfo": [r"[01]"], "v": [VFO], "m": [MODE, PASSBAND], "f": [HZ], "s": [r"[01]", VFO],
                "i": [HZ], "x": [MODE, PASSBAND], "t": [r"[01]"], "done": [r"RPRT 0"]}
 
