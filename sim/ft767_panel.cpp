@@ -5,31 +5,11 @@
 #include <optional>
 #include <vector>
 
+#include "sim/command_words.h"
+
 namespace sim {
 
 namespace {
-
-std::string upper_case(std::string_view text)
-{
-    std::string upper(text);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return upper;
-}
-
-std::vector<std::string> words_of(std::string_view line)
-{
-    std::vector<std::string> words;
-    std::size_t at = 0;
-    while (at < line.size()) {
-        while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == '\r')) ++at;
-        std::size_t end = at;
-        while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r') ++end;
-        if (end > at) words.push_back(upper_case(line.substr(at, end - at)));
-        at = end;
-    }
-    return words;
-}
 
 template <typename Number>
 std::optional<Number> number_of(std::string_view text)
@@ -73,7 +53,7 @@ std::string operating_text(const RadioState& state)
 
 std::string panel_command(Ft767& radio, std::string_view line)
 {
-    const std::vector<std::string> words = words_of(line);
+    const std::vector<std::string> words = command_words(line);
     if (words.empty()) return usage;
     const std::string& action = words[0];
     const std::string argument = words.size() == 2 ? words[1] : "";

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdio>
 
+#include "sim/command_words.h"
+
 namespace sim {
 
 namespace {
@@ -75,27 +77,6 @@ constexpr std::array<const char*, 2> amtor_lines{{
     "FEC DE W0TEST  MADE-UP BULLETIN NR 1  NOTHING HERE IS REAL",
     "ZCZC  K0DEMO  TEST TRAFFIC FOR THE KOVA DEMO  NNNN",
 }};
-
-std::string upper(std::string_view text)
-{
-    std::string s(text);
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
-std::vector<std::string> words_of(std::string_view line)
-{
-    std::vector<std::string> words;
-    std::size_t at = 0;
-    while (at < line.size()) {
-        while (at < line.size() && line[at] == ' ') ++at;
-        const std::size_t end = std::min(line.find(' ', at), line.size());
-        if (end > at) words.push_back(upper(line.substr(at, end - at)));
-        at = end;
-    }
-    return words;
-}
 
 // The short form itself, or any beginning of the name at least as long.
 const Command* command_named(std::string_view word)
@@ -218,7 +199,7 @@ std::string Tnc::prompt() const
 
 std::string Tnc::carry_out(std::string_view command_line, std::int64_t time_us)
 {
-    const std::vector<std::string> words = words_of(command_line);
+    const std::vector<std::string> words = command_words(command_line);
     if (words.empty()) return prompt();
     ++command_count_;
     last_command_ = std::string(command_line);
