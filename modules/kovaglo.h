@@ -224,6 +224,8 @@ extern STRING86 RIGPICTURE;
 // whether a client has asked a question since.
 extern std::uint32_t RIGREADTICKS;
 extern bool RIGASKED;
+// How many ticks the last reading for the clients took (CAT on and CAT off).
+extern std::uint32_t RIGREFRESHTICKS;
 // The data modes the clients set (PKTUSB on USB, ...): for each channel
 // (0 VFO A, 1 VFO B, 2 + m memory m) the mode code it was set on plus one,
 // 0 for none.  The radio has no data modes of its own; its USB, LSB and FM

@@ -59,8 +59,9 @@
 //
 // The radio's own panel: while a client asks and the main menu waits with
 // nothing to do, the record is read again (CAT on and CAT off, each of
-// which answers the whole record) once it is pc::net_refresh_s() old, and
-// the title area shows what it brought.
+// which answers the whole record) once it is pc::net_refresh_s() old (and
+// RIGREFRESHSPACING times as old as the last reading took), and the title
+// area shows what it brought.
 //
 // The clients: the listener raises interrupt line 5 when a client connects,
 // sends or goes away; RIGINTERRUPT reads each client's bytes into its line
@@ -92,6 +93,12 @@ constexpr std::uint32_t RIGWAITTICKS = 274;
 // A record this many ticks old (one second) still tells whether a change is
 // made already.
 constexpr std::uint32_t RIGFRESHTICKS = 18;
+// The radio is read again for the clients no sooner than this many times as
+// long after the last reading as that reading took: about 0.9 s with prompt
+// timing (under the 5 s the refresh period gives by default), 3.5 s with the
+// prescribed waits, so that the radio's panel, locked while CAT is on, is
+// free more than nine tenths of the time.
+constexpr std::uint32_t RIGREFRESHSPACING = 5;
 
 // A reply being put together, sent as one piece.
 struct RIGREPLY {

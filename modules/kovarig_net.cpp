@@ -402,20 +402,25 @@ bool carry_out_oldest()
 }
 
 // Whether the record is due to be read again for the clients: one asked
-// since it was last read whole, and that is the refresh period ago.
+// since it was last read whole, and that is the refresh period ago, and at
+// least RIGREFRESHSPACING times as long as the last reading took, so that
+// the radio's panel is free most of the time whatever the timing.
 bool refresh_due()
 {
     const int period_s = pc::net_refresh_s();
     if (period_s <= 0 || !RIGASKED) return false;
-    return ticks_since(RIGREADTICKS) * 10'000 >= static_cast<std::uint32_t>(period_s) * 182'065;
+    const std::uint32_t age = ticks_since(RIGREADTICKS);
+    return age * 10'000 >= static_cast<std::uint32_t>(period_s) * 182'065 && age >= RIGREFRESHSPACING * RIGREFRESHTICKS;
 }
 
 // The record read again, CAT on and CAT off, and the title area drawn from it.
 void refresh()
 {
     const ScreenKept kept;
+    const std::uint32_t started = BIOSTICKS();
     CATACTIVE();
     CATINACTIVE();
+    RIGREFRESHTICKS = ticks_since(started);
     HEADERLINE();
 }
 
@@ -439,6 +444,7 @@ void RIGSTART()
     RIGREADTICKS = BIOSTICKS();
     RIGASKED = false;
     RIGDATAMODES = {};
+    RIGREFRESHTICKS = 0;
     OLDNETVEC = pc::get_vector(NETVECTOR);
     OLDRIGTICKVEC = pc::get_vector(TIMERINT);
     pc::add_exit_procedure(RIGSTOP);
@@ -491,9 +497,13 @@ void RIGTICK()
 void RIGMENUWAIT()
 {
     if (!RIGBRIDGE) return;
-    // The operator's key first: one is tested for before each change.
-    while (!pc::key_pressed()) {
-        if (may_carry_out() && !carry_out_oldest() && refresh_due()) refresh();
+    // The operator's key first: one is tested for before each change; with
+    // nothing to do the menu sleeps until a key or an interrupt.
+    for (bool key = pc::key_pressed(); !key;) {
+        const bool changed = may_carry_out() && carry_out_oldest();
+        const bool refreshed = !changed && may_carry_out() && refresh_due();
+        if (refreshed) refresh();
+        key = changed || refreshed ? pc::key_pressed() : pc::wait_for_key_or_interrupt();
     }
 }
 

@@ -52,7 +52,7 @@ public:
     static constexpr std::size_t max_poll_fds = 1 + places;
     // How often the system reads the radio again for its clients while one
     // asks (KOVA_RIGCTLD_REFRESH), by default: each reading holds the radio's
-    // front panel under CAT for about 0.45 s with prompt timing, 1.7 s with
+    // front panel under CAT for about 0.42 s with prompt timing, 1.7 s with
     // the prescribed waits.
     static constexpr int default_refresh_s = 5;
 

@@ -368,7 +368,8 @@ TEST_F(Protocol, ThePictureHoldsWhatTheRadioWasToldInsideABracket)
     // reply brings, as it came.
     write_record();
     UPDATE = RIGPICTURE;
-    for (const auto [position, value] : {std::pair{81, 0x07}, {82, 0x07}, {83, 0x40}, {84, 0x00}, {86, 0x02}}) UPDATE.set(position, value);
+    for (const auto& [position, value] : {std::pair<Integer, Byte>{81, 0x07}, {82, 0x07}, {83, 0x40}, {84, 0x00}, {86, 0x02}})
+        UPDATE.set(position, value);
     INST = STRING5(std::string("\x00\x00\x00\x00\x02", 5));
     RIGTOLD(5);
     // Position 81, memory 9's first frequency byte, is not the reply's: 00 07 40 00.

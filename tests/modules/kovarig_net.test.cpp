@@ -646,12 +646,16 @@ TEST_F(Bridge, ThePanelOfTheRadioReachesAClientThatAsks)
     EXPECT_EQ(pc.text(3, 2, 14), "Freq: 14.26000");
     EXPECT_EQ(pc.text(1, 25, 7), "1 HB/GC");
 
-    // The questions after it are answered with one more reading; then,
-    // nobody asking, the record is left as it is.
+    // The questions after it are answered with one more reading, left
+    // five times as long as the first took (3.5 s of prescribed waits);
+    // then, nobody asking, the record is left as it is.
+    const std::int64_t first_ended_us = pc.wire().back().time_us;
     pc.clear_wire();
     pc.pause_ms(30000);
     EXPECT_FALSE(run(MAINMENU));
     EXPECT_EQ(pc.commands_sent(), (std::vector<Bytes>{caton, catoff}));
+    ASSERT_FALSE(pc.wire().empty());
+    EXPECT_GE(pc.wire().front().time_us - first_ended_us, 5 * 3'480'000);
 
     // On another screen, or with the refresh off, the asking client gets the record there is.
     for (const int refresh_s : {5, 0}) {
