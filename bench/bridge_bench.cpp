@@ -18,12 +18,6 @@
 // giving way; their time is set against two set-frequency operations.
 //
 //   kova_bench_bridge [QUERIES [SETS]]     (defaults 2000 and 5)
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -36,6 +30,7 @@
 #include <vector>
 
 #include "bench/radio_link.h"
+#include "bench/rig_client.h"
 #include "bench/support.h"
 #include "modules/kovacomm.h"
 #include "modules/kovamenu.h"
@@ -51,45 +46,6 @@ using WallClock = std::chrono::steady_clock;
 using bench::control_transaction_s;
 
 struct Finished {};
-
-class Client {
-public:
-    explicit Client(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0))
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) std::perror("connect");
-        const int yes = 1;
-        ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-    }
-    ~Client() { ::close(fd_); }
-
-    void send(const std::string& line) { ::send(fd_, line.data(), line.size(), 0); }
-    // The next `lines` lines received.
-    std::string receive(int lines)
-    {
-        std::string reply;
-        char c = 0;
-        while (lines > 0 && ::recv(fd_, &c, 1, 0) == 1) {
-            reply += c;
-            if (c == '\n') --lines;
-        }
-        return reply;
-    }
-    // Seconds from sending the line to the end of its reply's `lines` lines.
-    double ask_s(const std::string& line, int lines, std::string& reply)
-    {
-        const auto started = WallClock::now();
-        send(line);
-        reply = receive(lines);
-        return std::chrono::duration<double>(WallClock::now() - started).count();
-    }
-
-private:
-    int fd_;
-};
 
 double percentile(std::vector<double> values, double p)
 {
@@ -116,6 +72,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kova_bench_bridge: %s\n", opening.error.c_str());
         return 1;
     }
+    // The bridge's own answers: the radio is not read again on its own.
+    opening.listener->set_refresh_s(0);
     setup.net_listener = std::move(opening.listener);
     pc::Machine machine(std::move(setup));
     const int port = machine.net->port();
@@ -133,7 +91,7 @@ int main(int argc, char** argv)
     constexpr long doppler_first_hz = 145'800'000, doppler_step_hz = 1'000;
     bool replies_right = true;
     std::thread client_thread([&] {
-        Client client(port);
+        bench::RigClient client(port);
         std::string reply;
         for (int i = 0; i < queries; ++i) {
             query_s.push_back(client.ask_s("f\n", 1, reply));

@@ -14,14 +14,19 @@ extern char** environ;
 
 namespace bench {
 
-pid_t spawn(const std::vector<std::string>& command, int& stdout_fd, const char* directory)
+pid_t spawn(const std::vector<std::string>& command, int& stdout_fd, const char* directory, int* stdin_fd)
 {
-    int fds[2];
+    int fds[2], in[2] = {-1, -1};
     if (::pipe(fds) != 0) return -1;
+    if (stdin_fd && ::pipe(in) != 0) return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
+    if (stdin_fd) {
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_addclose(&actions, in[1]);
+    }
     if (directory) posix_spawn_file_actions_addchdir_np(&actions, directory);
     std::vector<char*> argv;
     for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
@@ -31,15 +36,32 @@ pid_t spawn(const std::vector<std::string>& command, int& stdout_fd, const char*
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     stdout_fd = fds[0];
+    if (stdin_fd) {
+        ::close(in[0]);
+        *stdin_fd = in[1];
+    }
     return pid;
 }
 
-PeerProgram::PeerProgram(const std::vector<std::string>& command)
+PeerProgram::PeerProgram(const std::vector<std::string>& command, bool takes_input)
 {
-    pid_ = spawn(command, output_);
-    if (pid_ < 0) return;
+    pid_ = spawn(command, output_, nullptr, takes_input ? &input_ : nullptr);
+    if (pid_ >= 0) path_ = read_line();
+}
+
+std::string PeerProgram::read_line()
+{
+    std::string line;
     char c = 0;
-    while (::read(output_, &c, 1) == 1 && c != '\n') path_ += c;
+    while (::read(output_, &c, 1) == 1 && c != '\n') line += c;
+    return line;
+}
+
+std::string PeerProgram::answer(const std::string& line)
+{
+    const std::string sent = line + "\n";
+    if (::write(input_, sent.data(), sent.size()) != static_cast<ssize_t>(sent.size())) return {};
+    return read_line();
 }
 
 PeerProgram::~PeerProgram()
@@ -49,6 +71,7 @@ PeerProgram::~PeerProgram()
         ::waitpid(pid_, nullptr, 0);
     }
     if (output_ >= 0) ::close(output_);
+    if (input_ >= 0) ::close(input_);
 }
 
 ProcessUse process_use(pid_t pid)

@@ -16,24 +16,30 @@
 namespace bench {
 
 // Starts a program with its standard output on a pipe (and in `directory`
-// when one is given); returns its pid, or -1.
-pid_t spawn(const std::vector<std::string>& command, int& stdout_fd, const char* directory = nullptr);
+// when one is given, and its standard input on a pipe when `stdin_fd` is
+// given); returns its pid, or -1.
+pid_t spawn(const std::vector<std::string>& command, int& stdout_fd, const char* directory = nullptr, int* stdin_fd = nullptr);
 
 // ft767sim or tncsim with its options, on a pseudo-terminal whose path it
-// printed; ended by SIGTERM with the object.
+// printed; ended by SIGTERM with the object.  One that takes lines on its
+// standard input (ft767sim --panel) answers each with a line.
 class PeerProgram {
 public:
-    explicit PeerProgram(const std::vector<std::string>& command);
+    explicit PeerProgram(const std::vector<std::string>& command, bool takes_input = false);
     ~PeerProgram();
     PeerProgram(const PeerProgram&) = delete;
     PeerProgram& operator=(const PeerProgram&) = delete;
 
     // Empty when the program could not be started.
     const std::string& path() const { return path_; }
+    // The line's answer, without its line end.
+    std::string answer(const std::string& line);
 
 private:
+    std::string read_line();
+
     pid_t pid_ = -1;
-    int output_ = -1;
+    int output_ = -1, input_ = -1;
     std::string path_;
 };
 
