@@ -220,9 +220,10 @@ extern RangedArray<RIGPLACE, 1, RIGMAXPLACES> RIGPLACES;
 // CAT on and its CAT off UPDATE holds the radio's state of before the
 // bracket in its leading positions; this holds what the radio was told.
 extern STRING86 RIGPICTURE;
-// The BIOS tick count when the radio last sent its whole record, and
-// whether a client has asked a question since.
-extern std::uint32_t RIGREADTICKS;
+// Timer ticks since the radio last sent its whole record (counted by the
+// bridge's tick, and held at its largest value), and whether a client has
+// asked a question since.
+extern std::uint32_t RIGRECORDAGE;
 extern bool RIGASKED;
 // How many ticks the last reading for the clients took (CAT on and CAT off).
 extern std::uint32_t RIGREFRESHTICKS;

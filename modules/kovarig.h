@@ -71,7 +71,8 @@
 // order of the commands.  Lines longer than RIGLINELENGTH, bytes that are not
 // printable text and unknown commands are answered with an error; nothing
 // a client sends reaches the screen or the radio unchecked.  RIGTICK, hooked
-// on the timer tick after the clock, gives up changes whose time is over.
+// on the timer tick after the clock, gives up changes whose time is over and
+// counts how old the record is (RIGRECORDAGE).
 #pragma once
 
 #include <array>

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "modules/kovacomm_cat.h"
 #include "modules/kovadisp.h"
@@ -235,7 +236,7 @@ Integer vfo_block(Byte VFO)
 // has made of it.
 bool already_so(const RIGREQUEST& R)
 {
-    if (RIGPICTURE.length() < 86 || ticks_since(RIGREADTICKS) > RIGFRESHTICKS) return false;
+    if (RIGPICTURE.length() < 86 || RIGRECORDAGE > RIGFRESHTICKS) return false;
     const Byte flags = RIGPICTURE[FLAGBYTE];
     const bool on_vfo_a = RIGVFO() == VFOA;
     const bool split = flags & SPLITBIT;
@@ -409,8 +410,8 @@ bool refresh_due()
 {
     const int period_s = pc::net_refresh_s();
     if (period_s <= 0 || !RIGASKED) return false;
-    const std::uint32_t age = ticks_since(RIGREADTICKS);
-    return age * 10'000 >= static_cast<std::uint32_t>(period_s) * 182'065 && age >= RIGREFRESHSPACING * RIGREFRESHTICKS;
+    const std::uint64_t age = RIGRECORDAGE;
+    return age * 10'000 >= static_cast<std::uint64_t>(period_s) * 182'065 && age >= RIGREFRESHSPACING * RIGREFRESHTICKS;
 }
 
 // The record read again, CAT on and CAT off, and the title area drawn from it.
@@ -441,7 +442,7 @@ void RIGSTART()
     for (Integer place = 1; place <= RIGMAXPLACES; ++place) forget(place, 0);
     RIGORDER = 0;
     RIGPICTURE = UPDATE;
-    RIGREADTICKS = BIOSTICKS();
+    RIGRECORDAGE = 0;
     RIGASKED = false;
     RIGDATAMODES = {};
     RIGREFRESHTICKS = 0;
@@ -481,6 +482,7 @@ void RIGINTERRUPT()
 void RIGTICK()
 {
     if (OLDRIGTICKVEC) OLDRIGTICKVEC();
+    if (RIGRECORDAGE < std::numeric_limits<std::uint32_t>::max()) ++RIGRECORDAGE;
     for (Integer place = 1; place <= place_count(); ++place) {
         const RIGPLACE& p = RIGPLACES[place];
         if (p.REQUEST.KIND == 0) continue;

@@ -128,7 +128,7 @@ void RIGTOLD(Integer REPLYLENGTH)
     if (REPLYLENGTH >= 86 || RIGPICTURE.length() < 86) {
         RIGPICTURE = UPDATE;
         if (REPLYLENGTH >= 86) {
-            RIGREADTICKS = BIOSTICKS();
+            RIGRECORDAGE = 0;
             RIGASKED = false;
         }
         forget_changed_data_modes();
