@@ -80,6 +80,7 @@ int main(int argc, char** argv)
 
     bench::start_radio_link();
     RIGSTART();
+    RIGSTARTED();
 
     std::atomic<bool> done = false;
     machine.on_input_wait = [&done] {

@@ -2,10 +2,10 @@
 //
 // Start: clear the shared state, take the port assignment and the time zone
 // from the command line, find text video memory, start the clock, draw the
-// title panel, open the radio port and initialise the radio (CAT on,
-// clarifier clear, CAT off), or in test mode load the recorded status block;
-// then open the TNC port, and start the rig-control bridge when its listener
-// is there.  The main menu runs until its exit key.  Shutdown takes
+// title panel, start the rig-control bridge when its listener is there (its
+// clients' questions about the radio wait for the record), open the radio
+// port and initialise the radio (CAT on, clarifier clear, CAT off), or in
+// test mode load the recorded status block; then open the TNC port.  The main menu runs until its exit key.  Shutdown takes
 // everything down in a fixed order: the bridge, the timer vector, CAT off,
 // the serial ports, the screen.
 //
@@ -71,19 +71,21 @@ void STARTUP()
     SCREENSEG = VIDEOSEGMENT();
     STARTCLOCK();
     TITLEPANEL();
+    RIGSTART();
 
     if (TEST) {
         READUPDATEFILE();
-        return;
+    } else {
+        OPENRADIOPORT();
+        try {
+            CATACTIVE();
+            CATSEND(ACLR, 26);
+            CATINACTIVE();
+        } catch (const OPERATIONABANDONED&) {
+            // The radio did not answer: the operator reaches the menu without it.
+        }
     }
-    OPENRADIOPORT();
-    try {
-        CATACTIVE();
-        CATSEND(ACLR, 26);
-        CATINACTIVE();
-    } catch (const OPERATIONABANDONED&) {
-        // The radio did not answer: the operator reaches the menu without it.
-    }
+    RIGSTARTED();
 }
 
 void SETUPTNC()
@@ -134,7 +136,6 @@ void KOVA()
     QUITFLAG = false;
     STARTUP();
     SETUPTNC();
-    RIGSTART();
     do {
         try {
             MAINMENU();

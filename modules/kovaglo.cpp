@@ -153,6 +153,7 @@ void (*RECORDVIEW)() = nullptr;
 void (*CATTAKENPROC)(Integer REPLYLENGTH) = nullptr;
 
 bool RIGBRIDGE = false;
+bool RIGSTARTING = false;
 FARPOINTER OLDNETVEC = nullptr, OLDRIGTICKVEC = nullptr;
 Word RIGORDER = 0;
 RangedArray<RIGPLACE, 1, RIGMAXPLACES> RIGPLACES;

@@ -206,12 +206,15 @@ struct RIGPLACE {
     PString<RIGLINELENGTH> LINE;   // the line being received
     bool OVERLONG = false;         // the line ran past RIGLINELENGTH: the rest of it is skipped
     bool HELD = false;             // LINE is whole and waits until REQUEST has been answered
-    RIGREQUEST REQUEST;            // the change waiting for the main menu, or being carried out
+    RIGREQUEST REQUEST;            // the change waiting to be carried out, or being carried out
+    PString<255> OWED;             // the reports of the client's own changes it took the place of
     bool RUNNING = false;          // the main menu is carrying it out
     std::uint32_t DEADLINE = 0;    // the BIOS tick count at which it stops waiting
     Word ORDER = 0;                // the order in which the waiting changes came
 };
 extern bool RIGBRIDGE;
+// The program's start-up is still reading the radio for the first time.
+extern bool RIGSTARTING;
 extern FARPOINTER OLDNETVEC, OLDRIGTICKVEC;
 extern Word RIGORDER;
 extern RangedArray<RIGPLACE, 1, RIGMAXPLACES> RIGPLACES;

@@ -477,7 +477,10 @@ Integer set_ctcss_tone(const Arguments& a, RIGREQUEST& R)
 
 // ------------------------------------------------------------------ the command table
 
-enum class Kind { query, setting, change, quit };
+// A query reads the radio's record; a question about the bridge itself (its
+// state dump, its capabilities) does not, and is answered also while the
+// program's start-up is still reading the radio.
+enum class Kind { query, about, setting, change, quit };
 
 struct Command {
     Char letter;  // 0: only the long name
@@ -503,11 +506,11 @@ constexpr Command commands[] = {
     {'h', "get_channel", Kind::query, 1, 2, get_channel, nullptr},
     {'c', "get_ctcss_tone", Kind::query, 0, 0, get_ctcss_tone, nullptr},
     {0, "get_vfo_info", Kind::query, 0, 0, get_vfo_info, nullptr, Command::vfo_named_first},
-    {0, "chk_vfo", Kind::query, 0, 0, chk_vfo, nullptr},
-    {0, "get_powerstat", Kind::query, 0, 0, get_powerstat, nullptr},
-    {0, "dump_state", Kind::query, 0, 0, dump_state, nullptr},
-    {'1', "dump_caps", Kind::query, 0, 0, dump_caps, nullptr},
-    {0, "get_lock_mode", Kind::query, 0, 0, get_lock_mode, nullptr},
+    {0, "chk_vfo", Kind::about, 0, 0, chk_vfo, nullptr},
+    {0, "get_powerstat", Kind::about, 0, 0, get_powerstat, nullptr},
+    {0, "dump_state", Kind::about, 0, 0, dump_state, nullptr},
+    {'1', "dump_caps", Kind::about, 0, 0, dump_caps, nullptr},
+    {0, "get_lock_mode", Kind::about, 0, 0, get_lock_mode, nullptr},
     {0, "set_vfo_opt", Kind::setting, 1, 1, set_vfo_opt, nullptr},
     {'T', "set_ptt", Kind::setting, 1, 1, set_ptt, nullptr},
     {'F', "set_freq", Kind::change, 1, 1, nullptr, set_freq, Command::vfo_may_be_named},
@@ -662,6 +665,8 @@ RIGACTION RIGCOMMAND(const PString<RIGLINELENGTH>& LINE, RIGREQUEST& REQUEST, RI
         report(separator, header, RIGEINVAL, REPLY);
         return RIGACTION::ANSWERED;
     }
+    // The radio's record is still being read for the first time.
+    if (RIGSTARTING && !CATFAILURE && (command->kind == Kind::query || command->kind == Kind::change)) return RIGACTION::LATER;
 
     if (command->kind == Kind::change) {
         const Integer code = command->check(arguments, REQUEST);

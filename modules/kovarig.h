@@ -111,11 +111,13 @@ struct RIGREPLY {
 };
 
 // --- The protocol: lines in, replies out, on the status record
-enum class RIGACTION { ANSWERED, CHANGE, QUIT };
+enum class RIGACTION { ANSWERED, CHANGE, QUIT, LATER };
 // One line from a client, without its line end.  A query or a refused line
 // is answered into REPLY; a change is checked and given back in REQUEST
 // (REPLY empty); "q" asks to close the connection.  An empty line is
-// nothing (ANSWERED, REPLY empty).
+// nothing (ANSWERED, REPLY empty).  While the program's start-up reads the
+// radio (RIGSTARTING), a query of the record or a change is LATER: nothing
+// is answered, and the line is given again once the record is there.
 RIGACTION RIGCOMMAND(const PString<RIGLINELENGTH>& LINE, RIGREQUEST& REQUEST, RIGREPLY& REPLY);
 // The reply that ends a change: its header in an extended reply, RPRT CODE.
 void RIGREPORT(const RIGREQUEST& REQUEST, Integer CODE, RIGREPLY& REPLY);
@@ -140,10 +142,15 @@ constexpr Integer RIGCHANNELBLOCK(Integer CHANNEL)
 }
 
 // --- The bridge in the program
-// Start, after the radio has been initialised: when the listener is there,
-// hooks its interrupt and the timer tick and opens its line.  Without it
-// nothing changes at all.
+// Start, with the clock, before the radio is initialised: when the listener
+// is there, hooks its interrupt and the timer tick and opens its line; the
+// clients' questions about the bridge are answered at once, those about the
+// radio wait until RIGSTARTED (or a failure screen shows).  Without the
+// listener nothing changes at all.
 void RIGSTART();
+// The radio's initialisation has ended: the lines that waited for it are
+// answered.
+void RIGSTARTED();
 // Puts the vectors and the interrupt line back; also an exit procedure.
 void RIGSTOP();
 void RIGINTERRUPT();

@@ -8,13 +8,14 @@
 // reply:
 //   waiting     RIGINTERRUPT checked it; the client's next line is read and
 //               held (HELD) unless it is a change of the same kind, which
-//               takes this one's place (and this one is answered RPRT 0)
+//               takes this one's place (this one's RPRT 0 owed, OWED, and
+//               written just before the newer one's)
 //   running     a wait for a key carries it out (carry_out_oldest); the
 //               client is not read meanwhile
 //   answered    "RPRT n" written; the held line and the client's further
 //               lines are read
 // A newer change of the same kind from any client takes the place of a
-// waiting one.  A waiting change whose deadline passes is answered RPRT -5
+// waiting one; another client's is answered RPRT 0 at once.  A waiting change whose deadline passes is answered RPRT -5
 // by RIGTICK; while a failure screen shows (CATFAILURE), RIGTICK answers the
 // waiting and the running change RPRT -6.
 // The interrupt and the tick run between the main program's steps and never
@@ -77,9 +78,26 @@ bool same_kind(const RIGREQUEST& A, const RIGREQUEST& B)
     return A.KIND == B.KIND && A.VFO == B.VFO && (A.KIND == 'F' || A.KIND == 'M' || A.KIND == 'I' || A.KIND == 'X');
 }
 
+// A report owed to the client at PLACE, written just before the report of
+// its change; what no longer fits is written at once.
+void owe(Integer PLACE, const RIGREPLY& REPLY)
+{
+    RIGPLACE& p = RIGPLACES[PLACE];
+    if (p.OWED.length() + static_cast<int>(REPLY.LENGTH) > static_cast<int>(decltype(p.OWED)::capacity)) {
+        pc::net_write(PLACE, p.OWED.view());
+        p.OWED = {};
+        write_reply(PLACE, REPLY);
+        return;
+    }
+    p.OWED += REPLY.TEXT();
+}
+
 // A newer change takes the place of any of its kind still waiting, which
 // is answered as done: the radio ends as the newer one leaves it, as if it
-// had been set and then set again.
+// had been set and then set again.  Another client's is answered at once.
+// The same client's is answered just before the newer one, when that is
+// done: a client that sent its change again after its own time-out reads
+// the reply of the one it sent last, not of the one it gave up on.
 void take_change(Integer PLACE, const RIGREQUEST& REQUEST)
 {
     for (Integer place = 1; place <= place_count(); ++place) {
@@ -87,7 +105,10 @@ void take_change(Integer PLACE, const RIGREQUEST& REQUEST)
         if (other.REQUEST.KIND == 0 || other.RUNNING || !same_kind(other.REQUEST, REQUEST)) continue;
         RIGREPLY reply;
         RIGREPORT(other.REQUEST, RIGOK, reply);
-        write_reply(place, reply);
+        if (place == PLACE)
+            owe(place, reply);
+        else
+            write_reply(place, reply);
         other.REQUEST = {};
     }
     RIGPLACE& p = RIGPLACES[PLACE];
@@ -107,12 +128,18 @@ void answer_line(Integer PLACE)
     } else {
         action = RIGCOMMAND(p.LINE, request, reply);
     }
+    const PString<RIGLINELENGTH> line = p.LINE;
     p.LINE = {};
     p.OVERLONG = false;
     // While a failure screen shows, the radio is known not to answer.
     if (action == RIGACTION::CHANGE && CATFAILURE) {
         RIGREPORT(request, RIGEIO, reply);
         action = RIGACTION::ANSWERED;
+    }
+    if (action == RIGACTION::LATER) {
+        p.LINE = line;
+        p.HELD = true;
+        return;
     }
     write_reply(PLACE, reply);
     if (action == RIGACTION::QUIT) {
@@ -150,7 +177,7 @@ bool serve(Integer PLACE)
     char ch = 0;
     while (p.CONNECTION != 0 && !p.RUNNING) {
         if (p.HELD) {
-            if (p.REQUEST.KIND != 0) break;
+            if (p.REQUEST.KIND != 0 || (RIGSTARTING && !CATFAILURE)) break;
             p.HELD = false;
         } else {
             if (pc::net_read(PLACE, &ch, 1) != 1) break;
@@ -192,8 +219,10 @@ void finish(Integer PLACE, std::uint32_t CONNECTION, Integer CODE)
     RIGPLACE& p = RIGPLACES[PLACE];
     if (p.CONNECTION != CONNECTION || pc::net_connection(PLACE) != CONNECTION || p.REQUEST.KIND == 0) return;
     RIGREPLY reply;
+    reply.ADD(p.OWED.view());
     RIGREPORT(p.REQUEST, CODE, reply);
     write_reply(PLACE, reply);
+    p.OWED = {};
     p.REQUEST = {};
     p.RUNNING = false;
     serve_all();
@@ -439,6 +468,7 @@ void RIGSTART()
 {
     RIGBRIDGE = pc::net_places() > 0;
     if (!RIGBRIDGE) return;
+    RIGSTARTING = true;
     for (Integer place = 1; place <= RIGMAXPLACES; ++place) forget(place, 0);
     RIGORDER = 0;
     RIGPICTURE = UPDATE;
@@ -456,10 +486,18 @@ void RIGSTART()
     pc::port_out(static_cast<Word>(OCW1), static_cast<Byte>(pc::port_in(static_cast<Word>(OCW1)) & ~NETIRQM));
 }
 
+void RIGSTARTED()
+{
+    if (!RIGBRIDGE) return;
+    RIGSTARTING = false;
+    serve_all();
+}
+
 void RIGSTOP()
 {
     if (!RIGBRIDGE) return;
     RIGBRIDGE = false;
+    RIGSTARTING = false;
     KEYWAITPROC = nullptr;
     CATTAKENPROC = nullptr;
     pc::port_out(static_cast<Word>(OCW1), static_cast<Byte>(pc::port_in(static_cast<Word>(OCW1)) | NETIRQM));
@@ -483,6 +521,8 @@ void RIGTICK()
 {
     if (OLDRIGTICKVEC) OLDRIGTICKVEC();
     if (RIGRECORDAGE < std::numeric_limits<std::uint32_t>::max()) ++RIGRECORDAGE;
+    // The start-up's reading failed: the lines that waited for it get the radio's failure.
+    if (RIGSTARTING && CATFAILURE) serve_all();
     for (Integer place = 1; place <= place_count(); ++place) {
         const RIGPLACE& p = RIGPLACES[place];
         if (p.REQUEST.KIND == 0) continue;

@@ -10,11 +10,13 @@
 
 #include "modules/kovacomm.h"
 #include "modules/kovaglo.h"
+#include "modules/kovarig.h"
 #include "modules/kovartc.h"
 #include "pc/pc.h"
 #include "tests/support/cat_commands.h"
 #include "tests/support/headless_pc.h"
 #include "tests/support/in_directory.h"
+#include "tests/support/net_client.h"
 #include "tests/support/system_state.h"
 
 namespace {
@@ -112,6 +114,46 @@ TEST_F(Program, ARadioThatDoesNotAnswerAtStartStillLeadsToTheMenu)
     EXPECT_EQ(pc.commands_sent().size(), 3u);  // CAT on, three times; nothing after it
     EXPECT_TRUE(TPORTOPEN);
     COMMEXITPROC();
+}
+
+// A rig-control client that connects while the program starts: its
+// questions about the bridge are answered at once (a client that gives up
+// on them after a moment drops the rig), its questions about the radio
+// once the start-up's reading is in, or with the radio's failure as soon as
+// the radio is found not to answer.
+TEST_F(Program, ABridgeClientAtStartUpIsAnsweredAsSoonAsWhatItAsksIsKnown)
+{
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "a silent radio" : "a radio that answers");
+        test::reset_system_state();
+        test::PcOptions options;
+        options.rig_bridge = true;
+        test::HeadlessPc pc(options);
+        pc.radio().faults().silent = silent;
+        pc.pause_ms(10000);  // the failure screen's key comes late
+        pc.press_enter();
+        test::NetClient client(pc.bridge_port());
+        std::vector<std::pair<std::int64_t, std::string>> replies;
+        const auto take_at = [&](int ms) {
+            pc.machine().scheduler.at(ms * 1000LL, [&] {
+                if (std::string text = client.take(); !text.empty()) replies.emplace_back(pc.machine().now_us() / 1000, text);
+            });
+        };
+        pc.machine().scheduler.at(10'000, [&client] { client.send("\\chk_vfo\nf\n"); });
+        for (int ms = 20; ms < 12000; ms += 10) take_at(ms);
+        STARTUP();
+        pc.pause_ms(3000);
+        EXPECT_FALSE(pc.run_until_keys_run_out([] {
+            for (;;) pc::read_key();
+        }));
+        ASSERT_EQ(replies.size(), 2u);
+        EXPECT_EQ(replies[0].second, "0\n");
+        EXPECT_LE(replies[0].first, 30);
+        EXPECT_EQ(replies[1].second, silent ? "RPRT -6\n" : "14250000\n");
+        EXPECT_GT(replies[1].first, silent ? 1000 : 4000);  // when CAT on's tries are over, or the start-up's reading
+        RIGSTOP();
+        COMMEXITPROC();
+    }
 }
 
 TEST_F(Program, WholeRunEndsOnF10WithTheFarewellAndEverythingPutBack)

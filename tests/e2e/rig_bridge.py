@@ -18,7 +18,7 @@ import socket
 import subprocess
 import time
 
-from e2e_support import LIMIT_S, check, memories, radio_state, read_text, run_cases, wait_until
+from e2e_support import LIMIT_S, check, memories, prescribed_timing, radio_state, read_text, run_cases, wait_until
 from kova_pty import Kova, on_radio
 
 
@@ -153,6 +153,30 @@ def case_rigctl_changes_the_radio_from_a_screen_and_waits_for_the_operators_sequ
 
     saved = with_bridge(work, steps)
     check("VFO A 707400 USB" in saved, "the simulator's VFO A is not 7.07400 MHz USB:\n" + saved)
+
+
+@prescribed_timing
+def case_a_client_that_connects_while_kova_starts_is_answered(work):
+    """A station program started with kova: its questions about the bridge
+    are answered at once, while kova still reads the radio (4.3 s of
+    prescribed waits), its question about the radio once it has."""
+    port = free_port()
+    with on_radio(work, ready=False, environment="KOVA_RIGCTLD=%d" % port) as (kova, radio):
+        client = wait_until(lambda: connected(port), "kova's bridge to listen")
+        check(client.ask("\\chk_vfo") == ["0"], "\\chk_vfo at start-up")
+        check("- Main Menu -" not in kova.pane.screen(), "the start-up was over before the first answer")
+        check(client.ask("f") == ["14250000"], "f at start-up")
+        client.close()
+        kova.wait_ready()
+        kova.end()
+
+
+def connected(port):
+    """A client of the bridge, or nothing while it does not listen yet."""
+    try:
+        return Client(port)
+    except OSError:
+        return None
 
 
 def case_the_radios_own_panel_reaches_a_client_that_asks(work):

@@ -72,7 +72,9 @@ class Bridge : public test::ScreenTest {
 protected:
     Bridge() : ScreenTest(with_bridge())
     {
+        // As the program's start-up has them: the radio read, the bridge started.
         RIGSTART();
+        RIGSTARTED();
         // The record read again for the clients only where a test asks for it.
         pc.machine().net->set_refresh_s(0);
     }
@@ -393,6 +395,20 @@ TEST_F(PileUp, AWaitingChangeGivesWayToANewerOneOfItsKindAtOnce)
     EXPECT_EQ(other.take(), "RPRT 0\n");
     EXPECT_EQ(second.take(), "set_freq: 7076000\nRPRT 0\n");
     EXPECT_EQ(commands_of_the_changes(), (std::vector<Bytes>{caton, cw, catoff, caton, select_vfo_a, frequency_command(707600), catoff}));
+}
+
+// A client that sends its change again, as one whose own time-out ran out
+// does, is answered for the change it gave up on only when the newer one is
+// done, both together: it never reads a reply for the one it sent last
+// while that still waits, nor the reply of its next line out of turn.
+TEST_F(PileUp, AClientsOwnChangeThatGaveWayIsAnsweredWithTheNewerOne)
+{
+    test::NetClient client(pc.bridge_port());
+    const Arrivals& replies = watch(client);
+    while_the_screen_holds_cat({{&client, "F 7074000\n"}, {&client, "F 7074000\n"}, {&client, "f\n"}});
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].second, "RPRT 0\nRPRT 0\n7074000\n");
+    EXPECT_EQ(commands_of_the_changes(), key_one(707400));
 }
 
 // Only a frequency or a mode of the same VFO set the same way gives way:
