@@ -52,10 +52,17 @@ void failure_screen(const STRING86& message, Details details)
 
 void SENDIT(STRING5 BYTES, Integer SUS, Integer EXPECTED, bool ECHOED)
 {
-    const Integer mark = RLASTSAVED;
+    Integer mark = RLASTSAVED;
     SCREENWRITE(PString<255>("Inst") + STRING86::of(RIGHTPOINTER) + "     ", INSTCOL, INDICATORROW, indicator_attr);
     for (int i = 1; i <= BYTES.length(); ++i) {
         OUTCHAR(BYTES[i], static_cast<Integer>(RCOMBASE));
+        // What came in before the block's last byte went out is no echo of
+        // it: the late echo of an earlier try, which would pass for this
+        // one's (the radio echoes a block only once it has all of it).
+        if (ECHOED && i == BYTES.length()) {
+            FLUSHRBUFFER();
+            mark = RLASTSAVED;
+        }
         pc::delay_ms(RICD);
     }
     SCREENWRITE("      ", INSTCOL, INDICATORROW, indicator_attr);
@@ -111,10 +118,10 @@ bool transact(STRING5 PARAM, Integer STATUSUPDATESIZE)
     if (!ECHOVALID) return false;
 
     if (!TEST) {
-        if (INST == CATON) CATLINKON = true;
+        if (INST == CATON) CATLINKON = CATOFFPENDING = true;
         SENDIT(ACKSTRING, n, n);
         TAKEREPLY(n);
-        if (INST == CATOFF) CATLINKON = false;
+        if (INST == CATOFF) CATLINKON = CATOFFPENDING = false;
         if (CATTAKENPROC) CATTAKENPROC(n);
     }
     CLOCKFLAG = true;
@@ -151,8 +158,17 @@ void CATEXITPROC()
     CLOCKFLAG = true;
 }
 
+void CATLEFTNOTE()
+{
+    if (CATOFFPENDING)
+        pc::write_error_line("kova: the radio did not take the last CAT off: it may still be under CAT control, its panel "
+                             "locked; start kova again, or switch the radio off and on.");
+}
+
 void CATACTIVE()
 {
+    // Registered first, so that it runs after the last try of CATEXITPROC.
+    pc::add_exit_procedure(CATLEFTNOTE);
     pc::add_exit_procedure(CATEXITPROC);
     CATSEND(CATON, 86);
     SCREENWRITE("CAT: ", CATLABELCOL, INDICATORROW, label_attr);

@@ -14,6 +14,9 @@ struct OPERATIONABANDONED {};
 constexpr Integer INDICATORROW = 4, CATLABELCOL = 65, INSTCOL = 69, ECHOCOL = 74;
 constexpr Integer CLOCKMARKCOL = 71, CLOCKMARKROW = 3;  // blanked as a transaction starts
 
+// On leaving, while CATOFFPENDING is set: the operator is told that the
+// radio may have been left under CAT control.  An exit procedure.
+void CATLEFTNOTE();
 void CATACTIVE();
 void CATINACTIVE();
 void HEXDUMP(STRING5 S, Integer COL, Integer ROW);

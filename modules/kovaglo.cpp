@@ -146,6 +146,7 @@ RangedArray<Char, 1, 5> ECHO;
 RangedArray<PString<70>, 1, 100> MEMARRAY;
 bool RPORTOPEN, TPORTOPEN;
 bool CATLINKON;
+bool CATOFFPENDING;
 bool CATFAILURE;
 
 void (*KEYWAITPROC)() = nullptr;

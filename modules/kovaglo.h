@@ -165,6 +165,9 @@ extern bool RPORTOPEN, TPORTOPEN;
 // since: the radio is under CAT control.  An operation abandoned meanwhile,
 // and an orderly end of the program, switch CAT off first (CATEXITPROC).
 extern bool CATLINKON;
+// The same, except that a CAT off given up does not clear it: while it is
+// set with CATLINKON clear, the radio may have been left under CAT control.
+extern bool CATOFFPENDING;
 // A CAT failure screen is showing: the radio did not answer a command.
 extern bool CATFAILURE;
 

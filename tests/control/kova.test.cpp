@@ -184,6 +184,30 @@ TEST_F(Program, WholeRunEndsOnF10WithTheFarewellAndEverythingPutBack)
     EXPECT_NE(std::find_if(tones.begin(), tones.end(), [](const pc::ToneSwitch& t) { return t.frequency_hz == 1500; }), tones.end());
 }
 
+// A radio that stops answering after it took a CAT on: kova says on
+// leaving that it may be left under CAT control; once a CAT off is taken,
+// or when none was owed, it says nothing of it.
+TEST_F(Program, ARadioLeftUnderCatIsNamedOnLeaving)
+{
+    for (const bool silent_after_cat_on : {false, true}) {
+        SCOPED_TRACE(silent_after_cat_on ? "silent after start-up's CAT on" : "a radio that answers to the end");
+        test::reset_system_state();
+        test::HeadlessPc pc;
+        if (silent_after_cat_on) {
+            // Start-up's CAT on is taken by 1.74 s; the clarifier clear after it fails.
+            pc.machine().scheduler.at(1'800'000, [&pc] { pc.radio().faults().silent = true; });
+            pc.press_enter();  // the failure screen of start-up
+        }
+        pc.pause_ms(500);
+        pc.press_function_key(10);
+        pc.press_enter();  // the failure screen of shutdown's CAT off, where the radio is silent
+        EXPECT_EQ(pc.run_to_exit(KOVA), 0);
+        EXPECT_EQ(pc.standard_error().find("did not take the last CAT off") != std::string::npos, silent_after_cat_on)
+            << pc.standard_error();
+        EXPECT_EQ(pc.radio().state().cat_on, silent_after_cat_on);
+    }
+}
+
 TEST_F(Program, FarewellSaysGoodbyeLast)
 {
     test::HeadlessPc pc;

@@ -387,6 +387,24 @@ TEST_F(CatTiming, PromptTimingSendsTheSameBytesInTheSameOrderAndJudgesEveryRadio
     }
 }
 
+// An echo that comes after its wait is over belongs to the try it echoes:
+// the next try's block goes out meanwhile, and its own echo is the one
+// judged.  A radio that always echoes that late fails every try, and
+// nothing is acknowledged that the radio may have taken out of step.
+TEST_F(CatTiming, AnEchoLaterThanItsWaitIsNotTakenForTheNextTrysEcho)
+{
+    for (const bool prompt : {false, true}) {
+        SCOPED_TRACE(prompt ? "prompt" : "prescribed");
+        const Outcome late = transaction(prompt, fault([](sim::Faults& f) { f.echo_delay_us = 240'000; }), caton, 86);
+        EXPECT_TRUE(late.abandoned);
+        EXPECT_FALSE(late.echo_valid);
+        std::vector<std::uint8_t> sent;
+        for (const test::WireByte& b : late.wire)
+            if (b.outgoing) sent.push_back(b.value);
+        EXPECT_EQ(test::blocks_of(sent), (std::vector<Bytes>{caton, caton, caton}));  // no acknowledge
+    }
+}
+
 TEST_F(CatTiming, PromptWaitsEndAsTheEchoAndTheReplyAreIn)
 {
     const Outcome prompt = transaction(true, {}, caton, 86);

@@ -36,7 +36,7 @@ void reset_system_state()
     ZEROVARIABLES();
     SETECHO(ECHOPRESET);
     for (int i = 1; i <= 100; ++i) MEMARRAY[i] = MULTSTRING(32, ' ');
-    RPORTOPEN = TPORTOPEN = CATLINKON = false;
+    RPORTOPEN = TPORTOPEN = CATLINKON = CATOFFPENDING = false;
     SCREENSEG = 0xB800;
 }
 
