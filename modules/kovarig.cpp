@@ -607,6 +607,17 @@ Byte RIGTXVFO()
     return (RIGPICTURE[FLAGBYTE] & SPLITBIT) && RIGVFO() == VFOB ? VFOA : VFOB;
 }
 
+bool RIGWEBREQUEST(const PString<RIGLINELENGTH>& LINE)
+{
+    static constexpr std::array<std::string_view, 9> methods{"GET", "POST", "PUT", "HEAD", "DELETE", "OPTIONS", "PATCH", "CONNECT", "TRACE"};
+    std::string_view text = LINE.view();
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    return std::any_of(methods.begin(), methods.end(), [text](std::string_view method) {
+        return text.size() > method.size() + 1 && text.substr(0, method.size()) == method && text[method.size()] == ' ' &&
+               !blank(text[method.size() + 1]);
+    });
+}
+
 RIGACTION RIGCOMMAND(const PString<RIGLINELENGTH>& LINE, RIGREQUEST& REQUEST, RIGREPLY& REPLY)
 {
     REQUEST = {};

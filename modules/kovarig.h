@@ -69,8 +69,9 @@
 // line is read only to see whether it takes that change's place; any other
 // line waits until the change has been answered, so the replies keep the
 // order of the commands.  Lines longer than RIGLINELENGTH, bytes that are not
-// printable text and unknown commands are answered with an error; nothing
-// a client sends reaches the screen or the radio unchecked.  RIGTICK, hooked
+// printable text and unknown commands are answered with an error; a line
+// that opens a web request closes the connection with nothing carried out;
+// nothing a client sends reaches the screen or the radio unchecked.  RIGTICK, hooked
 // on the timer tick after the clock, gives up changes whose time is over and
 // counts how old the record is (RIGRECORDAGE).
 #pragma once
@@ -119,6 +120,10 @@ enum class RIGACTION { ANSWERED, CHANGE, QUIT, LATER };
 // radio (RIGSTARTING), a query of the record or a change is LATER: nothing
 // is answered, and the line is given again once the record is there.
 RIGACTION RIGCOMMAND(const PString<RIGLINELENGTH>& LINE, RIGREQUEST& REQUEST, RIGREPLY& REPLY);
+// Whether LINE opens a web request (a method such as GET or POST, a blank,
+// its target): what a web page made a browser send, whose further lines
+// must never reach the radio.  The connection is closed at once.
+bool RIGWEBREQUEST(const PString<RIGLINELENGTH>& LINE);
 // The reply that ends a change: its header in an extended reply, RPRT CODE.
 void RIGREPORT(const RIGREQUEST& REQUEST, Integer CODE, RIGREPLY& REPLY);
 

@@ -189,6 +189,11 @@ bool serve(Integer PLACE)
                 served = true;
                 continue;
             }
+            if (RIGWEBREQUEST(p.LINE)) {
+                pc::net_drop(PLACE);
+                forget(PLACE, 0);
+                return true;
+            }
             if (p.REQUEST.KIND != 0) {
                 line_behind_change(PLACE);
                 served = true;

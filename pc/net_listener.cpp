@@ -127,12 +127,16 @@ void NetListener::accept_clients()
         for (Place& p : places_)
             if (p.fd < 0 && !free_place) free_place = &p;
         if (!free_place) {
-            ::close(fd);  // every place is taken
-            continue;
+            // Every place is taken: the client heard from the longest ago
+            // gives way, so that connections that never say anything cannot
+            // lock the others out.
+            free_place = &*std::min_element(places_.begin(), places_.end(),
+                                            [](const Place& a, const Place& b) { return a.last_heard < b.last_heard; });
+            close_place(*free_place);
         }
         const int yes = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);  // replies are short and awaited
-        *free_place = Place{fd, ++last_connection_, false, false, {}, {}};
+        *free_place = Place{fd, ++last_connection_, false, false, {}, {}, ++last_heard_};
     }
 }
 
@@ -143,6 +147,7 @@ bool NetListener::receive(Place& p)
     const ssize_t n = ::recv(p.fd, chunk, max_input_bytes - p.input.size(), 0);
     if (n > 0) {
         p.input.append(chunk, static_cast<std::size_t>(n));
+        p.last_heard = ++last_heard_;
     } else if (n == 0) {
         p.ended = true;
     } else if (!would_block(errno)) {

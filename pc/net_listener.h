@@ -15,8 +15,11 @@
 // or went away), and the machine raises the listener's interrupt line.
 //
 // A place and its connection:
-//   free        -> taken       a connection arrives (no free place: it is
-//                              closed at once)
+//   free        -> taken       a connection arrives
+//   taken       -> taken       a connection arrives and no place is free:
+//                              the client heard from the longest ago (it
+//                              connected or last sent before all the others)
+//                              is closed, and the new one takes its place
 //   taken       -> ended       the client closed its sending side: what it
 //                              sent is still read, the replies still go out
 //   taken/ended -> free        the connection failed or was reset; more than
@@ -97,6 +100,7 @@ private:
         bool ended = false;    // the client sends no more
         bool drained = false;  // ended, and the system found nothing more to read
         std::string input, output;
+        std::uint64_t last_heard = 0;  // when it connected or last sent, in the order of such events
     };
 
     NetListener(int fd, int port) : listen_fd_(fd), port_(port) {}
@@ -112,6 +116,7 @@ private:
     int port_;
     int refresh_s_ = default_refresh_s;
     std::uint32_t last_connection_ = 0;
+    std::uint64_t last_heard_ = 0;
     std::array<Place, places> places_{};
     // Which place each descriptor poll_fds() gave belongs to (-1: the listener).
     std::array<int, max_poll_fds> polled_place_{};

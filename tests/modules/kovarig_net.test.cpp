@@ -729,4 +729,24 @@ TEST_F(Bridge, MisbehavingClientsGetTheirErrorsOrAreDroppedAndTheOthersGoOn)
     EXPECT_TRUE(pc.shows(27, 7, "Set Operating frequency", 0x02));
 }
 
+TEST_F(Bridge, AWebRequestIsClosedAtOnceAndNothingInItReachesTheRadio)
+{
+    const std::string body = "F 7074000\nM CW 500\n";
+    const std::string requests[] = {
+        "POST / HTTP/1.1\r\nHost: 127.0.0.1:4532\r\nContent-Length: 20\r\n\r\n" + body,
+        "GET /" + std::string(300, 'a') + " HTTP/1.1\r\n\r\n" + body,  // its first line past the line's length
+    };
+    for (const std::string& request : requests) {
+        SCOPED_TRACE(request.substr(0, 20));
+        pc.clear_wire();
+        test::NetClient web(pc.bridge_port());
+        EXPECT_EQ(answers_at_the_menu(web, request, 3000), "");
+        EXPECT_TRUE(web.closed_by_server());
+        EXPECT_TRUE(pc.commands_sent().empty());
+        EXPECT_EQ(pc.radio().state().vfo_a.freq_10hz, 1425000u);
+    }
+    test::NetClient after(pc.bridge_port());
+    EXPECT_EQ(answers_at_the_menu(after, "f\n", 50), "14250000\n");
+}
+
 }  // namespace

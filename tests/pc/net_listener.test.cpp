@@ -98,16 +98,26 @@ TEST_F(Listener, AClientThatEndsItsSendingStillGetsItsRepliesThenIsClosed)
     EXPECT_TRUE(client.closed_by_server());
 }
 
-TEST_F(Listener, AConnectionBeyondThePlacesIsClosedAtOnce)
+TEST_F(Listener, AConnectionBeyondThePlacesDisplacesTheClientHeardFromTheLongestAgo)
 {
     std::vector<std::unique_ptr<test::NetClient>> clients;
-    for (int i = 0; i <= pc::NetListener::places; ++i) clients.push_back(std::make_unique<test::NetClient>(listener->port()));
+    for (int i = 0; i < pc::NetListener::places; ++i) clients.push_back(std::make_unique<test::NetClient>(listener->port()));
     poll_once();
     for (int place = 1; place <= pc::NetListener::places; ++place) EXPECT_NE(listener->connection(place), 0u);
-    clients.back()->take();
-    EXPECT_TRUE(clients.back()->closed_by_server());
-    clients.front()->take();
-    EXPECT_FALSE(clients.front()->closed_by_server());
+    clients.front()->send("f\n");  // the first comer speaks: the second is now the longest silent
+    poll_once();
+    const std::uint32_t second = listener->connection(2);
+
+    clients.push_back(std::make_unique<test::NetClient>(listener->port()));
+    poll_once();
+    EXPECT_NE(listener->connection(2), second);  // the newcomer took the silent one's place
+    clients[1]->take();
+    EXPECT_TRUE(clients[1]->closed_by_server());
+    for (std::size_t kept : {std::size_t{0}, std::size_t{2}, clients.size() - 1}) {
+        clients[kept]->take();
+        EXPECT_FALSE(clients[kept]->closed_by_server()) << kept;
+    }
+    EXPECT_EQ(read_all(1), "f\n");
 }
 
 TEST_F(Listener, AClientThatNeverReadsIsDroppedOnceItsRepliesPileUp)
