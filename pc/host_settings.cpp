@@ -64,6 +64,15 @@ bool read_listen_address(const std::string& text, ListenAddress& where, std::str
     return true;
 }
 
+// A setting that is set but empty is a slip, as for the ports: refused
+// with what to use, and what leaving it unset gives.
+bool set_but_empty(const char* name, const char* value, const char* uses, const char* unset, std::string& error)
+{
+    if (!value || *value) return false;
+    error = std::string(name) + " is set but empty: " + uses + ", or unset it for " + unset + ".";
+    return true;
+}
+
 }  // namespace
 
 std::optional<HostSettings> read_host_settings(std::string& error, const EnvironmentLookup& lookup)
@@ -73,6 +82,13 @@ std::optional<HostSettings> read_host_settings(std::string& error, const Environ
     if (!read_serial("KOVA_COM1", get("KOVA_COM1"), "/dev/ttyS0", settings.com[0], error)) return std::nullopt;
     if (!read_serial("KOVA_COM2", get("KOVA_COM2"), "/dev/ttyS1", settings.com[1], error)) return std::nullopt;
     if (const char* trace = get("KOVA_TRACE")) settings.trace_path = trace;
+
+    if (set_but_empty("KOVA_SOUND", get("KOVA_SOUND"), "use off or bell", "bell", error) ||
+        set_but_empty("KOVA_VIDEO", get("KOVA_VIDEO"), "use mono or colour", "colour", error) ||
+        set_but_empty("KOVA_RIGCTLD", get("KOVA_RIGCTLD"), "use a port (4532) or an address and a port (127.0.0.1:4532)",
+                      "no bridge", error) ||
+        set_but_empty("KOVA_CAT", get("KOVA_CAT"), "use prescribed or prompt", "prescribed", error))
+        return std::nullopt;
 
     const std::string sound = get("KOVA_SOUND") ? get("KOVA_SOUND") : "";
     if (lower_case(sound) == "off")
@@ -92,7 +108,7 @@ std::optional<HostSettings> read_host_settings(std::string& error, const Environ
         return std::nullopt;
     }
 
-    if (const char* rigctld = get("KOVA_RIGCTLD"); rigctld && *rigctld) {
+    if (const char* rigctld = get("KOVA_RIGCTLD")) {
         settings.rigctld.emplace();
         if (!read_listen_address(rigctld, *settings.rigctld, error)) return std::nullopt;
     }

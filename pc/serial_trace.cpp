@@ -54,6 +54,14 @@ SerialTrace::SerialTrace(const std::string& path, std::string_view heading, std:
         problem_ = "KOVA_TRACE: cannot write " + path + ": " + why + "; nothing was traced.";
         return;
     }
+    // A terminal (the program's own, most likely) would have the trace
+    // written over the screen.
+    if (::isatty(fd_)) {
+        ::close(fd_);
+        fd_ = -1;
+        problem_ = "KOVA_TRACE: will not write " + path + ": it is a terminal, where the trace would run over the screen; nothing was traced.";
+        return;
+    }
     write("# " + trace_time(wall_time_us) + "  " + printable(heading) + "\n" + captions);
 }
 

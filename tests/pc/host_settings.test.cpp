@@ -32,7 +32,6 @@ struct SettingsCase {
 
 const SettingsCase settings_cases[] = {
     {.name = "nothing set: the first two serial ports, bell, colour", .environment = {}},
-    {.name = "an empty sound, video or CAT timing is the default", .environment = {{"KOVA_SOUND", ""}, {"KOVA_VIDEO", ""}, {"KOVA_CAT", ""}}},
     {.name = "the simulated radio", .environment = {{"KOVA_COM1", "sim:ft767"}}, .com1 = Kind::simulated_radio, .com1_path = ""},
     {.name = "the simulated TNC, on either port",
      .environment = {{"KOVA_COM1", "sim:tnc"}, {"KOVA_COM2", "sim:tnc"}},
@@ -65,6 +64,9 @@ const SettingsCase settings_cases[] = {
     {.name = "a path keeps its case", .environment = {{"KOVA_COM1", "/dev/serial/by-id/USB-Serial"}}, .com1_path = "/dev/serial/by-id/USB-Serial"},
     {.name = "an empty port is a slip, not the default", .environment = {{"KOVA_COM1", ""}}, .error_words = {"KOVA_COM1", "empty", "/dev/ttyS0", "sim:ft767", "none"}},
     {.name = "an empty COM2 too", .environment = {{"KOVA_COM2", ""}}, .error_words = {"KOVA_COM2", "empty", "/dev/ttyS1"}},
+    {.name = "an empty sound", .environment = {{"KOVA_SOUND", ""}}, .error_words = {"KOVA_SOUND", "empty", "off or bell"}},
+    {.name = "an empty video", .environment = {{"KOVA_VIDEO", ""}}, .error_words = {"KOVA_VIDEO", "empty", "mono or colour"}},
+    {.name = "an empty CAT timing", .environment = {{"KOVA_CAT", ""}}, .error_words = {"KOVA_CAT", "empty", "prescribed or prompt"}},
     {.name = "prescribed CAT timing", .environment = {{"KOVA_CAT", "prescribed"}}},
     {.name = "prompt CAT timing", .environment = {{"KOVA_CAT", "prompt"}}, .prompt_cat = true},
     {.name = "an unknown simulated device", .environment = {{"KOVA_COM1", "sim:bogus"}}, .error_words = {"KOVA_COM1", "sim:bogus", "sim:ft767", "sim:tnc"}},
@@ -141,7 +143,7 @@ TEST(HostSettings, TheRigControlBridgeListensOnTheLoopbackUnlessAnAddressIsGiven
     };
     const Case cases[] = {
         {nullptr, std::nullopt},
-        {"", std::nullopt},
+        {"", std::nullopt, true},
         {"4532", pc::ListenAddress{"127.0.0.1", 4532}},
         {"192.168.1.20:4534", pc::ListenAddress{"192.168.1.20", 4534}},
         {"0.0.0.0:4532", pc::ListenAddress{"0.0.0.0", 4532}},

@@ -127,6 +127,27 @@ TEST(SerialTrace, ATraceThatCannotBeWrittenIsReportedAfterTheRun)
     }
 }
 
+TEST(SerialTrace, ATerminalIsNotWrittenOver)
+{
+    int master = -1, terminal = -1;
+    ASSERT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+    pc::MachineSetup setup;
+    setup.trace_path = ::ttyname(terminal);
+    const std::string path = setup.trace_path;
+    {
+        pc::Machine m(std::move(setup));
+        m.ports.out(0x3F8, 0x41);
+        EXPECT_EQ(m.device_problems(),
+                  std::vector<std::string>{"KOVA_TRACE: will not write " + path +
+                                           ": it is a terminal, where the trace would run over the screen; nothing was traced."});
+    }
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    char shown[64];
+    EXPECT_LE(::read(master, shown, sizeof shown), 0) << "the trace reached the terminal";
+    ::close(terminal);
+    ::close(master);
+}
+
 // A FIFO as the trace: never waited for.  With nothing reading it, it is a
 // file that cannot be written; with a reader that does not read, the trace
 // stops when the pipe is full instead of holding the program up.
