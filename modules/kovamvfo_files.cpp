@@ -171,6 +171,16 @@ void scan(void (*STEP)())
     CATINACTIVE();
 }
 
+// The frequency an offset record transmits on, in units of 10 Hz: its
+// receive frequency moved by the repeater offset of its band.
+Real offset_transmit(const DATRECORD& record)
+{
+    const Real RECEIVE = std::round(FIELDFREQ(record.FREQSTRING) * 100000.0);
+    if (record.OFFSET == '-') return RECEIVE - REPEATEROFFSET(RECEIVE);
+    if (record.OFFSET == '+') return RECEIVE + REPEATEROFFSET(RECEIVE);
+    return RECEIVE;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ datafile readers
@@ -419,6 +429,13 @@ void SENDDATRECORD(Integer P, Integer B)
     const STRING5 mode_command = BUILDCOMMAND(mode, memory_instruction);
 
     const bool offset = record.OFFSET != ' ';
+    // Where the offset takes the transmitter outside the bands (449.000 +5
+    // MHz, a 6 m record above 53 MHz with +), the record is refused as a
+    // typed frequency would be: VFO B and the split stay as they are.
+    if (offset) {
+        CHECKFREQ(offset_transmit(record) / 100000.0);
+        if (FREQERRORFLAG) return;
+    }
     // The notice sits in the work area's first row, above the list.
     const STRING86 offset_notice = STRING86::of(UPDOWNARROW) + " = Offset operation";
     if (offset) {
@@ -465,10 +482,5 @@ void SENDDATRECORD(Integer P, Integer B)
 
 PString<10> OFFSETFREQSET(Integer P, Integer B)
 {
-    const DATRECORD record = CUTDATRECORD(MEMARRAY[10 * P + B]);
-    const Real RECEIVE = std::round(FIELDFREQ(record.FREQSTRING) * 100000.0);
-    Real F = RECEIVE;
-    if (record.OFFSET == '-') F = RECEIVE - REPEATEROFFSET(RECEIVE);
-    if (record.OFFSET == '+') F = RECEIVE + REPEATEROFFSET(RECEIVE);
-    return FREQPARM(MAKELSDMSD(MAKEFREQINT(F), 8), 8);
+    return FREQPARM(MAKELSDMSD(MAKEFREQINT(offset_transmit(CUTDATRECORD(MEMARRAY[10 * P + B]))), 8), 8);
 }

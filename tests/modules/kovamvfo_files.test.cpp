@@ -697,20 +697,23 @@ TEST_F(VfoDatabase, EmptyAndRefusedRecordsSendNothingButCatOnAndOff)
         dat_record("03500000", 'U', " 35.000", ' ', "outside the bands"),
         dat_record("1469X000", 'F', "146.9X0", ' ', "a letter in the field"),
         dat_record("14694000", 'X', "146.940", ' ', "no such mode"),
+        dat_record("44900000", 'F', "449.000", '+', "transmits on 454.000"),
+        dat_record("05350000", 'F', " 53.500", '+', "transmits on 54.500"),
         dat_record("        ", 'F', "       ", ' ', "no frequency: an empty record"),
     };
     const sim::RadioState before = radio();
     const std::vector<std::string>& alarm = pc.watch(58, 8, 17);
-    ASSERT_TRUE(browse(records, {enter, down, enter, down, enter, down, enter, down, enter}));
+    ASSERT_TRUE(browse(records, {enter, down, enter, down, enter, down, enter, down, enter, down, enter, down, enter}));
     std::vector<Bytes> expected;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 7; ++i) {
         expected.push_back(caton);
         expected.push_back(catoff);
     }
     EXPECT_EQ(pc.commands_sent(), expected);
-    EXPECT_EQ(alarms_sounded(), 3);
+    EXPECT_EQ(alarms_sounded(), 5);
     EXPECT_EQ(alarm, (std::vector<std::string>{std::string(17, ' '), " Frequency error ", std::string(17, ' '), " Frequency error ",
-                                                std::string(17, ' '), "   Mode error    ", std::string(17, ' ')}));
+                                                std::string(17, ' '), "   Mode error    ", std::string(17, ' '), " Frequency error ",
+                                                std::string(17, ' '), " Frequency error ", std::string(17, ' ')}));
     sim::RadioState after = radio();
     after.cat_on = before.cat_on;
     EXPECT_EQ(after, before);
