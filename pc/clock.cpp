@@ -35,6 +35,7 @@ RealClock::RealClock()
 {
     ::pthread_sigmask(SIG_BLOCK, nullptr, &during_wait_);
     ::sigdelset(&during_wait_, SIGWINCH);
+    ::sigdelset(&during_wait_, SIGCONT);
 }
 
 int RealClock::wait(std::span<pollfd> fds, std::int64_t deadline_us)

@@ -99,7 +99,8 @@ private:
     Size measure() const;
     bool too_small() const { return size_.columns < screen_columns || size_.rows < screen_rows; }
     void adopt_size(Size size);
-    // The size SIGWINCH told of, measured and adopted now.
+    // The size SIGWINCH told of, measured and adopted now; after a
+    // resumption, all drawn again whatever the size.
     void take_signalled_size();
     void draw(const ScreenImage& image);
     // The whole picture through curses.
@@ -148,9 +149,10 @@ CursesTerminal::CursesTerminal(SCREEN* screen, FILE* input, FILE* output, int tt
 void CursesTerminal::present(const ScreenImage& image)
 {
     if (restored_ || hung_up_) return;
+    const bool resumed = size_signal_.resumed();
     size_signal_.clear();  // the size is measured now
     latest_ = image;
-    if (const Size now = measure(); now != size_)
+    if (const Size now = measure(); now != size_ || resumed)
         adopt_size(now);
     else if (!too_small())
         draw(image);
@@ -227,8 +229,9 @@ CursesTerminal::Size CursesTerminal::measure() const
 
 void CursesTerminal::take_signalled_size()
 {
+    const bool resumed = size_signal_.resumed();
     size_signal_.clear();
-    if (const Size now = measure(); now != size_) adopt_size(now);
+    if (const Size now = measure(); now != size_ || resumed) adopt_size(now);
 }
 
 void CursesTerminal::adopt_size(Size size)
@@ -236,7 +239,8 @@ void CursesTerminal::adopt_size(Size size)
     if (is_term_resized(size.rows, size.columns)) resize_term(size.rows, size.columns);
     size_ = size;
     writer_.set_width(size.columns);
-    // The terminal may have rewrapped or scrolled what it showed: repaint all.
+    // The terminal may have rewrapped or scrolled what it showed, or shown
+    // the shell while the program was stopped: repaint all.
     shown_.reset();
     werase(stdscr);
     if (too_small()) {

@@ -16,9 +16,11 @@
 // changed are sent (pc/curses_change_writer.h).  An unchanged picture sends
 // nothing.  A terminal smaller than 80x25 shows a short message instead of a
 // cut screen (pc/terminal_size.h); when the size changes everything is drawn
-// again.  The size is measured at each picture; a new one is also told by
-// SIGWINCH (size_changed), so that the machine hands over a picture then
-// even when nothing in it changed, and need not otherwise.
+// again, as it is when the program resumes after a stop (SIGCONT: curses's
+// own stop handler puts back only what curses drew).  The size is measured
+// at each picture; a new one, or the resumption, is also told by a signal
+// (size_changed), so that the machine hands over a picture then even when
+// nothing in it changed, and need not otherwise.
 //
 // Keys: all pending keys are read without blocking and decoded by keymap;
 // where they end inside an escape sequence curses did not decode, its rest

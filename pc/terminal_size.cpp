@@ -34,9 +34,16 @@ std::vector<std::string> wrap_words(const std::string& text, int width)
     return lines;
 }
 
-// Set by the SIGWINCH handler of the one watch there is.
-volatile std::sig_atomic_t size_signalled = 0;
-void note_size_signal(int) { size_signalled = 1; }
+// The signals the watch notes, and the flags their handlers set.
+constexpr std::array<int, 2> watched_signals = {SIGWINCH, SIGCONT};
+volatile std::sig_atomic_t size_signalled = 0, resume_signalled = 0;
+void note_signal(int sig) { (sig == SIGCONT ? resume_signalled : size_signalled) = 1; }
+
+bool pending(int sig)
+{
+    sigset_t set;
+    return ::sigpending(&set) == 0 && sigismember(&set, sig) == 1;
+}
 
 }  // namespace
 
@@ -62,38 +69,37 @@ std::vector<std::string> too_small_message(int columns, int rows)
 SizeSignalWatch::SizeSignalWatch()
 {
     struct sigaction action {};
-    action.sa_handler = note_size_signal;
+    action.sa_handler = note_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGWINCH, &action, &previous_);
-    sigset_t size_signal, before;
-    sigemptyset(&size_signal);
-    sigaddset(&size_signal, SIGWINCH);
-    ::pthread_sigmask(SIG_BLOCK, &size_signal, &before);
-    was_blocked_ = sigismember(&before, SIGWINCH) == 1;
+    sigset_t watched, before;
+    sigemptyset(&watched);
+    for (std::size_t i = 0; i < watched_signals.size(); ++i) {
+        ::sigaction(watched_signals[i], &action, &previous_[i]);
+        sigaddset(&watched, watched_signals[i]);
+    }
+    ::pthread_sigmask(SIG_BLOCK, &watched, &before);
+    for (std::size_t i = 0; i < watched_signals.size(); ++i) was_blocked_[i] = sigismember(&before, watched_signals[i]) == 1;
 }
 
-bool SizeSignalWatch::signalled() const
-{
-    if (size_signalled != 0) return true;
-    // Told but held back until the next wait.
-    sigset_t pending;
-    return ::sigpending(&pending) == 0 && sigismember(&pending, SIGWINCH) == 1;
-}
+// Told but held back until the next wait, too.
+bool SizeSignalWatch::signalled() const { return size_signalled != 0 || pending(SIGWINCH) || resumed(); }
 
-void SizeSignalWatch::clear() { size_signalled = 0; }
+bool SizeSignalWatch::resumed() const { return resume_signalled != 0 || pending(SIGCONT); }
+
+void SizeSignalWatch::clear() { size_signalled = resume_signalled = 0; }
 
 void SizeSignalWatch::stop()
 {
     if (!watching_) return;
     watching_ = false;
-    ::sigaction(SIGWINCH, &previous_, nullptr);
-    if (!was_blocked_) {
-        sigset_t size_signal;
-        sigemptyset(&size_signal);
-        sigaddset(&size_signal, SIGWINCH);
-        ::pthread_sigmask(SIG_UNBLOCK, &size_signal, nullptr);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    for (std::size_t i = 0; i < watched_signals.size(); ++i) {
+        ::sigaction(watched_signals[i], &previous_[i], nullptr);
+        if (!was_blocked_[i]) sigaddset(&unblock, watched_signals[i]);
     }
+    ::pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
 }
 
 }  // namespace pc

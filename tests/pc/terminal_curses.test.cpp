@@ -394,6 +394,32 @@ TEST(CursesTerminalPty, ASmallTerminalShowsAMessageUntilItGrows)
     EXPECT_TRUE(contains(section(run.screen, "@@presented@@", "@@grown@@"), "╔"));
 }
 
+TEST(CursesTerminalPty, AfterAStopTheWholeScreenIsDrawnAgain)
+{
+    const PtyRun run = run_in_pty({"xterm-256color", "C.UTF-8", 80, 25}, [](int tty) {
+        pc::CursesTerminalOpening opening = pc::open_curses_terminal(tty, tty);
+        if (!opening.terminal) return "not opened: " + opening.error;
+        pc::Terminal& terminal = *opening.terminal;
+        pc::ScreenImage image = framed_screen();
+        terminal.present(image);
+        put(image, 40, 12, 0x1F, 'Q');  // drawn past curses, which does not hold it
+        terminal.present(image);
+        mark(tty, "@@stopped@@");
+        std::string findings;
+        ::raise(SIGCONT);  // as the shell's fg sends it
+        if (!terminal.size_changed()) findings += "the resumption not told; ";
+        terminal.present(image);
+        mark(tty, "@@resumed@@");
+        terminal.restore();
+        return findings;
+    });
+    ASSERT_TRUE(run.in_time);
+    EXPECT_EQ(run.report, "");
+    const std::string resumed = section(run.screen, "@@stopped@@", "@@resumed@@");
+    EXPECT_TRUE(contains(resumed, "╔")) << resumed;
+    EXPECT_TRUE(contains(resumed, "Q")) << resumed;
+}
+
 std::string describe(const std::vector<pc::KeyPair>& keys)
 {
     std::string text;
