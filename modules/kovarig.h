@@ -43,7 +43,8 @@
 // A change is carried out whenever the program waits for a key with the
 // radio off CAT: at the main menu (RIGMENUWAIT) and in every screen that
 // waits so (RIGBETWEENKEYS, KOVAUTIL's key waits), the operator's key always
-// first, and the screen then shows the new record as far as it shows it.
+// first, and the screen then shows the new record as far as it shows it;
+// also while the terminal is too small to show the screen.
 // Where the operator's own sequence holds CAT on (the mode screen after a
 // new frequency, the repeater display) it waits for the sequence to end.
 // The reply comes when the sequence has ended, the record whole again: a

@@ -546,11 +546,11 @@ void RIGMENUWAIT()
     if (!RIGBRIDGE) return;
     // The operator's key first: one is tested for before each change; with
     // nothing to do the menu sleeps until a key or an interrupt.
-    for (bool key = pc::key_pressed(); !key;) {
+    for (bool key = pc::key_typed(); !key;) {
         const bool changed = may_carry_out() && carry_out_oldest();
         const bool refreshed = !changed && may_carry_out() && refresh_due();
         if (refreshed) refresh();
-        key = changed || refreshed ? pc::key_pressed() : pc::wait_for_key_or_interrupt();
+        key = changed || refreshed ? pc::key_typed() : pc::wait_for_key_or_interrupt();
     }
 }
 

@@ -403,7 +403,7 @@ void COLOURS(Integer FOREGROUND, Integer BACKGROUND)
 
 bool KEYWAITING()
 {
-    if (pc::key_pressed()) return true;
+    if (pc::key_typed()) return true;
     if (KEYWAITPROC) KEYWAITPROC();
     return false;
 }

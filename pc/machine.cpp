@@ -138,7 +138,11 @@ void Machine::reply_wait_ms(int ms, const std::function<bool()>& arrived)
     }
 }
 
-bool Machine::key_pressed()
+bool Machine::key_pressed() { return key_test(true); }
+
+bool Machine::key_typed() { return key_test(false); }
+
+bool Machine::key_test(bool hidden_screen_stops)
 {
     begin_wait();
     wait_for_host(now_us());  // a key typed meanwhile is seen at once
@@ -159,12 +163,8 @@ bool Machine::key_pressed()
     last_call_was_failed_key_test_ = !keyboard.key_waiting();
     work_at_last_key_test_ = work_mark();
 
-    const std::uint64_t sent = bytes_sent();
-    const bool runs_on_its_own = failed_key_test_since_key_read_ && sent != bytes_sent_at_last_key_test_;
-    bytes_sent_at_last_key_test_ = sent;
-    const bool found = keyboard.key_waiting() || (runs_on_its_own && screen_hidden());
-    failed_key_test_since_key_read_ = !found;
-    return found;
+    const bool runs_on_its_own = bytes_sent() != bytes_sent_at_key_wait_;
+    return keyboard.key_waiting() || (hidden_screen_stops && runs_on_its_own && screen_hidden());
 }
 
 std::uint64_t Machine::bytes_sent() const
@@ -184,8 +184,8 @@ bool Machine::wait_for_key_or_interrupt()
 {
     begin_wait();
     last_call_was_failed_key_test_ = false;
-    failed_key_test_since_key_read_ = false;
     if (!keyboard.key_waiting()) pump(-1, Until::key_or_interrupt);
+    bytes_sent_at_key_wait_ = bytes_sent();
     return keyboard.key_waiting();
 }
 
@@ -193,8 +193,8 @@ std::uint8_t Machine::read_key()
 {
     begin_wait();
     last_call_was_failed_key_test_ = false;
-    failed_key_test_since_key_read_ = false;
     if (!keyboard.key_waiting()) pump(-1, Until::key);
+    bytes_sent_at_key_wait_ = bytes_sent();
     return keyboard.take();
 }
 

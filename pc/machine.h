@@ -39,10 +39,12 @@
 //
 // A hidden screen: while the terminal is too small to show the screen,
 // it refuses keys, so nothing the operator cannot see is started.  A program
-// that runs on its own, sending to a port between key tests that find no
-// key (a scan), is stopped as a key would stop it: its key test finds one.
-// There is no key to read, and the read waits for a real one, so nothing
-// further goes to the radio until the screen can be seen again.
+// that runs on its own, having sent to a port since it last read a key or
+// waited for one (a scan, from its first step), is stopped as a key would
+// stop it: its key test (key_pressed) finds one.  There is no key to read,
+// and the read waits for a real one, so nothing further goes to the radio
+// until the screen can be seen again.  A wait for the operator's own key
+// (key_typed) is told only of real keys.
 //
 // The program ends by halt(), which throws Halt; so does the pump when a
 // termination signal or the operator's break arrives.  The break is Ctrl-C
@@ -143,6 +145,8 @@ public:
     // the screen is hidden, a program that runs on its own is told of a key
     // that is not there (see the top).
     bool key_pressed();
+    // The same, but only a key that is there counts.
+    bool key_typed();
     std::uint8_t read_key();
     // Waits until a key is waiting or an interrupt has been taken, as a
     // halted processor waits; returns whether a key is waiting.
@@ -292,12 +296,11 @@ private:
     static constexpr std::uint64_t max_passes_owed = 1024;
 
     bool last_call_was_failed_key_test_ = false;
-    // Whether a key test found no key since the last key read, and how many
-    // bytes the ports had sent at the last key test: with more sent since,
-    // the program runs on its own.
-    bool failed_key_test_since_key_read_ = false;
-    std::uint64_t bytes_sent_at_last_key_test_ = 0;
+    // How many bytes the ports had sent when the program last read a key or
+    // waited for one: with more sent since, it runs on its own.
+    std::uint64_t bytes_sent_at_key_wait_ = 0;
     std::uint64_t bytes_sent() const;
+    bool key_test(bool hidden_screen_stops);
     bool screen_hidden() { return terminal_ && terminal_->screen_hidden(); }
     WorkMark work_at_last_key_test_;
     std::uint64_t interrupts_taken_ = 0;

@@ -30,6 +30,7 @@ ClockTime universal_time()
 }
 
 bool key_pressed() { return machine().key_pressed(); }
+bool key_typed() { return machine().key_typed(); }
 std::uint8_t read_key() { return machine().read_key(); }
 bool wait_for_key_or_interrupt() { return machine().wait_for_key_or_interrupt(); }
 std::size_t read_line(char* line, std::size_t max_length, void (*before_each_key)())

@@ -32,6 +32,11 @@ ClockTime universal_time();
 
 // Keyboard
 bool key_pressed();
+// Whether a key is waiting, as key_pressed, for a wait for the operator's
+// own key: while the terminal is too small, a program that has sent since
+// its last key is told of a key by key_pressed (so that a scan stops), not
+// by this.
+bool key_typed();
 std::uint8_t read_key();
 // Waits, as a halted processor does, until a key is waiting or an interrupt
 // has been taken; returns whether a key is waiting.

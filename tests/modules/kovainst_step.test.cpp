@@ -58,6 +58,33 @@ protected:
         machine.scheduler.at(machine.now_us() + ms * 1000LL, [&machine, key] { machine.keyboard.type(key); });
     }
 
+    // A scan up by 12.34 kHz with the terminal made too small `small_at_ms`
+    // after the screen opened and large again long after: the step under way
+    // then is the last (a step takes 4.3 s), and nothing more goes to the radio.
+    void scan_stops_at_the_step_under_way(int small_at_ms, std::size_t steps)
+    {
+        enter("12.34");
+        press(right);
+        pc.pause_ms(20 * 60'000);  // End comes long after the scan stopped
+        press(end);
+        const std::int64_t small_at_us = pc.machine().now_us() + small_at_ms * 1000LL;
+        pc.resize_terminal_at(small_at_ms, 79, 25);
+        pc.resize_terminal_at(10 * 60'000, 80, 25);
+        press_at(30 * 60'000, {0, end});  // what would stop a scan that went on
+        ASSERT_TRUE(open());
+
+        const std::vector<Bytes> commands = pc.commands_sent();
+        ASSERT_EQ((commands.size() - opening.size()) % 3, 0u);
+        EXPECT_EQ((commands.size() - opening.size()) / 3, steps);
+        EXPECT_LT(pc.wire().back().time_us, small_at_us + 4'300'000);
+        EXPECT_EQ(pc.radio().state().vfo_a.freq_10hz, start_10hz + 1234 * steps);
+        EXPECT_FALSE(pc.radio().state().cat_on);
+        // The screen as it stood when End was read, long after.
+        const pc::ScreenImage& at_end = pc.screens_at_key_waits().back();
+        EXPECT_EQ(test::HeadlessPc::text_of(at_end, 25, 13, 34), "<\x1A>        Start Frequency scan UP");
+        EXPECT_EQ(test::HeadlessPc::text_of(at_end, 8, 2, 10), steps == 1 ? " 14.26234 " : " 14.27468 ");
+    }
+
     // Rows 19-23 as the big numerals of `freq_10hz` alone draw them.
     std::vector<std::uint16_t> big_numerals_of(std::uint32_t freq_10hz)
     {
@@ -216,29 +243,12 @@ TEST_F(StepScreen, RefusesAStepOutsideZeroTo99OrNotAPlainNumberWithoutRadioTraff
 
 TEST_F(StepScreen, AScanStopsWhenTheTerminalBecomesTooSmallAndNothingFollowsUntilItIsLargeAgain)
 {
-    enter("12.34");
-    press(right);
-    pc.pause_ms(20 * 60'000);  // End comes long after the scan stopped
-    press(end);
-    const std::int64_t small_at_us = pc.machine().now_us() + 10'000'000;
-    pc.resize_terminal_at(10'000, 79, 25);  // during the second step
-    pc.resize_terminal_at(10 * 60'000, 80, 25);
-    press_at(30 * 60'000, {0, end});  // what would stop a scan that went on
-    ASSERT_TRUE(open());
+    scan_stops_at_the_step_under_way(10'000, 2);  // during the second step
+}
 
-    // The step under way when the terminal shrank was the last (a step
-    // takes 4.3 s): nothing more went to the radio.
-    const std::vector<Bytes> commands = pc.commands_sent();
-    ASSERT_EQ((commands.size() - opening.size()) % 3, 0u);
-    const std::size_t steps = (commands.size() - opening.size()) / 3;
-    EXPECT_EQ(steps, 2u);
-    EXPECT_LT(pc.wire().back().time_us, small_at_us + 4'300'000);
-    EXPECT_EQ(pc.radio().state().vfo_a.freq_10hz, start_10hz + 1234 * steps);
-    EXPECT_FALSE(pc.radio().state().cat_on);
-    // The screen as it stood when End was read, long after.
-    const pc::ScreenImage& at_end = pc.screens_at_key_waits().back();
-    EXPECT_EQ(test::HeadlessPc::text_of(at_end, 8, 2, 10), " 14.27468 ");
-    EXPECT_EQ(test::HeadlessPc::text_of(at_end, 25, 13, 34), "<\x1A>        Start Frequency scan UP");
+TEST_F(StepScreen, AScanMadeTooSmallInItsFirstStepSendsNoOther)
+{
+    scan_stops_at_the_step_under_way(6'000, 1);
 }
 
 TEST_F(StepScreen, CapitalLettersActLikeTheCursorKeysAndLowerCaseDoesNothing)

@@ -518,6 +518,35 @@ protected:
         pc.press(end);
         return run(CHOOSEVFOFILE);
     }
+    // A forward scan of `records` with the terminal made too small
+    // `small_at_ms` after it starts, large again long after: the record
+    // under way was the last, then CAT off, as after a key.
+    void scan_made_too_small_at(int small_at_ms, const std::vector<std::string>& records)
+    {
+        write_file("Y767PAK.DAT", datafile(records));
+        pc.type("d");
+        pc.press(right);
+        pc.pause_ms(20 * 60'000);  // End comes long after the scan stopped
+        pc.press(end);
+        const std::int64_t small_at_us = pc.machine().now_us() + small_at_ms * 1000LL;
+        pc.resize_terminal_at(small_at_ms, 60, 20);
+        pc.resize_terminal_at(10 * 60'000, 80, 25);
+        press_at(30 * 60'000, end);  // what would stop a scan that went on
+        ASSERT_TRUE(run(CHOOSEVFOFILE));
+        EXPECT_LT(pc.wire().back().time_us, small_at_us + 6'000'000);
+        EXPECT_FALSE(radio().cat_on);
+    }
+    // CAT on, the simplex records of three_records with these frequencies, CAT off.
+    static std::vector<Bytes> records_sent(std::initializer_list<std::uint32_t> frequencies)
+    {
+        std::vector<Bytes> commands{caton};
+        for (const std::uint32_t freq : frequencies) {
+            const sim::Mode mode = freq == 703'000 ? sim::Mode::cw : sim::Mode::fm;
+            for (const Bytes& command : {select_vfo_a, frequency_command(freq), mode_command(mode), aclr, check}) commands.push_back(command);
+        }
+        commands.push_back(catoff);
+        return commands;
+    }
     // The line of the list on screen row `row`, from screen column 6.
     std::string list_line(int row) { return pc.text(6, row, 69); }
 };
@@ -765,31 +794,30 @@ TEST_F(VfoDatabase, AScanSendsEachRecordAsTheBarReachesItUntilAKey)
     }
 }
 
+// CAT on takes 1.74 s, a plain record 4.23 s: a forward scan from record 1
+// sends record 2 from 1.7 s, record 3 from 6 s.
 TEST_F(VfoDatabase, AScanStopsWhenTheTerminalBecomesTooSmallAndNothingFollowsUntilItIsLargeAgain)
 {
-    write_file("Y767PAK.DAT", datafile(three_records));
-    pc.type("d");
-    pc.press(right);
-    pc.pause_ms(20 * 60'000);  // End comes long after the scan stopped
-    pc.press(end);
-    const std::int64_t small_at_us = pc.machine().now_us() + 7'000'000;
-    pc.resize_terminal_at(7'000, 60, 20);  // while record 3 is sent
-    pc.resize_terminal_at(10 * 60'000, 80, 25);
-    press_at(30 * 60'000, end);  // what would stop a scan that went on
-    ASSERT_TRUE(run(CHOOSEVFOFILE));
-
-    // Record 3 was the last, then CAT off, as after a key.
-    const std::vector<Bytes> commands = pc.commands_sent();
-    ASSERT_GE(commands.size(), 2u);
-    EXPECT_EQ(commands[1], select_vfo_a);
-    EXPECT_EQ(commands[2], frequency_command(14'652'000));  // record 2
-    EXPECT_EQ(commands[commands.size() - 5], frequency_command(703'000));  // record 3
-    EXPECT_EQ(commands.size(), 1u + 5u + 5u + 1u);
-    EXPECT_EQ(commands.back(), catoff);
-    EXPECT_LT(pc.wire().back().time_us, small_at_us + 6'000'000);
-    EXPECT_FALSE(radio().cat_on);
+    scan_made_too_small_at(7'000, three_records);  // while record 3 is sent
+    EXPECT_EQ(pc.commands_sent(), records_sent({14'652'000, 703'000}));
     EXPECT_EQ(BARPOS, 3);
     EXPECT_TRUE(showed(6, 14, listed(3, "     7.030       CW   40m QRP CW calling"), value));  // sent last
+}
+
+TEST_F(VfoDatabase, AScanMadeTooSmallInItsFirstRecordSendsNoOther)
+{
+    scan_made_too_small_at(3'000, three_records);
+    EXPECT_EQ(pc.commands_sent(), records_sent({14'652'000}));
+    EXPECT_EQ(BARPOS, 2);
+}
+
+TEST_F(VfoDatabase, AScanMadeTooSmallBeforeARecordThatSendsNothingSendsNoOther)
+{
+    std::vector<std::string> records = three_records;
+    records[1] = dat_record("03500000", 'F', " 35.000", ' ', "outside the bands");
+    scan_made_too_small_at(1'000, records);  // during CAT on
+    EXPECT_EQ(pc.commands_sent(), records_sent({}));
+    EXPECT_EQ(BARPOS, 2);
 }
 
 TEST_F(VfoDatabase, AScanOverADatabaseWithoutRecordsWaitsForAKey)

@@ -438,6 +438,15 @@ TEST_F(PileUp, ALineBehindAWaitingChangeKeepsItsPlace)
 
 // A pipeline of changes from a client never keeps the operator waiting
 // longer than the one change running when the key came.
+TEST_F(Bridge, ChangesAreCarriedOutWhileTheTerminalIsTooSmall)
+{
+    pc.terminal().resize(60, 20);
+    test::NetClient client(pc.bridge_port());
+    EXPECT_EQ(answers_at_the_menu(client, "F 7074000\nM CW 500\nF 7030000\n"), "RPRT 0\nRPRT 0\nRPRT 0\n");
+    EXPECT_EQ(pc.radio().state().vfo_a.freq_10hz, 703000u);
+    EXPECT_EQ(pc.radio().state().vfo_a.mode, sim::Mode::cw);
+}
+
 TEST_F(Bridge, TheOperatorsKeyGetsItsTurnBetweenAnyTwoChanges)
 {
     test::NetClient client(pc.bridge_port());

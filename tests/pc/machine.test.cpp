@@ -467,11 +467,12 @@ TEST_F(MachineTest, AnIdleKeyTestComesBackForInterruptsAndKeepsGoingWhileTheProg
     EXPECT_EQ(m.now_us(), tick_us);
 }
 
-// What three key tests answer, each after 600 ms of other work and
-// `bytes_before` bytes sent on COM1 (in `first`: only before the first);
-// `hidden` with the terminal too small from the start.  A key test and a
-// key read come before them, as a menu's before a scan or a datafile load.
-std::vector<bool> key_tests(bool hidden, int bytes_before, bool first = false)
+// What three key tests (`test`: pc::key_pressed or pc::key_typed) answer,
+// each after 600 ms of other work and `bytes_before` bytes sent on COM1 (in
+// `first`: only before the first); `hidden` with the terminal too small from
+// the start.  A key test and a key read come before them, as a menu's
+// before a scan or a datafile load.
+std::vector<bool> key_tests(bool hidden, int bytes_before, bool first = false, bool (*test)() = pc::key_pressed)
 {
     test::HeadlessPc pc(no_peers());
     pc.machine().on_input_wait = nullptr;
@@ -480,23 +481,27 @@ std::vector<bool> key_tests(bool hidden, int bytes_before, bool first = false)
     pc.machine().keyboard.type({'k', 0x25});
     pc::read_key();
     std::vector<bool> found;
-    for (int test = 0; test < 3; ++test) {
-        for (int b = 0; b < (first && test > 0 ? 0 : bytes_before); ++b) pc::port_out(pc::Machine::com1_base, 0x55);
+    for (int n = 0; n < 3; ++n) {
+        for (int b = 0; b < (first && n > 0 ? 0 : bytes_before); ++b) pc::port_out(pc::Machine::com1_base, 0x55);
         pc::delay_ms(600);
-        found.push_back(pc::key_pressed());
+        found.push_back(test());
     }
     return found;
 }
 
-TEST_F(MachineTest, WhileTheScreenIsHiddenAProgramThatSendsBetweenKeyTestsFindsAKey)
+TEST_F(MachineTest, WhileTheScreenIsHiddenAProgramThatSentSinceItsKeyFindsAKey)
 {
-    // Sending between tests that find no key: a scan, which a key stops.
-    EXPECT_EQ(key_tests(true, 5), (std::vector<bool>{false, true, false}));
-    EXPECT_EQ(key_tests(false, 5), (std::vector<bool>{false, false, false}));
-    // Only testing (a terminal that waits for characters), or waiting for a
-    // key after work that followed a key read (the end of a datafile load).
-    EXPECT_EQ(key_tests(true, 0), (std::vector<bool>{false, false, false}));
-    EXPECT_EQ(key_tests(true, 5, true), (std::vector<bool>{false, false, false}));
+    const std::vector<bool> found = {true, true, true}, none = {false, false, false};
+    // A scan, which a key stops, from its first step on, also past steps
+    // that send nothing.
+    EXPECT_EQ(key_tests(true, 5), found);
+    EXPECT_EQ(key_tests(true, 5, true), found);
+    EXPECT_EQ(key_tests(false, 5), none);
+    // Only testing: a terminal that waits for characters.
+    EXPECT_EQ(key_tests(true, 0), none);
+    // A wait for the operator's own key after work (the end of a datafile
+    // load, the bridge's changes at the menu) is told of real keys only.
+    EXPECT_EQ(key_tests(true, 5, false, pc::key_typed), none);
 }
 
 TEST_F(MachineTest, TheKeyAScanFindsWhileTheScreenIsHiddenIsNotThereToRead)
