@@ -38,6 +38,17 @@ void refuse_mode()
     ERRORALARM("   Mode error    ", 58, 8);
 }
 
+// A record of the memory load that was refused: its row, headed as the
+// current contents of the memories, says in the alarm's colours, steady,
+// that its memory kept what it held.
+void not_loaded(Integer row, const char* why)
+{
+    COLOURS(SFG, EBG);
+    // Up to the work area's edge, as the description it replaces.
+    WRITEAT(34, row, (PString<46>(why) + ": memory NOT loaded." + MULTSTRING(46, ' ')).copy(1, 79 - 34 + 1));
+    COLOURS(DFG, DBG);
+}
+
 // The files of the menus, each an eight-character stem filled up with
 // blanks, a point and the extension.
 constexpr const char* memory_files[] = {
@@ -277,10 +288,14 @@ void LOADMEMFILE(PString<12> FNSTRING)
         CHECKFREQ(FREQTUNE);
         const PString<10> LSDFREQ = MAKELSDMSD(record.FREQSTRING, 8);
         const PString<10> FREQSET = FREQPARM(LSDFREQ, 8);
-        if (FREQERRORFLAG) continue;
+        if (FREQERRORFLAG) {
+            not_loaded(row, "Frequency error");
+            continue;
+        }
         Byte mode = 0;
         if (!MODEPARAM(record.MODE, mode)) {
             refuse_mode();
+            not_loaded(row, "Mode error");
             continue;
         }
         STOREMEMORY(static_cast<Byte>(RECNO), FREQSET, mode);

@@ -207,6 +207,11 @@ bool MODEPARAM(Char LETTER, Byte& PARAM)
 
 Real FIELDFREQ(PString<10> FREQSTRING)
 {
+    // Each of the eight digits is sent as it stands: a blank among them
+    // would reach the radio as a 0 where the display shows a digit.
+    if (FREQSTRING.length() != 8) return 0;
+    for (int i = 1; i <= 8; ++i)
+        if (FREQSTRING[i] < '0' || FREQSTRING[i] > '9') return 0;
     return static_cast<Real>(whole_value(FREQSTRING)) / 100000.0;
 }
 

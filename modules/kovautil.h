@@ -111,7 +111,7 @@ constexpr MODENAME MODENAMES[MODECOUNT] = {
 // code would select another function of the radio).
 bool MODEPARAM(Char LETTER, Byte& PARAM);
 // The frequency in MHz that an 8-digit field in 10 Hz units spells; 0 when
-// the field is not a number.
+// the field is not eight digits (a blank among them, a letter, a short line).
 Real FIELDFREQ(PString<10> FREQSTRING);
 
 // --- Numbers typed by the operator

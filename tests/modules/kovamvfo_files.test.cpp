@@ -410,7 +410,7 @@ TEST_F(MemoryDatafile, ShortBlankAndRefusedRecordsLeaveTheirChannelsAlone)
         "14676000 00 F 146.760   abc",  // 27 characters: a record
         mem_record("1450A075", 'F', "145.030", "a letter in the field"),
         mem_record("145 3075", 'F', "145.030", "a blank in the field"),
-        mem_record("03500000", 'U', " 35.000", "outside the bands"),
+        mem_record(" 1465200", 'F', "146.520", "a blank in front: 14.652 to the radio"),
         mem_record("14520000", 'X', "145.200", "no such mode"),
         mem_record("14522000", 'f', "145.220", "a lower-case mode"),
         mem_record("14524000", 'F', "145.240", "the last"),
@@ -436,8 +436,16 @@ TEST_F(MemoryDatafile, ShortBlankAndRefusedRecordsLeaveTheirChannelsAlone)
     }
     EXPECT_TRUE(pc.shows(7, 15, "3", prompt));
     EXPECT_EQ(pc.text(34, 15, 4), "abc ");
-    for (int row = 16; row <= 20; ++row) EXPECT_TRUE(pc.shows(21, row, "MHz.", prompt)) << row;  // refused, still shown
-    EXPECT_TRUE(pc.shows(34, 17, "a blank in the field", prompt));
+    // Refused: the row as the file has it, and what became of its memory.
+    constexpr std::uint8_t not_loaded = 0x4F;
+    for (int row = 16; row <= 20; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_TRUE(pc.shows(21, row, "MHz.", prompt));
+        const std::string why = row <= 18 ? "Frequency error" : "Mode error";
+        EXPECT_TRUE(pc.shows(34, row, why + ": memory NOT loaded." + std::string(46 - why.size() - 20, ' '), not_loaded));
+    }
+    EXPECT_TRUE(pc.shows(13, 18, "146.520", prompt));
+    EXPECT_TRUE(pc.shows(34, 21, "the last", prompt));
 }
 
 TEST_F(MemoryDatafile, MalformedFilesLoadWhatTheyHoldAndNothingElse)

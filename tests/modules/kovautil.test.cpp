@@ -254,7 +254,8 @@ TEST_F(Util, AFrequencyFieldReadsAsMegahertzOrZero)
 {
     const std::pair<const char*, Real> fields[] = {
         {"14503075", 145.03075}, {"00703075", 7.03075}, {"00000001", 0.00001}, {"99999999", 999.99999},
-        {" 7030750", 70.3075},   {"1450307x", 0.0},     {"1450 075", 0.0},     {"        ", 0.0}, {"", 0.0}, {"-1450307", 0.0},
+        {" 7030750", 0.0},       {"1450307x", 0.0},     {"1450 075", 0.0},     {"        ", 0.0}, {"", 0.0}, {"-1450307", 0.0},
+        {"1465200", 0.0},        {"146520000", 0.0},  // a digit short, one too many
     };
     for (const auto& [field, mhz] : fields) EXPECT_DOUBLE_EQ(FIELDFREQ(field), mhz) << '"' << field << '"';
 }
