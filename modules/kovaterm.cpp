@@ -67,6 +67,8 @@ void clear(const TermWindow& w)
     pc::clear_window();
 }
 
+// Never written to either window.  DEL, typed with Ctrl-Backspace, still
+// goes to the TNC: many take it, not BS, as their key to erase with.
 bool hidden(Char ch)
 {
     return ch == 0x00 || ch == 0x7F;

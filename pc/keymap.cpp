@@ -20,9 +20,16 @@ struct KeyRow {
 };
 
 constexpr int ctrl_c = 3;
+constexpr std::uint8_t bs = 0x08, del = 0x7F;
+
+// Ctrl-Backspace has no curses code: its sequences decode to one of the key
+// map's own, past curses's codes.
+constexpr int ctrl_backspace = KEY_MAX + 1;
+constexpr KeyPair backspace_key{bs, 0x0E}, ctrl_backspace_key{del, 0x0E};
 
 // Keys with a scan code of their own.  The keypad's corner keys (A1, A3, C1,
-// C3) are what some terminals send for Home, PgUp, End and PgDn.
+// C3) are what some terminals send for Home, PgUp, End and PgDn.  Backspace
+// is not here: its byte tells whether it is Ctrl-Backspace (BackspaceBytes).
 constexpr std::array key_table = {
     KeyRow{KEY_F(1),      true,  {0, 0x3B}},
     KeyRow{KEY_F(2),      true,  {0, 0x3C}},
@@ -54,9 +61,7 @@ constexpr std::array key_table = {
     KeyRow{KEY_ENTER,     true,  {13, 0x1C}},
     KeyRow{'\r',          false, {13, 0x1C}},
     KeyRow{'\n',          false, {13, 0x1C}},
-    KeyRow{KEY_BACKSPACE, true,  {8, 0x0E}},
-    KeyRow{127,           false, {8, 0x0E}},
-    KeyRow{8,             false, {8, 0x0E}},
+    KeyRow{ctrl_backspace, true, ctrl_backspace_key},
     KeyRow{27,            false, {27, 0x01}},
     KeyRow{'\t',          false, {9, 0x0F}},
 };
@@ -66,7 +71,9 @@ constexpr int escape = 27;
 
 // The escape sequences of the cursor, editing and function keys that
 // terminals send, after the ESC: xterm's in either cursor key mode, rxvt's
-// and the Linux console's, tmux's and screen's.
+// and the Linux console's, tmux's and screen's; and Ctrl-Backspace where a
+// terminal tells the Ctrl (xterm's modifyOtherKeys, the CSI u form), for
+// either byte of Backspace.
 struct SequenceRow {
     const char* after_escape;
     int curses_code;
@@ -92,6 +99,8 @@ constexpr std::array sequence_table = {
     SequenceRow{"[17~", KEY_F(6)},   SequenceRow{"[18~", KEY_F(7)},   SequenceRow{"[19~", KEY_F(8)},
     SequenceRow{"[20~", KEY_F(9)},   SequenceRow{"[21~", KEY_F(10)},
     SequenceRow{"[23~", KEY_F(11)},  SequenceRow{"[24~", KEY_F(12)},
+    SequenceRow{"[27;5;127~", ctrl_backspace},  SequenceRow{"[27;5;8~", ctrl_backspace},
+    SequenceRow{"[127;5u",    ctrl_backspace},  SequenceRow{"[8;5u",    ctrl_backspace},
 };
 
 bool is_character(std::span<const CursesKey> keys, std::size_t at, int low, int high)
@@ -140,9 +149,24 @@ std::optional<int> sequence_code(std::span<const CursesKey> sequence)
     return std::nullopt;
 }
 
-// One key, a character or a curses code.
-void decode_key(const CursesKey& key, TerminalInput& input)
+// The byte Backspace or Ctrl-Backspace sent, if the key is one of them.
+std::optional<std::uint8_t> backspace_byte(const CursesKey& key, BackspaceBytes backspace)
 {
+    if (key.function_key) {
+        if (key.code == KEY_BACKSPACE) return backspace.curses_backspace;
+    } else if (key.code == bs || key.code == del) {
+        return static_cast<std::uint8_t>(key.code);
+    }
+    return std::nullopt;
+}
+
+// One key, a character or a curses code.
+void decode_key(const CursesKey& key, TerminalInput& input, BackspaceBytes backspace)
+{
+    if (const auto byte = backspace_byte(key, backspace)) {
+        input.keys.push_back(*byte == backspace.backspace ? backspace_key : ctrl_backspace_key);
+        return;
+    }
     for (const KeyRow& row : key_table) {
         if (row.curses_code == key.code && row.function_key == key.function_key) {
             input.keys.push_back(row.pc);
@@ -171,6 +195,19 @@ void decode_key(const CursesKey& key, TerminalInput& input)
 
 }  // namespace
 
+BackspaceBytes backspace_bytes(int erase_character, const char* kbs)
+{
+    const auto one_of_the_two = [](int byte) { return byte == bs || byte == del; };
+    const bool kbs_is_one = kbs && one_of_the_two(static_cast<unsigned char>(kbs[0])) && kbs[1] == '\0';
+    BackspaceBytes bytes;
+    if (one_of_the_two(erase_character))
+        bytes.backspace = static_cast<std::uint8_t>(erase_character);
+    else if (kbs_is_one)
+        bytes.backspace = static_cast<std::uint8_t>(kbs[0]);
+    bytes.curses_backspace = kbs_is_one ? static_cast<std::uint8_t>(kbs[0]) : bytes.backspace;
+    return bytes;
+}
+
 bool ends_inside_a_sequence(std::span<const CursesKey> keys)
 {
     for (std::size_t at = 0; at < keys.size();) {
@@ -185,17 +222,17 @@ bool ends_inside_a_sequence(std::span<const CursesKey> keys)
     return false;
 }
 
-void decode_keys(std::span<const CursesKey> keys, TerminalInput& input)
+void decode_keys(std::span<const CursesKey> keys, TerminalInput& input, BackspaceBytes backspace)
 {
     for (std::size_t at = 0; at < keys.size();) {
         if (!sequence_starts(keys, at)) {
-            decode_key(keys[at++], input);
+            decode_key(keys[at++], input, backspace);
             continue;
         }
         const SequenceEnd end = sequence_end(keys, at);
         const auto code = end.complete ? sequence_code(keys.subspan(at, end.end - at)) : std::nullopt;
         if (code)
-            decode_key({*code, true}, input);
+            decode_key({*code, true}, input, backspace);
         else
             input.keys_refused = true;  // never typed as its characters
         at = end.end;

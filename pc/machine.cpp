@@ -227,7 +227,7 @@ std::size_t Machine::read_line(char* line, std::size_t max_length, void (*before
         } else if (key == 13) {
             console.write("\r\n");
             return length;
-        } else if (key == 8) {
+        } else if (key == 8 || key == 0x7F) {  // Backspace, Ctrl-Backspace (Ctrl-H on most terminals)
             if (length > 0) {
                 --length;
                 console.write("\b \b");

@@ -156,7 +156,7 @@ public:
     void set_break_ends_program(bool ends) { break_ends_program_ = ends; }
     bool break_ends_program() const { return break_ends_program_; }
     // Line input with echo at the console cursor: printable keys are added
-    // while there is room, Backspace takes the last one back, Enter ends the
+    // while there is room, Backspace (or Ctrl-Backspace) takes the last one back, Enter ends the
     // line (and moves to the next line).  Returns the length.
     // `before_each_key`, when given, runs before each key is read.
     std::size_t read_line(char* line, std::size_t max_length, void (*before_each_key)() = nullptr);

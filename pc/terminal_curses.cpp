@@ -74,8 +74,10 @@ FILE* open_copy(int fd, const char* mode)
 
 class CursesTerminal final : public Terminal {
 public:
-    // Pre: curses has taken the tty over (take_over), with `depth` colours.
-    CursesTerminal(SCREEN* screen, FILE* input, FILE* output, int tty_fd, bool utf8, ColourDepth depth);
+    // Pre: curses has taken the tty over (take_over), with `depth` colours;
+    // `backspace` from the tty's settings as they were found.
+    CursesTerminal(SCREEN* screen, FILE* input, FILE* output, int tty_fd, bool utf8, ColourDepth depth,
+                   BackspaceBytes backspace);
     CursesTerminal(const CursesTerminal&) = delete;
     CursesTerminal& operator=(const CursesTerminal&) = delete;
     ~CursesTerminal() override { restore(); }
@@ -118,6 +120,7 @@ private:
     FILE* output_;
     int tty_fd_;
     ColourDepth depth_;
+    BackspaceBytes backspace_;  // which byte is Backspace, which Ctrl-Backspace
     Glyphs glyphs_;
     ChangeWriter writer_;
     // A new size is measured when the terminal says so, not at every picture.
@@ -132,12 +135,14 @@ private:
     bool restored_ = false;
 };
 
-CursesTerminal::CursesTerminal(SCREEN* screen, FILE* input, FILE* output, int tty_fd, bool utf8, ColourDepth depth)
+CursesTerminal::CursesTerminal(SCREEN* screen, FILE* input, FILE* output, int tty_fd, bool utf8, ColourDepth depth,
+                               BackspaceBytes backspace)
     : screen_(screen),
       input_(input),
       output_(output),
       tty_fd_(tty_fd),
       depth_(depth),
+      backspace_(backspace),
       glyphs_(utf8),
       writer_(screen, depth, glyphs_)
 {
@@ -179,7 +184,7 @@ TerminalInput CursesTerminal::read_input()
         pollfd more{fileno(input_), POLLIN, 0};
         if (!ends_inside_a_sequence(keys) || ::poll(&more, 1, escape_delay_ms) != 1) break;
     }
-    decode_keys(keys, input);
+    decode_keys(keys, input, backspace_);
     if (too_small() && !input.keys.empty()) {
         input.keys.clear();
         input.keys_refused = true;
@@ -390,7 +395,10 @@ CursesTerminalOpening open_curses_terminal(int input_fd, int output_fd)
     set_term(screen);
     host::remember_terminal(output_fd, saved, current_terminal_reset_sequence().c_str());
     const ColourDepth depth = take_over();
-    return {std::make_unique<CursesTerminal>(screen, input, output, output_fd, utf8, depth), {}};
+    // The erase character the terminal set, before curses's raw mode: which
+    // byte its Backspace sends.
+    const BackspaceBytes backspace = backspace_bytes(saved.c_cc[VERASE], terminfo_string("kbs"));
+    return {std::make_unique<CursesTerminal>(screen, input, output, output_fd, utf8, depth, backspace), {}};
 }
 
 }  // namespace pc

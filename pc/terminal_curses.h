@@ -22,9 +22,10 @@
 // (size_changed), so that the machine hands over a picture then even when
 // nothing in it changed, and need not otherwise.
 //
-// Keys: all pending keys are read without blocking and decoded by keymap;
-// where they end inside an escape sequence curses did not decode, its rest
-// is waited for as long as curses waits after an Escape.
+// Keys: all pending keys are read without blocking and decoded by keymap,
+// Backspace told from Ctrl-Backspace by the tty's erase character as it was
+// found at opening; where they end inside an escape sequence curses did not
+// decode, its rest is waited for as long as curses waits after an Escape.
 // While the message for a too small terminal is up, keys are refused
 // (keys_refused), so nothing happens behind it unseen, and the screen is
 // hidden (screen_hidden, which takes a size SIGWINCH told of); the break

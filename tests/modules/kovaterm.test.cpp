@@ -25,7 +25,7 @@ using test::Bytes;
 using namespace test::cat;
 
 constexpr pc::KeyPair home_key{0, 0x47}, end_key{0, 0x4F}, page_up{0, 0x49}, page_down{0, 0x51}, up_key{0, 0x48};
-constexpr pc::KeyPair del_key{0x7F, 0x53};
+constexpr pc::KeyPair ctrl_backspace{0x7F, 0x0E};  // the PC's only key for DEL
 constexpr std::uint8_t received_attr = 0x02, typed_attr = 0x07;  // TRFG, TTFG on DBG
 constexpr std::int64_t tnc_byte_us = 8333;                        // 1200 baud, 10 bits
 constexpr std::int64_t tick_us = pc::timer_divisor * 1'000'000 / pc::timer_input_hz;
@@ -220,7 +220,7 @@ TEST_F(Terminal, TypingGoesOutAtOnceWithTheEchoInTheTransmitWindow)
     pc.type("ab");
     pc.press_enter();
     pc.type("c");
-    pc.press(del_key);
+    pc.press(ctrl_backspace);
     pc.type("d");
     pc.press(up_key);  // an extended key: back to the start of the line
     pc.type("e");
@@ -393,6 +393,24 @@ class TerminalAndTnc : public Terminal {
 protected:
     TerminalAndTnc() : Terminal(test::Peer::tnc) {}
 };
+
+TEST_F(TerminalAndTnc, CtrlBackspaceSendsDelWhichTakesTheTypingBackOnTheTnc)
+{
+    pc.pause_ms(1'000);  // the sign-on
+    pc.type("MYCALL W1AWX");
+    pc.press(ctrl_backspace);
+    pc.press_enter();
+    pc.pause_ms(2'000);
+    pc.press(end_key);
+    ASSERT_TRUE(terminal());
+    EXPECT_EQ(pc.sent(2), bytes_of("MYCALL W1AWX\x7F\r"));
+    EXPECT_EQ(pc.tnc().state().mycall, "W1AW");
+    // The TNC's echo took the X back; the transmit window shows what was
+    // typed, DEL leaving no mark.
+    EXPECT_EQ(trimmed(window_row(10)), "PACKET>MYCALL W1AW");
+    EXPECT_EQ(trimmed(window_row(11)), "MYCALL W1AW");
+    EXPECT_EQ(trimmed(window_row(19)), "MYCALL W1AWX");
+}
 
 TEST_F(TerminalAndTnc, WhatTheTncSaysDuringAFunctionKeyIsShownAfterItsLines)
 {

@@ -46,9 +46,6 @@ const KeyCase key_cases[] = {
     {"keypad Enter", KEY_ENTER, true, pc::KeyPair{13, 0x1C}},
     {"Enter as CR", '\r', false, pc::KeyPair{13, 0x1C}},
     {"Enter as LF", '\n', false, pc::KeyPair{13, 0x1C}},
-    {"Backspace key", KEY_BACKSPACE, true, pc::KeyPair{8, 0x0E}},
-    {"Backspace as DEL", 127, false, pc::KeyPair{8, 0x0E}},
-    {"Backspace as BS", 8, false, pc::KeyPair{8, 0x0E}},
     {"Esc", 27, false, pc::KeyPair{27, 0x01}},
     {"Tab", '\t', false, pc::KeyPair{9, 0x0F}},
     {"letter", 'a', false, pc::KeyPair{'a', 0}},
@@ -99,7 +96,7 @@ struct SequenceCase {
 
 constexpr pc::KeyPair f1{0, 0x3B}, f5{0, 0x3F}, f10{0, 0x44}, f12{0, 0x86}, up{0, 0x48}, left{0, 0x4B};
 constexpr pc::KeyPair home{0, 0x47}, end{0, 0x4F}, page_down{0, 0x51}, del{0, 0x53}, esc{27, 0x01};
-constexpr pc::KeyPair enter{13, 0x1C}, back_tab{0, 0x0F};
+constexpr pc::KeyPair enter{13, 0x1C}, back_tab{0, 0x0F}, ctrl_backspace{0x7F, 0x0E};
 
 const SequenceCase sequence_cases[] = {
     // Known whatever terminfo says: xterm in both cursor key modes, rxvt,
@@ -123,6 +120,12 @@ const SequenceCase sequence_cases[] = {
     {"\033[3~", {del}, false},
     {"\033[Z", {back_tab}, false},
     {"\033OM", {enter}, false},
+    // Ctrl-Backspace where the terminal tells the Ctrl: xterm's
+    // modifyOtherKeys, the CSI u form; Backspace as DEL or as BS.
+    {"\033[27;5;127~", {ctrl_backspace}, false},
+    {"\033[127;5u", {ctrl_backspace}, false},
+    {"\033[27;5;8~", {ctrl_backspace}, false},
+    {"\033[8;5u", {ctrl_backspace}, false},
     // Unknown: dropped whole with the bell, never typed.
     {"\033[1;5A", {}, true},   // Ctrl-Up
     {"\033[200~", {}, true},   // a bracketed paste's start
@@ -174,6 +177,66 @@ TEST(Keymap, OnlyASequenceCutOffAtTheEndIsWorthWaitingFor)
     for (const char* whole : {"", "a", "\033", "\033[21~", "\033[2\r", "\033[21~x", "\033OA"}) {
         SCOPED_TRACE(testing::PrintToString(std::string(whole)));
         EXPECT_FALSE(pc::ends_inside_a_sequence(characters(whole)));
+    }
+}
+
+// Backspace and Ctrl-Backspace as terminals send them: the byte that is the
+// tty's erase character is Backspace, the other one Ctrl-Backspace, also
+// where curses decoded it as KEY_BACKSPACE because terminfo's kbs names it.
+struct BackspaceCase {
+    const char* terminal;
+    pc::BackspaceBytes bytes;
+    std::vector<pc::CursesKey> typed;  // Backspace, then Ctrl-Backspace
+};
+
+constexpr pc::CursesKey key_backspace{KEY_BACKSPACE, true}, bs_character{8}, del_character{127};
+
+const BackspaceCase backspace_cases[] = {
+    // xterm, rxvt, the Linux console, tmux: Backspace DEL, Ctrl-Backspace BS.
+    {"Backspace DEL, kbs DEL", {0x7F, 0x7F}, {key_backspace, bs_character}},
+    {"Backspace DEL, curses not decoding it", {0x7F, 0x7F}, {del_character, bs_character}},
+    // Set to send BS (vt100, a terminal so configured): Ctrl-Backspace DEL.
+    {"Backspace BS, kbs BS", {0x08, 0x08}, {key_backspace, del_character}},
+    // terminfo the other way round from the terminal: TERM=vt100 in tmux.
+    {"Backspace DEL, kbs BS", {0x7F, 0x08}, {del_character, key_backspace}},
+    {"Backspace BS, kbs DEL", {0x08, 0x7F}, {bs_character, key_backspace}},
+};
+
+TEST(Keymap, TheErasingByteIsBackspaceAndTheOtherCtrlBackspaceThePcsDel)
+{
+    for (const BackspaceCase& c : backspace_cases) {
+        SCOPED_TRACE(c.terminal);
+        pc::TerminalInput input;
+        pc::decode_keys(c.typed, input, c.bytes);
+        EXPECT_EQ(described(input.keys), described({{8, 0x0E}, ctrl_backspace}));
+        EXPECT_FALSE(input.keys_refused);
+    }
+}
+
+TEST(Keymap, TheBackspaceByteIsTheEraseCharacterElseTerminfosElseDel)
+{
+    struct Case {
+        int erase;
+        const char* kbs;
+        pc::BackspaceBytes expected;
+    };
+    const Case cases[] = {
+        {0x7F, "\x7f", {0x7F, 0x7F}},
+        {0x08, "\x08", {0x08, 0x08}},
+        {0x7F, "\x08", {0x7F, 0x08}},
+        {0x08, "\x7f", {0x08, 0x7F}},
+        {0x08, nullptr, {0x08, 0x08}},
+        {0, "\x08", {0x08, 0x08}},    // no erase character: terminfo tells
+        {0x15, "\x7f", {0x7F, 0x7F}},  // an erase character no Backspace sends
+        {0, nullptr, {0x7F, 0x7F}},
+        {0x08, "\033[3~", {0x08, 0x08}},  // a kbs of more than a byte: KEY_BACKSPACE is Backspace
+        {0x7F, "\x08\x08", {0x7F, 0x7F}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "erase " << c.erase << ", kbs " << testing::PrintToString(c.kbs ? c.kbs : "none"));
+        const pc::BackspaceBytes bytes = pc::backspace_bytes(c.erase, c.kbs);
+        EXPECT_EQ(bytes.backspace, c.expected.backspace);
+        EXPECT_EQ(bytes.curses_backspace, c.expected.curses_backspace);
     }
 }
 

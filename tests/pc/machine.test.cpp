@@ -543,12 +543,13 @@ struct ReadLineCase {
     const char* echo;  // row 1, columns 1-6
 };
 
-constexpr pc::KeyPair backspace{8, 0x0E}, f1{0, 0x3B}, up{0, 0x48}, escape{27, 0x01}, tab{9, 0x0F};
+constexpr pc::KeyPair backspace{8, 0x0E}, ctrl_backspace{0x7F, 0x0E}, f1{0, 0x3B}, up{0, 0x48}, escape{27, 0x01}, tab{9, 0x0F};
 constexpr pc::KeyPair key(char c) { return {static_cast<std::uint8_t>(c), 0}; }
 
 const ReadLineCase read_line_cases[] = {
     {"plain text", {key('1'), key('4'), key('.'), key('2')}, 10, "14.2", "14.2  "},
     {"backspace takes the last one back", {key('a'), key('b'), key('x'), backspace, key('c')}, 10, "abc", "abc   "},
+    {"ctrl-backspace (ctrl-h) as well", {key('a'), key('b'), key('x'), ctrl_backspace, key('c')}, 10, "abc", "abc   "},
     {"backspace on an empty line does nothing", {key('a'), backspace, backspace, key('b')}, 10, "b", "b     "},
     {"keys beyond the maximum are not taken", {key('a'), key('b'), key('c'), key('d'), key('e')}, 3, "abc", "abc   "},
     {"room again after a backspace", {key('a'), key('b'), key('c'), backspace, key('d')}, 2, "ad", "ad    "},

@@ -551,6 +551,7 @@ struct TypingCase {
     const char* typed;
     std::vector<pc::KeyPair> expected;
     bool break_requested, refused;
+    cc_t erase = 0x7F;  // the tty's erase character, as the terminal set it
 };
 
 const TypingCase typing_cases[] = {
@@ -562,16 +563,27 @@ const TypingCase typing_cases[] = {
     // TERM=vt100 inside tmux: F10 as xterm sends it, which vt100's entry
     // does not know, and Ctrl-Up, which nothing knows.
     {"vt100", "\033[21~\033[1;5Aq\033", {{0, 0x44}, {'q', 0}, {27, 0x01}}, false, true},
+    // Backspace, then Ctrl-Backspace, which is Ctrl-H too: as xterm sends
+    // them (the erase character DEL, which xterm's entry calls kbs), as a
+    // terminal set to send BS for Backspace sends them, and with the entry
+    // wrong about the terminal (kbs BS on a terminal that erases with DEL).
+    {"xterm-256color", "\x7f\x08", {{8, 0x0E}, {0x7F, 0x0E}}, false, false},
+    {"vt100", "\x08\x7f", {{8, 0x0E}, {0x7F, 0x0E}}, false, false, 0x08},
+    {"vt100", "\x7f\x08", {{8, 0x0E}, {0x7F, 0x0E}}, false, false},
 };
 
 TEST(CursesTerminalPty, TypedKeysArriveAsPcPairsWhateverTermKnowsAndTheLocaleServesOnlyCharacters)
 {
     for (const TypingCase& c : typing_cases) {
-        SCOPED_TRACE(testing::Message() << "TERM=" << c.term);
+        SCOPED_TRACE(testing::Message() << "TERM=" << c.term << ", typed " << testing::PrintToString(std::string(c.typed)));
         ChildSetup setup{c.term, "C.UTF-8"};
         setup.answer_marker = "@@ready@@";
         setup.keys_to_type = c.typed;
         const PtyRun run = run_in_pty(setup, [&c](int tty) {
+            termios settings{};
+            ::tcgetattr(tty, &settings);
+            settings.c_cc[VERASE] = c.erase;
+            ::tcsetattr(tty, TCSANOW, &settings);
             pc::CursesTerminalOpening opening = pc::open_curses_terminal(tty, tty);
             if (!opening.terminal) return "not opened: " + opening.error;
             pc::Terminal& terminal = *opening.terminal;
