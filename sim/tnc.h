@@ -21,8 +21,30 @@
 //
 // LF and other control characters are ignored.  The prompt names the
 // operating mode ("PACKET>").  Commands are words with an argument or two,
-// in any case, each with a short form (H, DISP, M, BA, RB, WI, MH, PA, V,
-// HB, D, AL, CS, CONV); any longer beginning of the full name works too.
+// in any case, each with a short form (H, DISP, MY, U, C, D, CONV or K, M,
+// MH, CS, PA, V, HB, BA, RB, WI, AL); any longer beginning of the full name
+// works too.  A callsign is 1 to 6 letters and digits with an SSID of -1 to
+// -15 after, -0 the same as none; a path (CONNECT, UNPROTO) a callsign with
+// VIA or V and up to 8 digipeaters, by blanks or commas.
+//
+// The packet link, to stations that are made up: those the air brings (the
+// traffic below), called directly or through digipeaters of those alone,
+// answer; any other call never is.  Every step takes a fixed time, so a run
+// is the same each time:
+//
+//     link       event                              TNC does                    shows
+//     none       CONNECT path, in packet mode       calls                       Calling path
+//     calling    link_answer_us, a made-up station  converse mode with it       *** CONNECTED to path, its greeting
+//     calling    connect_time_out_us, anyone else   gives up                    *** retry count exceeded, *** DISCONNECTED
+//     connected  a converse line                    sends it                    link_answer_us later, the line copied back
+//     connected  the converse line B or BYE         sends it                    link_answer_us later, 73, *** DISCONNECTED,
+//                                                                               the prompt: command mode
+//     calling,   DISCONNECT, or Baudot or AMTOR     ends the link at once       *** DISCONNECTED
+//     connected  mode
+//
+// Ctrl-C leaves converse mode with the link kept; CONVERSE goes back to it.
+// Without a link, converse lines go out unconnected to the UNPROTO path,
+// where nothing answers.
 //
 // Traffic on the air comes at times of the channel's own, whatever the TNC
 // does: every traffic_interval_us on average, the first that long after
@@ -49,6 +71,10 @@ inline constexpr std::int64_t tnc_byte_time_us = line_byte_time_us(tnc_line);
 inline constexpr std::int64_t tnc_turnaround_us = 2'000;
 // From the computer side's coming to the sign-on.
 inline constexpr std::int64_t sign_on_delay_us = 500'000;
+// From a call, or a line sent on the link, to the made-up station's answer.
+inline constexpr std::int64_t link_answer_us = 2'000'000;
+// From a call nobody answers to the TNC giving up: its tries are spent.
+inline constexpr std::int64_t connect_time_out_us = 20'000'000;
 
 struct TncSettings {
     // The mean time between two transmissions heard on the air; nothing: a
@@ -57,6 +83,7 @@ struct TncSettings {
 };
 
 enum class TncMode : std::uint8_t { packet, baudot, amtor };
+enum class LinkState : std::uint8_t { none, calling, connected };
 
 // What the TNC keeps: its mode and parameters.
 struct TncState {
@@ -67,6 +94,10 @@ struct TncState {
     bool vhf = true;
     int rtty_baud = 45;
     bool wide_shift = false;
+    std::string mycall = "N0CALL";
+    std::string unproto = "CQ";        // where converse lines go without a link: a path
+    LinkState link = LinkState::none;
+    std::string link_call{};           // the station called or linked to
     bool operator==(const TncState&) const = default;
 };
 
@@ -93,9 +124,27 @@ private:
         std::int64_t last_us;
         int frames;
     };
+    // What the link brings at a time of its own: text the TNC shows, and
+    // the link's state from then on.
+    struct LinkEvent {
+        std::int64_t at_us;
+        std::string text;
+        LinkState link_after;
+    };
 
     std::string carry_out(std::string_view line, std::int64_t time_us);
+    std::string connect(const std::vector<std::string>& words, std::int64_t time_us);
+    std::string link_words() const;
+    void end_link();
+    // A converse line the operator finished: to the linked station, if any.
+    void line_goes_out(const std::string& line, std::int64_t time_us);
+    void expect(LinkEvent event);
+    std::string link_event();
     std::string traffic(std::int64_t time_us);
+    // Text that comes unasked, on lines of its own (a line end first unless
+    // the last thing sent was one), with the prompt and a command being
+    // typed offered again.
+    std::string unasked(const std::string& text) const;
     std::string prompt() const;
     std::string heard_list(std::int64_t time_us) const;
     std::vector<TimedByte> send(std::string_view text, std::int64_t heard_us);
@@ -110,7 +159,9 @@ private:
     std::uint32_t traffic_count_ = 0;
     std::string command_line_;
     std::vector<Heard> heard_;
+    std::vector<LinkEvent> link_events_;  // in time order
     std::int64_t transmitter_free_us_ = 0;
+    bool at_line_start_ = false;  // the last byte sent was a line end
     std::uint64_t command_count_ = 0;
     std::string last_command_;
 };

@@ -1,6 +1,7 @@
 // The simulated TNC: its sign-on, the echo, the commands the terminal's keys
-// send, converse mode, the traffic it shows at times of its own, and one
-// run of the tncsim program on a pseudo-terminal.
+// send and those an operator types, converse mode, the link to a made-up
+// station, the traffic it shows at times of its own, and one run of the
+// tncsim program on a pseudo-terminal.
 #include "sim/tnc.h"
 
 #include <sys/wait.h>
@@ -18,6 +19,7 @@
 
 namespace {
 
+using sim::LinkState;
 using sim::TimedByte;
 
 // The pace at which the terminal sends a command line.
@@ -143,6 +145,30 @@ const CommandCase command_cases[] = {
     {"HB 9600\r", "?HBAUD takes 300 or 1200", "PACKET>", {}},
     {"XYZZY\r", "?unknown command XYZZY", "PACKET>", {}},
     {"MHX 1\x03MH\r", "No stations heard yet", "PACKET>", {}},  // Ctrl-C dropped the line typed so far
+    // What an operator types first
+    {"MYCALL\r", "MYCALL N0CALL", "PACKET>", {}},
+    {"my w1aw-5\r", "MYCALL W1AW-5", "PACKET>", {.mycall = "W1AW-5"}},
+    {"MYC W1AW-0\r", "MYCALL W1AW", "PACKET>", {.mycall = "W1AW"}},
+    {"MY W1AW\rDISP\r", "MYCALL    W1AW      ECHO      ON", "PACKET>", {.mycall = "W1AW"}},
+    {"MY TOOLONG\r", "?MYCALL takes a callsign: 1 to 6 letters and digits, -1 to -15 after", "PACKET>", {}},
+    {"MY W1AW-16\r", "?MYCALL takes a callsign", "PACKET>", {}},
+    {"MY W1/AW\r", "?MYCALL takes a callsign", "PACKET>", {}},
+    {"MY W1AW K1AB\r", "?MYCALL takes a callsign", "PACKET>", {}},
+    {"U\r", "UNPROTO CQ", "PACKET>", {}},
+    {"U beacon v relay1,k0demo-7\r", "UNPROTO BEACON VIA RELAY1,K0DEMO-7", "PACKET>", {.unproto = "BEACON VIA RELAY1,K0DEMO-7"}},
+    {"U ID VIA RELAY1 RELAY2\rDISP\r", "UNPROTO   ID VIA RELAY1,RELAY2", "PACKET>", {.unproto = "ID VIA RELAY1,RELAY2"}},
+    {"U CQ VIA\r", "?UNPROTO takes a callsign, then VIA and up to 8 digipeaters", "PACKET>", {}},
+    {"U CQ VIA A,B,C,D,E,F,G,H,I\r", "?UNPROTO takes", "PACKET>", {}},
+    {"C\r", "Link: not connected", "PACKET>", {}},
+    {"C K0DEMO\r", "Calling K0DEMO", "PACKET>", {.link = LinkState::calling, .link_call = "K0DEMO"}},
+    {"CON w0test-2 via relay1\r", "Calling W0TEST-2 VIA RELAY1", "PACKET>", {.link = LinkState::calling, .link_call = "W0TEST-2"}},
+    {"C K0DEMO\rC\r", "Link: calling K0DEMO", "PACKET>", {.link = LinkState::calling, .link_call = "K0DEMO"}},
+    {"C K0DEMO\rCS\r", "Link: calling K0DEMO   Air:", "PACKET>", {.link = LinkState::calling, .link_call = "K0DEMO"}},
+    {"C K0DEMO\rC RELAY1\r", "?Link: calling K0DEMO; D ends it", "PACKET>", {.link = LinkState::calling, .link_call = "K0DEMO"}},
+    {"C K0DEMO X\r", "?CONNECT takes a callsign, then VIA", "PACKET>", {}},
+    {"BA\rC K0DEMO\r", "?CONNECT is for packet mode: PA first", "BAUDOT>", {.mode = sim::TncMode::baudot}},
+    {"K\r", "Converse: each line goes out unlinked to CQ; Ctrl-C ends", "", {.converse = true}},
+    {"CONVE\r", "Ctrl-C ends", "", {.converse = true}},
 };
 
 TEST(Tnc, TheTerminalsCommandLinesGetTheirAnswersAndPrompts)
@@ -172,6 +198,70 @@ TEST(Tnc, ConverseEchoesLinesOfAnyLengthAndCtrlCGoesBackToCommandMode)
     EXPECT_EQ(t.type("\x03"), "\r\nPACKET>") << "Ctrl-C answers with the command prompt";
     EXPECT_FALSE(t.tnc.state().converse);
     EXPECT_EQ(t.type("\r"), "\r\nPACKET>");
+}
+
+TEST(Tnc, AMadeUpStationAnswersACallCopiesEachLineBackAndEndsTheLinkOnBye)
+{
+    AtTheTerminal t;
+    t.type("MY W1AW\r");
+    EXPECT_EQ(t.type("C K0DEMO\r"), "C K0DEMO\r\nCalling K0DEMO\r\nPACKET>");
+    ASSERT_EQ(t.tnc.next_wake_us(), t.now_us + sim::link_answer_us);
+    EXPECT_EQ(t.listen_until(t.now_us + sim::link_answer_us),
+              "\r\n*** CONNECTED to K0DEMO\r\n"
+              "K0DEMO: Hello W1AW, this made-up station copies back\r\n"
+              "every line you send; B or BYE ends the link.\r\n")
+        << "converse mode, so no prompt";
+    EXPECT_EQ(t.tnc.state(), (sim::TncState{.converse = true, .mycall = "W1AW", .link = LinkState::connected, .link_call = "K0DEMO"}));
+
+    EXPECT_EQ(t.type("hello there\r"), "hello there\r\n");
+    EXPECT_EQ(t.listen_until(t.now_us + sim::link_answer_us), "K0DEMO copies: hello there\r\n")
+        << "on the line the echo's line end began";
+
+    // Command mode keeps the link; the station's answer comes all the same,
+    // and a command being typed is offered again after it.
+    t.type("how copy?\r\x03");
+    EXPECT_EQ(t.type("CS"), "CS");
+    EXPECT_EQ(t.listen_until(t.now_us + sim::link_answer_us), "\r\nK0DEMO copies: how copy?\r\nPACKET>CS");
+    EXPECT_NE(t.type("\r").find("Link: connected to K0DEMO   Air:"), std::string::npos);
+    EXPECT_NE(t.type("C RELAY1\r").find("?Link: connected to K0DEMO; D ends it"), std::string::npos);
+    EXPECT_NE(t.type("CONV\r").find("Converse with K0DEMO: each line goes to it; Ctrl-C ends"), std::string::npos);
+
+    EXPECT_EQ(t.type("bye\r"), "bye\r\n");
+    EXPECT_EQ(t.listen_until(t.now_us + sim::link_answer_us), "73 W1AW de K0DEMO\r\n*** DISCONNECTED\r\nPACKET>")
+        << "back in command mode";
+    EXPECT_EQ(t.tnc.state(), (sim::TncState{.mycall = "W1AW"}));
+    EXPECT_FALSE(t.tnc.next_wake_us().has_value());
+}
+
+TEST(Tnc, ACallNobodyAnswersTimesOutAndDisconnectOrAnotherModeEndsACallOrALinkAtOnce)
+{
+    AtTheTerminal t;
+    t.type("C N0BODY\r");
+    const std::int64_t called_us = t.now_us;
+    EXPECT_EQ(t.listen_until(called_us + sim::connect_time_out_us - 1), "");
+    EXPECT_EQ(t.listen_until(called_us + sim::connect_time_out_us), "\r\n*** retry count exceeded\r\n*** DISCONNECTED\r\nPACKET>");
+    EXPECT_EQ(t.tnc.state(), sim::TncState{});
+
+    // A made-up station through a digipeater nobody hears does not answer
+    // either; D stops calling it.
+    t.type("C K0DEMO V NOONE\r");
+    EXPECT_EQ(t.listen_until(t.now_us + sim::link_answer_us), "");
+    EXPECT_EQ(t.type("D\r"), "D\r\n*** DISCONNECTED\r\nPACKET>");
+    EXPECT_EQ(t.type("D\r"), "D\r\nNo link to end: not connected\r\nPACKET>");
+    EXPECT_FALSE(t.tnc.next_wake_us().has_value()) << "nothing more to come";
+
+    // What F8 sends ends a link, and the answer on its way with it.
+    t.type("C RELAY1\r");
+    t.listen_until(t.now_us + sim::link_answer_us);
+    t.type("anyone?\r");
+    EXPECT_EQ(t.type("\x03" "D\r"), "\r\nPACKET>D\r\n*** DISCONNECTED\r\nPACKET>");
+    EXPECT_EQ(t.listen_until(t.now_us + 60'000'000), "");
+
+    t.type("C W0TEST-2\r");
+    t.listen_until(t.now_us + sim::link_answer_us);
+    t.type("\x03");
+    EXPECT_EQ(t.type("BA\r"), "BA\r\n*** DISCONNECTED\r\nNow Baudot RTTY 45 baud, narrow shift\r\nBAUDOT>");
+    EXPECT_EQ(t.tnc.state(), sim::TncState{.mode = sim::TncMode::baudot});
 }
 
 TEST(Tnc, BytesAtAnyOtherLineSettingsAreNoise)
