@@ -573,7 +573,8 @@ def case_function_keys(work):
 def case_simulator_stopped_during_a_load(work):
     """The radio stops dead while key 7 loads its memories: kova shows that
     it does not answer, comes back to the menu and ends cleanly, saying on
-    stderr that the device went away; the memories stored before are kept,
+    stderr that the radio may be left under CAT and that the device went
+    away; the memories stored before are kept,
     the others are as they were.  (What kova shows of the radio afterwards
     is the reply cut short, its missing bytes read as 0.)  The prescribed
     waits leave the case seconds to stop the radio before the next memory."""
@@ -590,7 +591,9 @@ def case_simulator_stopped_during_a_load(work):
         kova.keys("F10")
         kova.wait_for("Is RS-232 Interface turned on?")  # CAT off at shutdown finds no radio either
         kova.keys("Enter")
-        kova.finish(errors="kova: COM1: %s went away while in use (Input/output error); "
+        kova.finish(errors="kova: the radio did not take the last CAT off: it may still be under CAT control, "
+                           "its panel locked; start kova again, or switch the radio off and on.\n"
+                           "kova: COM1: %s went away while in use (Input/output error); "
                            "the port was silent from then on.\n" % radio.path)
     # The state file, read as by the radio switched on again.
     again = Radio(work)
