@@ -59,16 +59,16 @@ int pty_number(dev_t device)
     return major_number >= 136 && major_number <= 143 ? static_cast<int>((major_number - 136) * 256 + minor(device)) : -1;
 }
 
-std::string holder_of(const std::string& path)
+DeviceHolders holders_of(const std::string& path)
 {
+    DeviceHolders holders;
     struct stat device {};
-    if (::stat(path.c_str(), &device) != 0) return {};
+    if (::stat(path.c_str(), &device) != 0) return holders;
     const std::string self = std::to_string(::getpid());
-    if (std::string holder = lock_holder_of(device, self); !holder.empty()) return holder;
+    holders.lock_holder = lock_holder_of(device, self);
     const int number = pty_number(device.st_rdev);
     DIR* proc = ::opendir("/proc");
-    if (!proc) return {};
-    std::string holder;
+    if (!proc) return holders;
     while (const dirent* entry = ::readdir(proc)) {
         const std::string pid = entry->d_name;
         if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos || pid == self) continue;
@@ -84,12 +84,18 @@ std::string holder_of(const std::string& path)
         }
         ::closedir(fds);
         if (holds && !far_end) {
-            holder = process_text(pid);
+            holders.opener = process_text(pid);
             break;
         }
     }
     ::closedir(proc);
-    return holder;
+    return holders;
+}
+
+std::string holder_of(const std::string& path)
+{
+    DeviceHolders holders = holders_of(path);
+    return holders.lock_holder.empty() ? std::move(holders.opener) : std::move(holders.lock_holder);
 }
 
 }  // namespace pc

@@ -18,7 +18,14 @@ namespace pc {
 // another device: the Unix 98 pty slaves have majors 136 to 143.
 int pty_number(dev_t device);
 
-// "name (pid N)", or empty where /proc does not tell.  Never this process.
+// Each "name (pid N)", or empty where /proc does not tell; never this process.
+struct DeviceHolders {
+    std::string lock_holder;  // the process holding the device's flock
+    std::string opener;       // a process that has it open, not its far end
+};
+DeviceHolders holders_of(const std::string& path);
+
+// The lock holder, or else an opener.
 std::string holder_of(const std::string& path);
 
 }  // namespace pc

@@ -132,6 +132,13 @@ int run_program(int argc, char** argv, void (*entry)(), const ProgramTraits& tra
     setup.prompt_reply_waits = settings->prompt_cat;
     for (int i = 1; i < argc; ++i) setup.arguments.emplace_back(argv[i]);
     for (int i = 0; i < 2; ++i) setup.serial[static_cast<std::size_t>(i)] = backend_for(settings->com[static_cast<std::size_t>(i)], i + 1);
+    // One device cannot be two ports: each tty port knows the other.
+    if (settings->com[0].kind == SerialMapping::Kind::tty && settings->com[1].kind == SerialMapping::Kind::tty) {
+        auto& first = static_cast<SerialTty&>(*setup.serial[0]);
+        auto& second = static_cast<SerialTty&>(*setup.serial[1]);
+        first.set_other_port(second);
+        second.set_other_port(first);
+    }
     // A full-screen program's diagnostics wait until the terminal is back:
     // written meanwhile they would land in the middle of the screen.
     std::vector<std::string> held_diagnostics;

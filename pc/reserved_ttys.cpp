@@ -13,6 +13,7 @@ namespace {
 
 const dev_t controlling_tty_device = makedev(5, 0);  // /dev/tty
 const dev_t console_device = makedev(5, 1);          // /dev/console
+const dev_t pty_multiplexer_device = makedev(5, 2);  // /dev/ptmx, /dev/pts/ptmx
 
 // The device number a sysfs tty directory gives in its "dev" file ("4:64").
 bool sysfs_device(const std::string& directory, dev_t& device)
@@ -70,6 +71,7 @@ bool is_own_terminal(dev_t device)
 
 ReservedTty reserved_tty(dev_t device, const std::string& sysfs_tty)
 {
+    if (device == pty_multiplexer_device) return ReservedTty::pty_multiplexer;
     if (is_own_terminal(device)) return ReservedTty::own_terminal;
     if (is_console(device, sysfs_tty)) return ReservedTty::system_console;
     return ReservedTty::none;

@@ -26,8 +26,17 @@ std::string line_text(const tty::Line& line)
            std::to_string(line.data_bits) + line.parity + std::to_string(line.stop_bits);
 }
 
-// Why a device could not be taken, beside the errno values.
-enum : int { refused_system_console = -1, refused_own_terminal = -2, refused_not_a_tty = -3 };
+// Why a device could not be taken, beside the errno values (EBUSY from the
+// open itself: the device is marked exclusive).
+enum : int {
+    refused_system_console = -1,
+    refused_own_terminal = -2,
+    refused_not_a_tty = -3,
+    refused_pty_multiplexer = -4,
+    refused_other_port = -5,   // another port of this program has it
+    refused_locked = -6,       // another process holds its lock
+    refused_marked_open = -7,  // marked exclusive, and another process has it open
+};
 
 }  // namespace
 
@@ -72,17 +81,24 @@ void SerialTty::look_for_device()
 
 int SerialTty::take_device()
 {
+    refused_by_.clear();
     // Looked at before opening: opening a terminal may already disturb it.
     if (struct stat device {}; ::stat(path_.c_str(), &device) == 0 && S_ISCHR(device.st_mode)) {
         switch (reserved_tty(device.st_rdev)) {
         case ReservedTty::system_console: return refused_system_console;
         case ReservedTty::own_terminal: return refused_own_terminal;
+        case ReservedTty::pty_multiplexer: return refused_pty_multiplexer;
         case ReservedTty::none: break;
+        }
+        if (const SerialTty* other = other_port_on(device.st_rdev)) {
+            refused_by_ = other->port_name_ + " (" + other->setting_name_ + ")";
+            return refused_other_port;
         }
     }
     const int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return errno;
-    if (!::isatty(fd)) {
+    struct stat opened {};
+    if (!::isatty(fd) || ::fstat(fd, &opened) != 0) {
         ::close(fd);
         return refused_not_a_tty;
     }
@@ -91,7 +107,18 @@ int SerialTty::take_device()
     // once the lock and the settings are ours, and clear it before closing.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
-        return EBUSY;
+        return refused_locked;
+    }
+    // Only root's open passes a mark already there.  With the lock ours, a
+    // mark that no other opener stands behind was left by a holder that
+    // ended without clearing it: ours replaces it, and goes on release.
+    if (int marked = 0; ::ioctl(fd, TIOCGEXCL, &marked) == 0 && marked != 0) {
+        if (std::string opener = holders_of(path_).opener; !opener.empty()) {
+            ::close(fd);
+            refused_by_ = std::move(opener);
+            return refused_marked_open;
+        }
+        event("marked exclusive by a holder that ended without clearing it: taken over");
     }
     if (const int error = tty::get(fd, saved_); error != 0) {
         ::close(fd);
@@ -105,8 +132,14 @@ int SerialTty::take_device()
         return error;
     }
     fd_ = fd;
+    device_ = opened.st_rdev;
     has_modem_lines_ = true;
     return 0;
+}
+
+const SerialTty* SerialTty::other_port_on(dev_t device) const
+{
+    return other_port_ && other_port_->fd_ >= 0 && other_port_->device_ == device ? other_port_ : nullptr;
 }
 
 // Linux raises DTR and RTS on open; put them where the program has them.
@@ -120,6 +153,7 @@ void SerialTty::fail_open(int why)
 {
     const std::string cannot = port_name_ + ": cannot open " + path_ + ": ";
     const auto cannot_event = [this, why] { return "cannot open " + path_ + ": " + std::strerror(why); };
+    const std::string close_it = ". Close that program, or set " + setting_name_ + " to another device.";
     switch (why) {
     case refused_system_console:
         refuse(port_name_ + ": " + path_ + " is the system console, not a serial port to use: it was left alone "
@@ -128,6 +162,15 @@ void SerialTty::fail_open(int why)
     case refused_own_terminal:
         refuse(port_name_ + ": " + path_ + " is the terminal this program runs in, not a serial port to use: it "
                "was left alone and nothing was sent to it.", true, "refused " + path_ + ": the program's own terminal");
+        break;
+    case refused_pty_multiplexer:
+        refuse(port_name_ + ": " + path_ + " is the pseudo-terminal multiplexer, not a serial port: opening it makes a "
+               "new pseudo-terminal that nothing is attached to, so it was left alone (a simulator's pseudo-terminal "
+               "is the /dev/pts/N it names, or its --link).", true, "refused " + path_ + ": the pseudo-terminal multiplexer");
+        break;
+    case refused_other_port:
+        refuse(port_name_ + ": " + path_ + " is the device that " + refused_by_ + " already uses; one device cannot "
+               "be two ports, so it was left to that one.", true, "refused " + path_ + ": in use as " + refused_by_);
         break;
     case refused_not_a_tty:
         refuse(port_name_ + ": " + path_ + " is not a serial device.", true, "refused " + path_ + ": not a serial device");
@@ -139,11 +182,31 @@ void SerialTty::fail_open(int why)
                         "(sudo usermod -aG dialout $USER, then log in again), or set " + setting_name_ + " to another device.",
                false, cannot_event());
         break;
+    case refused_locked: {
+        const std::string holder = holders_of(path_).lock_holder;
+        refuse(cannot + "the device is in use by " + (holder.empty() ? std::string("another program") : holder) + close_it,
+               false, "cannot open " + path_ + ": " + std::strerror(EBUSY));
+        break;
+    }
+    case refused_marked_open:
+        refuse(cannot + "the device is marked for one program's use alone, and " + refused_by_ + " has it open" + close_it,
+               false, "cannot open " + path_ + ": marked exclusive, open in " + refused_by_);
+        break;
     case EBUSY: {
-        const std::string holder = holder_of(path_);
-        refuse(cannot + "the device is in use by " + (holder.empty() ? std::string("another program") : holder) +
-                   ". Close that program, or set " + setting_name_ + " to another device.",
-               false, cannot_event());
+        // The open itself refused: the device is marked exclusive.
+        const DeviceHolders holders = holders_of(path_);
+        if (!holders.lock_holder.empty())
+            refuse(cannot + "the device is in use by " + holders.lock_holder + close_it, false, cannot_event());
+        else if (!holders.opener.empty())
+            refuse(cannot + "the device is marked for one program's use alone, and " + holders.opener + " has it open" +
+                       close_it, false, cannot_event());
+        else
+            refuse(cannot + "the device is marked for one program's use alone, but no program that holds it was "
+                            "found: the one that marked it ended without giving it back (killed with kill -9, say). "
+                            "The mark goes once nothing has the device open any more: restart the program at its "
+                            "other end (for a pseudo-terminal, the simulator), or unplug the adapter and plug it in "
+                            "again; or set " + setting_name_ + " to another device.",
+                   false, cannot_event() + ", marked exclusive with no holder");
         break;
     }
     default: refuse(cannot + std::strerror(why) + ".", true, cannot_event());

@@ -15,9 +15,25 @@
 // (an adapter that cannot send 2 stop bits) goes on as it is, and problem()
 // says so.
 //
-// The system console and the program's own terminal are never taken
-// (pc/reserved_ttys.h): such a device is not even opened, so nothing is sent
-// to it and its settings stay as they are.
+// The system console, the program's own terminal and the pseudo-terminal
+// multiplexer are never taken (pc/reserved_ttys.h): such a device is not
+// even opened, so nothing is sent to it and its settings stay as they are.
+// Nor is a device that another port of this program has taken (both
+// settings naming one device, under any names): that port is named.
+//
+// Refused as in use, the operator is told:
+//   the lock is held                       "in use by" its holder
+//   the mark set, another process has it   that it is marked, and who has it
+//   the mark set, nobody has it open       that the one that marked it ended
+//                                          without giving it back (kill -9)
+// The mark turns away the open() itself, except for a process with
+// CAP_SYS_ADMIN (root), and only a process that has the device open can
+// clear it: a user cannot.  It goes by itself once nothing has the device
+// open any more (a pty's far end, a simulator, keeps it open; an adapter
+// unplugged takes it along).  Root's open passes the mark: with the lock
+// free, a mark that no other opener stands behind is a dead holder's, and
+// is taken over (ours, cleared on release); one with another opener is
+// that program's, and is left to it.
 //
 // A device that cannot be opened or is refused, or that goes away while in
 // use (a USB adapter pulled), behaves like a port with nothing attached;
@@ -37,6 +53,7 @@
 // opening, refusal, going away and opening again.
 #pragma once
 
+#include <sys/types.h>
 #include <termios.h>
 
 #include <string>
@@ -50,6 +67,11 @@ public:
     // `port_name` ("COM1") and `setting_name` ("KOVA_COM1") are for messages.
     SerialTty(std::string path, std::string port_name, std::string setting_name);
     ~SerialTty() override { release(); }
+    SerialTty(const SerialTty&) = delete;
+    SerialTty& operator=(const SerialTty&) = delete;
+
+    // The program's other port on a tty, which lives as long as this one.
+    void set_other_port(const SerialTty& other) { other_port_ = &other; }
 
     void activate() override;
     void look_for_device() override;
@@ -76,8 +98,13 @@ private:
     // Puts the device back and closes it.
     void give_back();
 
+    // The other port of this program, if it has taken `device`.
+    const SerialTty* other_port_on(dev_t device) const;
+
     std::string path_, port_name_, setting_name_;
     int fd_ = -1;
+    dev_t device_ = 0;          // the device taken, while fd_ is open
+    std::string refused_by_;    // the port or the program the last refusal names
     termios saved_{};
     LineSettings line_{};
     bool dtr_ = false, rts_ = false;
@@ -88,6 +115,10 @@ private:
     bool reopenable_ = true;    // the path may name the device again once it went away
     bool gone_ = false;         // went away while in use, and is looked for again
     int refused_again_ = 0;     // why the last look for it failed, once told
+    // The program's other tty port, so that a device it has taken is refused
+    // naming it: a flock or a TIOCEXCL does not tell this process from
+    // another.
+    const SerialTty* other_port_ = nullptr;
 };
 
 }  // namespace pc

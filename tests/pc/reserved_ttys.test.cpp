@@ -1,6 +1,6 @@
 // The terminals a serial port must never take: the consoles the kernel
-// lists (read here from a small stand-in for /sys/class/tty) and the
-// program's own terminal.
+// lists (read here from a small stand-in for /sys/class/tty), the
+// program's own terminal and the pseudo-terminal multiplexer.
 #include "pc/reserved_ttys.h"
 
 #include <pty.h>
@@ -54,11 +54,13 @@ const DeviceCase device_cases[] = {
     {"the virtual console tty0 stands for", makedev(4, 3), pc::ReservedTty::system_console},
     {"/dev/console", makedev(5, 1), pc::ReservedTty::system_console},
     {"/dev/tty", makedev(5, 0), pc::ReservedTty::own_terminal},
+    // Opening it makes a new pseudo-terminal: there is never anything at its other end.
+    {"/dev/ptmx", makedev(5, 2), pc::ReservedTty::pty_multiplexer},
     {"a virtual console in the back", makedev(4, 5), pc::ReservedTty::none},
     {"another device of the console's driver", makedev(200, 8), pc::ReservedTty::none},
 };
 
-TEST(ReservedTtys, TheConsolesTheKernelListsAreReserved)
+TEST(ReservedTtys, TheConsolesTheKernelListsAndThePtyMultiplexerAreReserved)
 {
     const FakeSysfs sysfs;
     for (const DeviceCase& c : device_cases) {

@@ -6,6 +6,7 @@
 #include "pc/serial_tty.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -13,6 +14,7 @@
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -267,24 +269,56 @@ TEST_F(SerialTtyTest, TheCrashRestorerGivesTheDeviceBack)
     expect_given_back(pty, original);
 }
 
-TEST_F(SerialTtyTest, ASecondUserOfTheDeviceIsRefused)
+// Both settings naming one device (here once through a link): the second
+// port is told which port has it, not that another program does.
+TEST_F(SerialTtyTest, ADeviceThatTheOtherPortHasIsRefusedNamingThatPort)
 {
+    const std::filesystem::path link = std::filesystem::temp_directory_path() / ("kova-test-both-" + std::to_string(::getpid()));
+    std::filesystem::create_symlink(pty.path, link);
     pc::SerialTty first(pty.path, "COM1", "KOVA_COM1");
     first.activate();
     ASSERT_GE(first.poll_fd(), 0);
 
-    pc::SerialTty second(pty.path, "COM2", "KOVA_COM2");
+    pc::SerialTty second(link.string(), "COM2", "KOVA_COM2");
+    first.set_other_port(second);
+    second.set_other_port(first);
+    second.set_line({96, 0x03});  // the TNC's line
     second.activate();
     EXPECT_EQ(second.poll_fd(), -1);
-    const std::string problem = second.problem();
-    EXPECT_NE(problem.find("COM2"), std::string::npos) << problem;
-    EXPECT_NE(problem.find(pty.path), std::string::npos) << problem;
-    EXPECT_NE(problem.find("in use"), std::string::npos) << problem;
-    EXPECT_NE(problem.find("KOVA_COM2"), std::string::npos) << problem;
+    EXPECT_EQ(second.problem(), "COM2: " + link.string() + " is the device that COM1 (KOVA_COM1) already uses; one device "
+                                "cannot be two ports, so it was left to that one. Set KOVA_COM2 to your TNC's serial device, "
+                                "to sim:tnc for the simulated TNC, or to none.");
 
     second.transmit('x');  // a refused port is a port with nothing attached
     first.transmit('y');
     EXPECT_EQ(pty.take_sent(1), "y");
+    std::filesystem::remove(link);
+
+    // Given back, the device is any port's again.
+    first.release();
+    pc::SerialTty third(pty.path, "COM2", "KOVA_COM2");
+    third.set_other_port(first);
+    third.activate();
+    EXPECT_GE(third.poll_fd(), 0) << third.problem();
+}
+
+// The multiplexer makes a new pseudo-terminal each time it is opened, with
+// nothing at its other end: never taken, under either of its names.
+TEST(SerialTtyMultiplexer, ThePtyMultiplexerIsNeverTaken)
+{
+    for (const char* path : {"/dev/ptmx", "/dev/pts/ptmx"}) {
+        SCOPED_TRACE(path);
+        if (!std::filesystem::exists(path)) continue;
+        pc::SerialTty tty(path, "COM1", "KOVA_COM1");
+        tty.activate();
+        tty.set_line(radio_line);
+        EXPECT_EQ(tty.poll_fd(), -1);
+        EXPECT_EQ(tty.problem(), std::string("COM1: ") + path + " is the pseudo-terminal multiplexer, not a serial port: "
+                                 "opening it makes a new pseudo-terminal that nothing is attached to, so it was left alone "
+                                 "(a simulator's pseudo-terminal is the /dev/pts/N it names, or its --link). Set KOVA_COM1 "
+                                 "to your radio's serial device (for example /dev/ttyUSB0 or /dev/serial/by-id/...), or to "
+                                 "sim:ft767 for the simulated radio.");
+    }
 }
 
 TEST_F(SerialTtyTest, ARefusalLeavesTheHoldersDeviceAsItWas)
@@ -370,6 +404,109 @@ TEST(SerialTtyHolder, TheProgramHoldingThePtyIsNamedNotThePeerAtItsFarEnd)
     EXPECT_NE(problem.find("in use by kova-test-first (pid " + std::to_string(first.pid) + ")"), std::string::npos)
         << problem;
     EXPECT_EQ(problem.find("kova-test-peer"), std::string::npos) << problem;
+}
+
+// The exclusive mark with its holder gone: a process that marked the device
+// and was killed (kill -9) before it could clear the mark, while the device
+// stays open at its far end (here the test's own pty).
+void mark_and_die(const std::string& path)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ::flock(fd, LOCK_EX | LOCK_NB);
+        ::ioctl(fd, TIOCEXCL);
+        ::raise(SIGKILL);
+    }
+    ::waitpid(pid, nullptr, 0);
+}
+
+// A try to take the device, in a process without CAP_SYS_ADMIN (the open()
+// of a marked device is refused, as for any user) or as this one is.
+struct Taking {
+    bool taken = false;
+    std::string problem;
+};
+
+Taking try_to_take(const std::string& path, bool as_root)
+{
+    const auto take = [&path] {
+        pc::SerialTty tty(path, "COM1", "KOVA_COM1");
+        tty.activate();
+        return Taking{tty.poll_fd() >= 0, tty.problem()};
+    };
+    if (as_root) return take();
+    int told[2];
+    if (::pipe(told) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(told[0]);
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct caps[2]{};
+        ::syscall(SYS_capget, &header, caps);
+        caps[CAP_SYS_ADMIN / 32].effective &= ~(1U << (CAP_SYS_ADMIN % 32));
+        const bool dropped = ::syscall(SYS_capset, &header, caps) == 0;
+        const Taking taking = dropped ? take() : Taking{true, "CAP_SYS_ADMIN could not be dropped"};
+        const std::string text = std::string(taking.taken ? "1" : "0") + taking.problem;
+        const ssize_t n = ::write(told[1], text.data(), text.size());
+        (void)n;
+        ::_exit(0);
+    }
+    ::close(told[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(told[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    ::close(told[0]);
+    ::waitpid(pid, nullptr, 0);
+    if (text.empty()) return {false, "the child told nothing"};
+    return {text[0] == '1', text.substr(1)};
+}
+
+TEST_F(SerialTtyTest, AMarkLeftByAHolderThatWasKilledIsSaidToBeSo)
+{
+    mark_and_die(pty.path);
+    ASSERT_EQ(exclusive_mark(pty), 1) << "the killed holder's mark is not there to test with";
+    const Taking user = try_to_take(pty.path, false);
+    EXPECT_FALSE(user.taken);
+    EXPECT_EQ(user.problem, "COM1: cannot open " + pty.path + ": the device is marked for one program's use alone, but no "
+                            "program that holds it was found: the one that marked it ended without giving it back (killed "
+                            "with kill -9, say). The mark goes once nothing has the device open any more: restart the "
+                            "program at its other end (for a pseudo-terminal, the simulator), or unplug the adapter and "
+                            "plug it in again; or set KOVA_COM1 to another device.");
+
+    // Root's open passes the mark: with the lock free and nobody else
+    // holding the device, the dead holder's mark is taken over, and cleared
+    // with ours when the device is given back.
+    {
+        pc::SerialTty tty(pty.path, "COM1", "KOVA_COM1");
+        tty.activate();
+        EXPECT_GE(tty.poll_fd(), 0) << tty.problem();
+        EXPECT_EQ(tty.problem(), "");
+    }
+    EXPECT_EQ(exclusive_mark(pty), 0);
+    EXPECT_TRUE(try_to_take(pty.path, false).taken) << "the next user is still turned away";
+}
+
+// A program that marked the device for itself, without a lock, and has it
+// open is left with it by any user, root too (whose open the mark does not stop).
+TEST_F(SerialTtyTest, AMarkWhoseProgramHasTheDeviceOpenIsLeftToIt)
+{
+    const std::string path = pty.path;
+    const Holder marker("kova-test-mark", [&path, master = pty.master](int) {
+        ::close(master);  // inherited: it would make this the device's far end
+        const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ::ioctl(fd, TIOCEXCL);
+    });
+    ASSERT_EQ(exclusive_mark(pty), 1);
+    for (const bool as_root : {false, true}) {
+        SCOPED_TRACE(as_root ? "as root" : "as a user");
+        const Taking taking = try_to_take(path, as_root);
+        EXPECT_FALSE(taking.taken);
+        EXPECT_EQ(taking.problem, "COM1: cannot open " + path + ": the device is marked for one program's use alone, and "
+                                  "kova-test-mark (pid " + std::to_string(marker.pid) + ") has it open. Close that program, "
+                                  "or set KOVA_COM1 to another device.");
+    }
+    EXPECT_EQ(exclusive_mark(pty), 1) << "the holder's mark was cleared";
 }
 
 struct AdviceCase {
