@@ -1,4 +1,5 @@
-// The loader's CAT transaction: the older, simpler form, one try a command.
+// The loader's CAT transaction: the older, simpler form, one try a command,
+// except for the CAT off that leaves the radio, which has three.
 //
 // Wire protocol of one transaction (radio port, 4800 baud, 8N2):
 //   1  to radio    the 5 command bytes          RICD ms after each, then 225 ms
@@ -8,16 +9,29 @@
 //                  reply byte
 //   4  from radio  n status bytes, record position 86 first
 // With prompt timing the waits of steps 1 and 3 end as soon as the echo's
-// 5 bytes, or the n status bytes, are in (AWAITRADIO).
+// 5 bytes, or the n status bytes, are in (AWAITRADIO); a wrong echo takes
+// the whole wait, as with the prescribed timing.
 //
 // Nothing is shown while it runs.  A wrong or missing echo prints "Bad echo
 // from radio", flushes the ring and returns with ECHOVALID false; the
 // caller decides what follows.  The ring is not flushed before a command.
-// The CAT off on the way out (CATEXITPROC) prints nothing, and flushes the
-// ring first: the transaction it follows may have been cut short.
 // An echo byte that has not arrived matches nothing: read from an empty
 // ring it would give the slot's old byte, and a silent line would pass
 // for the echo of CAT on, whose five bytes are all zero.
+//
+// Leaving CAT (the load's last command, and CATEXITPROC on the way out
+// after a break or a termination signal): up to three tries, the ring
+// flushed before each, as the control program does it.  The radio may be
+// out of step when it comes: a block cut off by the signal (an acknowledge
+// after two of its five bytes) makes the first CAT off arrive misframed, so
+// that the radio echoes another block (CAT on, say) and keeps the rest of
+// the CAT off as the start of its next block.  The wrong echo's whole wait
+// outlasts the radio's time-out for a partial block, so the next try is
+// heard from its first byte.  A short or noisy reply to the command before
+// leaves the ring out of step in the same way; the flush puts it right.
+// The CAT off on the way out prints nothing.  CATOFFPENDING stays set when
+// every try failed: the radio may be under CAT still (loader/tamber150.cpp
+// says so on leaving).
 #include "modules/kovacomm.h"
 #include "pc/pc.h"
 
@@ -25,6 +39,7 @@ namespace {
 
 constexpr Integer echo_wait_bytes = 15;  // 15 x 15 ms for the echo
 constexpr Integer echo_length = 5;
+constexpr int cat_off_tries = 3;
 const STRING5 echo_preset = "     ";
 
 }  // namespace
@@ -62,29 +77,38 @@ bool transact(STRING5 PARAM, Integer STATUSUPDATESIZE)
     if (arrived != 5 || ECHOTEXT() != INST) return false;
     ECHOVALID = true;
     if (TEST) return true;  // test mode: nothing is acknowledged
-    if (INST == CATON) CATLINKON = true;
+    if (INST == CATON) CATLINKON = CATOFFPENDING = true;
     SENDIT(ACKSTRING, STATUSUPDATESIZE, STATUSUPDATESIZE);
     TAKEREPLY(STATUSUPDATESIZE);
-    if (INST == CATOFF) CATLINKON = false;
+    if (INST == CATOFF) CATLINKON = CATOFFPENDING = false;
     return true;
+}
+
+// CAT off with its tries, nothing shown: whether one of them was echoed
+// right (and so acknowledged).
+bool leave_cat()
+{
+    for (int tries = 1; tries <= cat_off_tries; ++tries) {
+        FLUSHRBUFFER();
+        if (transact(CATOFF, 86)) return true;
+    }
+    return false;
 }
 
 }  // namespace
 
 void CATSEND(STRING5 PARAM, Integer STATUSUPDATESIZE)
 {
-    if (transact(PARAM, STATUSUPDATESIZE)) return;
+    if (PARAM == CATOFF ? leave_cat() : transact(PARAM, STATUSUPDATESIZE)) return;
     pc::write_line();
     pc::write_line("Bad echo from radio");
     FLUSHRBUFFER();
-    if (PARAM == CATOFF) CATLINKON = false;  // not tried again on the way out
+    if (PARAM == CATOFF) CATLINKON = false;  // its tries are spent: not tried again on the way out
 }
 
 void CATEXITPROC()
 {
     if (!CATLINKON) return;
-    // What the radio said to the command cut short is no echo of this one.
-    FLUSHRBUFFER();
-    if (!transact(CATOFF, 86)) FLUSHRBUFFER();
+    if (!leave_cat()) FLUSHRBUFFER();
     CATLINKON = false;
 }

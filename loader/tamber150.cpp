@@ -5,10 +5,10 @@
 // Command line:  tamber CODE [/2]
 //   CODE  the datafile's code: its first three characters, upper-cased, name
 //         "Y767" + CODE + ".MEM" in the current directory (2mr reads
-//         Y7672MR.MEM, abcd reads Y767ABC.MEM, no code reads Y767.MEM).
-//         They may be letters, digits and ! # $ % & ' ( ) - @ ^ _ ` { } ~,
-//         what a DOS file name holds; any other (a path separator, a point,
-//         a blank) refuses the code before a port is touched.
+//         Y7672MR.MEM, abcd reads Y767ABC.MEM).  They must be letters or
+//         digits, as the codes of the datafiles are: anything else (no code
+//         at all, a path separator, a point, a blank, an option's "-")
+//         refuses the code before a port is touched.
 //   /2    exactly: the radio is on port 2; anything else or nothing: port 1.
 //
 // The course: the start line; the code checked; the radio port opened (a
@@ -16,10 +16,12 @@
 // on; the datafile opened and "DataFile:"
 // and its name printed; VFO A selected; the nine header lines skipped; then
 // for memory channel 0 to 9 the next line: one of 26 characters or fewer
-// holds no record and leaves its channel alone; a record shows a "Loading"
-// line and, unless refused, goes to the radio as four commands (select the
-// channel, set the frequency, set the mode, VFO to memory); memory operation
-// selected; CAT off; the end line.  A record is refused when the band check
+// holds no record and leaves its channel alone; a record that is refused is
+// named on stderr and nothing of it reaches the console or the radio; any
+// other shows a "Loading" line and goes to the radio as four commands
+// (select the channel, set the frequency, set the mode, VFO to memory);
+// memory operation selected; CAT off (with its three tries,
+// loader/kovacomm_tamber.cpp); the end line.  A record is refused when the band check
 // refuses its frequency (a field that is not a number included) or its mode
 // letter is none of L U C A F K: as the parameter of instruction 0Ah, any
 // other code would select another function of the radio (30h split, 50h
@@ -29,14 +31,16 @@
 //
 // stdout carries the console lines; stderr says why a datafile could not be
 // read, for each record not loaded why, and at the end whether the file held
-// no record at all and what went wrong with the radio.  Each diagnostic line
+// no record at all, what went wrong with the radio, and whether the radio
+// may have been left under CAT (no try of the last CAT off taken, also on
+// the way out after a signal).  Each diagnostic line
 // is written where the console's line is empty, so on a terminal the two
 // never run into each other.  The band check's own alarm writes into video
 // memory, which a line-output program does not show; its pause is kept.
 //
 // Exit status, the first that applies:
-//   2  the code cannot be part of a file name, or the radio port's device
-//      cannot be taken (the runner says why): nothing was sent
+//   2  no code, or one that is not letters or digits, or the radio port's
+//      device cannot be taken (the runner says why): nothing was sent
 //   3  the datafile was not found or cannot be read (CAT on and off were
 //      still sent)
 //   4  the radio echoed some command wrongly or not at all: records may not
@@ -46,8 +50,6 @@
 //      the file held no record at all
 //   0  every record of the file was loaded
 #include "loader/tamber150.h"
-
-#include <string_view>
 
 #include "modules/kovacomm.h"
 #include "modules/kovautil.h"
@@ -60,12 +62,9 @@ constexpr Byte memory_instruction = 0x0A;  // memory channel, mode, VFO to memor
 constexpr int not_found_pause_ms = 1000;
 constexpr int line_blanks = 37;  // what clears the "Loading" line
 
-// The characters a DOS file name holds besides letters and digits.
-constexpr std::string_view name_punctuation = "!#$%&'()-@^_`{}~";
-
-bool in_file_name(Char c)
+bool in_code(Char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || name_punctuation.find(static_cast<char>(c)) != std::string_view::npos;
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
 PString<255> port_name()
@@ -104,6 +103,16 @@ bool needs_module_70b(Real FREQTUNE)
     return !MODULE70B && WITHINBANDS(FREQTUNE, with_module);
 }
 
+// On leaving: whether the radio may have been left under CAT, its panel
+// locked, because no try of the last CAT off was taken.  An exit procedure,
+// for every way out, registered before CATEXITPROC so that it runs after it.
+void cat_left_note()
+{
+    if (CATOFFPENDING)
+        diagnose("tamber: the radio did not take the last CAT off: it may still be under CAT control, its panel locked; "
+                 "run tamber again, or switch the radio off and on.");
+}
+
 // Why the record cannot be loaded, or nothing when it can.
 PString<255> refusal(const MEMRECORD& RECORD, Real FREQTUNE, bool MODEOK)
 {
@@ -122,8 +131,9 @@ bool MEMFILENAME(PString<255> CMDLINESTR, PString<12>& FNSTRING)
     PString<3> SERSTRING;
     for (int i = 1; i <= CMDLINESTR.length(); ++i) SERSTRING += UPCASE(CMDLINESTR[i]);
     FNSTRING = "Y767" + SERSTRING + ".MEM";
+    if (SERSTRING.empty()) return false;
     for (int i = 1; i <= SERSTRING.length(); ++i)
-        if (!in_file_name(SERSTRING[i])) return false;
+        if (!in_code(SERSTRING[i])) return false;
     return true;
 }
 
@@ -171,16 +181,17 @@ void LOADMEMORIES(PString<255> CMDLINESTR, LOADTALLY& TALLY)
 
         pc::write(MULTSTRING(line_blanks, ' ').view());
         pc::write_char(13);
-        const PString<255> why = refusal(RECORD, FREQTUNE, MODEOK);
-        if (!why.empty()) record_not_loaded(RECNO, why);
+        // What the console says is what goes to the radio: a refused record
+        // is named on stderr alone.
+        if (const PString<255> why = refusal(RECORD, FREQTUNE, MODEOK); !why.empty()) {
+            record_not_loaded(RECNO, why);
+            ++TALLY.REFUSED;
+            continue;
+        }
         pc::write("Loading ");
         pc::write_real(FREQTUNE, 8, 5);
         pc::write(" MHz. to memory ");
         pc::write_number(RECNO);
-        if (!why.empty()) {
-            ++TALLY.REFUSED;
-            continue;
-        }
         const bool taken = send(BUILDCOMMAND(static_cast<Byte>(RECNO), memory_instruction), 8, TALLY) &&
                            send(FREQCOMMAND(FREQSET), 5, TALLY) &&
                            send(BUILDCOMMAND(MODEBYTE, memory_instruction), 8, TALLY) && send(VTOM, 86, TALLY);
@@ -207,7 +218,10 @@ void TAMBER()
     const PString<255> CMDLINESTR = pc::param_str(1);
     PString<12> FNSTRING;
     if (!MEMFILENAME(CMDLINESTR, FNSTRING)) {
-        diagnose("tamber: \"" + CMDLINESTR + "\" is not a datafile code: a code is up to three letters or digits");
+        if (pc::param_count() == 0)
+            diagnose("tamber: no datafile code given: a code is up to three letters or digits");
+        else
+            diagnose("tamber: \"" + CMDLINESTR + "\" is not a datafile code: a code is up to three letters or digits");
         diagnose("usage: tamber CODE [/2]   (2mr reads Y7672MR.MEM in the current directory)");
         pc::halt(BADCODE);
     }
@@ -217,7 +231,9 @@ void TAMBER()
     // The radio was never reached: a host setting to change, not a radio to
     // look at (the runner names the device and why).
     if (pc::port_device_refused(static_cast<std::uint16_t>(RCOMBASE))) pc::halt(PORTREFUSED);
-    pc::add_exit_procedure(CATEXITPROC);  // no end from here on leaves the radio in CAT mode
+    CATOFFPENDING = false;
+    pc::add_exit_procedure(cat_left_note);
+    pc::add_exit_procedure(CATEXITPROC);  // no end from here on leaves the radio in CAT mode while a try can help
     LOADTALLY TALLY;
     send(CATON, 86, TALLY);
     LOADMEMORIES(CMDLINESTR, TALLY);

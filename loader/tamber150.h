@@ -12,8 +12,8 @@ struct LOADTALLY {
     Integer BADECHOES = 0;   // commands it echoed wrongly or not at all
 };
 
-// The exit statuses (see loader/tamber150.cpp).  A code that cannot name a
-// file and a radio port whose device cannot be taken share status 2.
+// The exit statuses (see loader/tamber150.cpp).  A code that is refused and
+// a radio port whose device cannot be taken share status 2.
 constexpr int ALLLOADED = 0, SOMEREFUSED = 1, BADCODE = 2, PORTREFUSED = 2, NOFILE = 3, RADIOFAILED = 4;
 
 // The program: start line, port, CAT on, the load, CAT off, end line; ends
@@ -22,8 +22,8 @@ void TAMBER();
 // The radio port from the command line, opened.
 void SETUPFT767();
 // The datafile name a code forms, "Y767" + the code's first three
-// characters upper-cased + ".MEM"; false when those characters cannot be
-// part of a DOS file name in the current directory.
+// characters upper-cased + ".MEM"; false when there are none, or they are
+// not all letters or digits (the datafiles' codes are).
 bool MEMFILENAME(PString<255> CMDLINESTR, PString<12>& FNSTRING);
 // Reads the datafile the code names and programs the memory channels.
 void LOADMEMORIES(PString<255> CMDLINESTR, LOADTALLY& TALLY);

@@ -31,8 +31,9 @@
 // control program's (modules/kovacomm_cat.h, with the rest of its
 // transaction) sends up to three times and after the third wrong or missing
 // echo shows a failure screen and abandons the operation in progress.  The
-// loader's (loader/kovacomm_tamber.cpp) sends once, says "Bad echo from
-// radio" and returns with ECHOVALID false.
+// loader's (loader/kovacomm_tamber.cpp) sends once (its CAT off up to three
+// times, the ring flushed before each), says "Bad echo from radio" and
+// returns with ECHOVALID false.
 #pragma once
 
 #include "modules/kovaglo.h"

@@ -11,7 +11,9 @@ the suite; nothing here measures time.
 """
 import fcntl
 import os
+import select
 import shutil
+import signal
 import subprocess
 
 from e2e_support import (DATA, LIMIT_S, Simulator, check, fresh_radio_state, memories, memory_datafile_records,
@@ -53,6 +55,90 @@ def run_tamber(work, arguments, com1, **settings):
     return tamber_ended(start_tamber(work, arguments, com1, **settings))
 
 
+VTOM = [0x00, 0x00, 0x00, 0x60, 0x0A]
+CAT_OFF = [0x00, 0x00, 0x00, 0x01, 0x00]
+ACKNOWLEDGE = [0x00, 0x00, 0x00, 0x00, 0x0B]
+
+
+def cut_acknowledge(work, sig):
+    """tamber on ft767sim with its trace read as it is written (a FIFO), and
+    SIG sent as soon as the second byte of the acknowledge that follows the
+    first echo of VFO to memory has gone out: the signal cuts that block
+    short.  Gives (status, stdout, stderr, the bytes sent from that
+    acknowledge on, the commands the radio carried out)."""
+    write_datafile(work, "Y767TST.MEM", ["14503075 00 F 145.030   2m repeater"] * 2)
+    fifo = os.path.join(work, "trace.fifo")
+    os.mkfifo(fifo)
+    reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+    keeper = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)  # no end of file before tamber opens it
+    sim = Simulator(work, FT767SIM, "radio")
+    tamber = start_tamber(work, "tst", sim.path, KOVA_TRACE=fifo)
+    block_out, echo, after = [], None, None
+    pending = b""
+    try:
+        while True:
+            readable, _, _ = select.select([reader], [], [], 0.05)
+            if not readable:
+                if tamber.poll() is not None:
+                    break
+                continue
+            pending += os.read(reader, 65536)
+            *lines, pending = pending.split(b"\n")
+            for line in lines:
+                words = line.decode("ascii", "replace").split()
+                if len(words) < 5 or words[2] != "COM1" or words[3] not in ("out", "in"):
+                    continue
+                byte = int(words[4], 16)
+                if after is not None:
+                    if words[3] == "out":
+                        after.append(byte)
+                        if len(after) == 2:
+                            os.kill(tamber.pid, sig)
+                elif words[3] == "out":
+                    block_out = (block_out if echo is None else [])[-4:] + [byte]
+                    echo = None
+                else:
+                    echo = (echo or []) + [byte]
+                    if block_out == VTOM and echo == VTOM:
+                        after = []
+    finally:
+        status, out, err = tamber_ended(tamber)
+        os.close(reader)
+        os.close(keeper)
+        sim.stop()
+    done = [line.split(";")[0].split(" ", 6)[-1] for line in sim.log().splitlines() if line.startswith("ft767sim: ")]
+    return status, out, err, after or [], done
+
+
+def case_signal_that_cuts_an_acknowledge_leaves_the_radio_off_cat(work):
+    """Ctrl-C, a termination signal, a hang-up or a quit while an acknowledge
+    goes out: the radio hears the start of that block, so the CAT off that
+    follows arrives misframed and is echoed as another command.  tamber waits
+    that wrong echo out in full and tries again: the radio ends off CAT, the
+    status is the signal's, and nothing is said.  A signal that came too late
+    to cut the block is sent again in a new run."""
+    for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
+        for attempt in range(5):
+            directory = os.path.join(work, "%d-%d" % (sig, attempt))
+            os.mkdir(directory)
+            status, out, err, after, done = cut_acknowledge(directory, sig)
+            if after[:5] != ACKNOWLEDGE:
+                break
+        name = signal.Signals(sig).name
+        check(after[:5] != ACKNOWLEDGE, "%s never came before the acknowledge had gone out whole" % name)
+        check(status == -sig, "%s: exit status %d" % (name, status))
+        check(err == "" and "Bad echo" not in out, "%s: stdout %r, stderr %r" % (name, out, err))
+        # The start of the acknowledge, then CAT off: the misframed one, and
+        # the tries until the radio took one.
+        cut = (len(after) - 5) % 5
+        tries = after[cut:]
+        check(cut > 0 and after[:cut] == [0] * cut and tries[-5:] == ACKNOWLEDGE and len(tries) >= 15
+              and tries[:-5] == CAT_OFF * ((len(tries) - 5) // 5),
+              "%s: sent after the echo of VFO to memory: %s" % (name, " ".join("%02X" % b for b in after)))
+        check(done[-1:] == ["CAT off"] and done.count("CAT on") == 1 and done.count("CAT off") == 1,
+              "%s: the radio carried out %s" % (name, done))
+
+
 @under_sanitizers
 def case_loads_memories_from_a_datafile(work):
     write_datafile(work, "Y767TST.MEM", [
@@ -69,8 +155,9 @@ def case_loads_memories_from_a_datafile(work):
         state = sim.stop()
     try:
         check(status == 1, "exit status %d (a refused record is 1)" % status)
-        loading = "".join("%s\rLoading %s MHz. to memory %d" % (BLANKS, mhz, n)
-                          for mhz, n in (("145.03075", 0), (" 7.03075", 1), ("439.25000", 3), ("144.25000", 4)))
+        # The refused record clears the line for its diagnostic, and shows nothing there.
+        loading = "".join("%s\r" % BLANKS + ("Loading %s MHz. to memory %d" % (mhz, n) if mhz else "")
+                          for mhz, n in (("145.03075", 0), (" 7.03075", 1), (None, 3), ("144.25000", 4)))
         check(out == "\nYaesu FT-767GX memory loader\r\nDataFile: Y767TST.MEM\r\n" + loading
               + "\r" + BLANKS + "\rTamber Finished.\n\r\n", "stdout was %r" % out)
         check(err == "tamber: memory 3: 439.25000 MHz is outside this radio's bands; not loaded.\n",
@@ -108,6 +195,17 @@ def case_missing_device_is_explained(work):
     check(err == "tamber: COM1: cannot open /dev/kova-no-such-port: no such device. Set KOVA_COM1 to your radio's "
                  "serial device (for example /dev/ttyUSB0 or /dev/serial/by-id/...), or to sim:ft767 for the "
                  "simulated radio.\n", "stderr was %r" % err)
+
+
+def case_pty_multiplexer_is_refused(work):
+    """KOVA_COM1=/dev/ptmx would open a new pseudo-terminal with nothing at
+    its other end: refused as a host setting, status 2, nothing sent."""
+    write_datafile(work, "Y767TST.MEM", ["14503075 00 F 145.030   2m repeater"])
+    status, out, err = run_tamber(work, "tst", "/dev/ptmx")
+    check(status == 2, "exit status %d" % status)
+    check(out == "\nYaesu FT-767GX memory loader\r\n", "stdout was %r" % out)
+    check(err.startswith("tamber: COM1: /dev/ptmx is the pseudo-terminal multiplexer, not a serial port") and
+          err.count("\n") == 1, "stderr was %r" % err)
 
 
 def case_port_held_by_another_program(work):
@@ -149,9 +247,10 @@ def case_trace_fifo_that_nothing_reads(work):
 @prescribed_timing
 def case_simulator_stopped_during_a_load(work):
     """The radio stops dead after three memories: the rest are named as not
-    loaded, the device's going is explained, the exit status says so, and
-    the three stored are kept.  The prescribed waits leave the case seconds
-    to stop the radio before the next memory."""
+    loaded, the radio is named as maybe left under CAT, the device's going
+    is explained, the exit status says so, and the three stored are kept.
+    The prescribed waits leave the case seconds to stop the radio before
+    the next memory."""
     shutil.copy(os.path.join(DATA, "Y7672MR.MEM"), work)
     sim = Simulator(work, FT767SIM, "radio")
     tamber = start_tamber(work, "2mr", sim.path)
@@ -165,6 +264,8 @@ def case_simulator_stopped_during_a_load(work):
     check(out.count("Bad echo from radio") == 9 and out.endswith("\rTamber Finished.\n\r\n"), "stdout was %r" % out)
     check(err == "".join("tamber: memory %d: bad echo from the radio; not loaded.\n" % n for n in range(3, 10))
           + "tamber: bad echo from the radio on COM1 to 9 of 23 commands.\n"
+          + "tamber: the radio did not take the last CAT off: it may still be under CAT control, its panel locked; "
+            "run tamber again, or switch the radio off and on.\n"
           + "tamber: COM1: %s went away while in use (Input/output error); the port was silent from then on.\n"
           % sim.path, "stderr was %r" % err)
     held = memories(sim.state())

@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +33,12 @@ const std::string blanks(37, ' ');
 const std::string start_line = "\nYaesu FT-767GX memory loader\r\n";
 const std::string bad_echo = "\r\nBad echo from radio\r\n";
 const std::string after_last_record = "\r" + blanks;
+// A refused record clears the console's line for its diagnostic, and shows
+// nothing there: nothing of it goes to the radio.
+const std::string refused_record = blanks + "\r";
+const std::string left_under_cat =
+    "tamber: the radio did not take the last CAT off: it may still be under CAT control, its panel locked; run tamber again, "
+    "or switch the radio off and on.\n";
 const std::string end_line = "\rTamber Finished.\n\r\n";
 
 std::string loading(const std::string& mhz, int channel)
@@ -192,22 +200,23 @@ TEST_F(Tamber, ADatafileThatCannotBeReadIsNamedWithItsReason)
     }
 }
 
-TEST_F(Tamber, ARefusedFrequencyIsShownNotSentAndSaidOnStderrOnALineOfItsOwn)
+// The console says only what the radio gets: no "Loading" line for a record
+// that is refused.
+TEST_F(Tamber, ARefusedFrequencyIsNeitherSentNorShownAsLoadingAndIsSaidOnStderrOnALineOfItsOwn)
 {
     // 445 MHz needs 70 cm module B, which the loader's radio lacks.
     write_file("Y76770B.MEM", datafile({record("14503075", 'F'), record("44500000", 'F'), record("14503075", 'F')}));
     EXPECT_EQ(run({"70b"}), SOMEREFUSED);
 
-    EXPECT_EQ(pc->standard_output(), start_line + "DataFile: Y76770B.MEM\r\n" + loading("145.03075", 0) + loading("445.00000", 1) +
+    EXPECT_EQ(pc->standard_output(), start_line + "DataFile: Y76770B.MEM\r\n" + loading("145.03075", 0) + refused_record +
                                          loading("145.03075", 2) + after_last_record + end_line);
     const std::string diagnostic =
         "tamber: memory 1: 445.00000 MHz needs the 430 MHz band module, which this loader is built without (MODULE70B); not loaded.\n";
     EXPECT_EQ(pc->standard_error(), diagnostic);
     // On a terminal showing both, it comes where the blanks and CR have
-    // cleared the console's line, and the "Loading" text goes on below it.
-    const std::string refused_line = loading("445.00000", 1);
-    EXPECT_EQ(pc->both_outputs(), start_line + "DataFile: Y76770B.MEM\r\n" + loading("145.03075", 0) + blanks + "\r" + diagnostic +
-                                      refused_line.substr(blanks.size() + 1) + loading("145.03075", 2) + after_last_record + end_line);
+    // cleared the console's line, and the next record's line goes on below it.
+    EXPECT_EQ(pc->both_outputs(), start_line + "DataFile: Y76770B.MEM\r\n" + loading("145.03075", 0) + refused_record + diagnostic +
+                                      loading("145.03075", 2) + after_last_record + end_line);
     EXPECT_EQ(pc->commands_sent(), joined({{caton, select_vfo_a}, fm_145_03075_into(0), fm_145_03075_into(2), {select_memory, catoff}}));
     EXPECT_EQ(pc->radio().state().memories[1], sim::default_radio_state().memories[1]);
 }
@@ -217,37 +226,36 @@ TEST_F(Tamber, ARefusedFrequencyIsShownNotSentAndSaidOnStderrOnALineOfItsOwn)
 struct RefusedCase {
     std::string line;
     std::string why;
-    std::string mhz;  // as the "Loading" line shows it
 };
 
 const RefusedCase refused_cases[] = {
-    {record("14A03075", 'F'), "\"14A03075\" is not a frequency in 10 Hz units", " 0.00000"},
-    {record("1450 075", 'F'), "\"1450 075\" is not a frequency in 10 Hz units", " 0.00000"},
-    {record("        ", 'F'), "\"        \" is not a frequency in 10 Hz units", " 0.00000"},
-    {record("00009999", 'U'), "0.09999 MHz is outside this radio's bands", " 0.09999"},
+    {record("14A03075", 'F'), "\"14A03075\" is not a frequency in 10 Hz units"},
+    {record("1450 075", 'F'), "\"1450 075\" is not a frequency in 10 Hz units"},
+    {record("        ", 'F'), "\"        \" is not a frequency in 10 Hz units"},
+    {record("00009999", 'U'), "0.09999 MHz is outside this radio's bands"},
     // What the control program's radio takes with its 430 MHz band module.
-    {record("44000000", 'F'), "440.00000 MHz needs the 430 MHz band module, which this loader is built without (MODULE70B)", "440.00000"},
-    {record("44999998", 'F'), "449.99998 MHz needs the 430 MHz band module, which this loader is built without (MODULE70B)", "449.99998"},
-    {record("43999000", 'F'), "439.99000 MHz is outside this radio's bands", "439.99000"},
-    {record("45000001", 'F'), "450.00001 MHz is outside this radio's bands", "450.00001"},
+    {record("44000000", 'F'), "440.00000 MHz needs the 430 MHz band module, which this loader is built without (MODULE70B)"},
+    {record("44600000", 'F'), "446.00000 MHz needs the 430 MHz band module, which this loader is built without (MODULE70B)"},
+    {record("44999998", 'F'), "449.99998 MHz needs the 430 MHz band module, which this loader is built without (MODULE70B)"},
+    {record("43999000", 'F'), "439.99000 MHz is outside this radio's bands"},
+    {record("45000001", 'F'), "450.00001 MHz is outside this radio's bands"},
     // Any other code would go out as instruction 0Ah's parameter and select
     // another function: 30h split, 50h memory to VFO, 60h VFO to memory.
-    {record("14503075", '0'), "mode letter \"0\" is not one of L U C A F K", "145.03075"},
-    {record("14503075", 'P'), "mode letter \"P\" is not one of L U C A F K", "145.03075"},
-    {record("14503075", '`'), "mode letter \"`\" is not one of L U C A F K", "145.03075"},
-    {record("14503075", 'f'), "mode letter \"f\" is not one of L U C A F K", "145.03075"},
-    {record("14503075", ' '), "mode letter \" \" is not one of L U C A F K", "145.03075"},
-    {record("14503075", '\x1B'), "mode letter \"←\" is not one of L U C A F K", "145.03075"},
+    {record("14503075", '0'), "mode letter \"0\" is not one of L U C A F K"},
+    {record("14503075", 'P'), "mode letter \"P\" is not one of L U C A F K"},
+    {record("14503075", '`'), "mode letter \"`\" is not one of L U C A F K"},
+    {record("14503075", 'f'), "mode letter \"f\" is not one of L U C A F K"},
+    {record("14503075", ' '), "mode letter \" \" is not one of L U C A F K"},
+    {record("14503075", '\x1B'), "mode letter \"←\" is not one of L U C A F K"},
 };
 
-TEST_F(Tamber, ARecordWithABadFrequencyFieldOrModeLetterIsShownAndRefused)
+TEST_F(Tamber, ARecordWithABadFrequencyFieldOrModeLetterIsRefusedWithoutALoadingLine)
 {
     for (const RefusedCase& c : refused_cases) {
         SCOPED_TRACE(c.line);
         write_file("Y767SKD.MEM", datafile({c.line}));
         EXPECT_EQ(run({"skd"}), SOMEREFUSED);
-        EXPECT_EQ(pc->standard_output(),
-                  start_line + "DataFile: Y767SKD.MEM\r\n" + loading(c.mhz, 0) + after_last_record + end_line);
+        EXPECT_EQ(pc->standard_output(), start_line + "DataFile: Y767SKD.MEM\r\n" + refused_record + after_last_record + end_line);
         EXPECT_EQ(pc->standard_error(), "tamber: memory 0: " + c.why + "; not loaded.\n");
         EXPECT_EQ(pc->commands_sent(), (std::vector<Bytes>{caton, select_vfo_a, select_memory, catoff}));
     }
@@ -460,14 +468,15 @@ TEST_F(Tamber, WithNoRadioNothingPassesForAnEchoAndTheStatusSaysSo)
     EXPECT_EQ(pc->standard_error(),
               "tamber: memory 0: bad echo from the radio; not loaded.\n"
               "tamber: no good echo from the radio on COM1; is it connected and switched on?\n");
-    EXPECT_EQ(pc->commands_sent(), (std::vector<Bytes>{caton, select_vfo_a, {0, 0, 0, 0, 0x0A}, select_memory, catoff}));
+    // The CAT off that leaves the radio has its three tries; the rest one each.
+    EXPECT_EQ(pc->commands_sent(), (std::vector<Bytes>{caton, select_vfo_a, {0, 0, 0, 0, 0x0A}, select_memory, catoff, catoff, catoff}));
     for (const auto& block : test::blocks_of(pc->sent())) EXPECT_NE(block, acknowledge);
 }
 
 // An orderly end in the middle of a load (Ctrl-C, a termination signal, a
-// hang-up) leaves the radio off CAT: one quiet CAT off, the loader's own one
-// try without its "Bad echo" line, then the end by the signal.  A second
-// signal meanwhile ends that CAT off at once.
+// hang-up) leaves the radio off CAT: one quiet CAT off, without a "Bad echo"
+// line, then the end by the signal.  A second signal meanwhile ends that CAT
+// off at once, and the radio left under CAT is named.
 TEST_F(Tamber, ASignalDuringTheLoadEndsWithOneQuietCatOff)
 {
     write_file("Y767BEA.MEM", datafile({record("14503075", 'F'), record("14503075", 'F'), record("14503075", 'F')}));
@@ -485,8 +494,183 @@ TEST_F(Tamber, ASignalDuringTheLoadEndsWithOneQuietCatOff)
         EXPECT_EQ(pc->blocks_sent_since(pc->signal_marks()[0]), after);
         EXPECT_EQ(pc->radio().state().cat_on, second);
         EXPECT_EQ(pc->standard_output(), start_line + "DataFile: Y767BEA.MEM\r\n" + loading("145.03075", 0) + loading("145.03075", 1));
-        EXPECT_EQ(pc->standard_error(), "");
+        EXPECT_EQ(pc->standard_error(), second ? left_under_cat : "");
     }
+}
+
+// Raises `sig` as byte `bytes` of the acknowledge after the first echo of
+// `command` goes out, so that the end cuts that block short; with
+// `then_silent` the radio hears nothing more from then on.
+void cut_acknowledge(test::HeadlessPc& p, const Bytes& command, std::size_t bytes, int sig, bool then_silent = false)
+{
+    p.on_wire_byte = [&p, command, bytes, sig, then_silent, done = false](const test::WireByte& b) mutable {
+        if (done || b.port != 1 || !b.outgoing) return;
+        const std::vector<std::uint8_t> sent = p.sent();
+        if (sent.size() < 5 + bytes) return;
+        const auto cut = sent.end() - static_cast<long>(bytes);
+        if (!std::equal(command.begin(), command.end(), cut - 5) || !std::equal(cut, sent.end(), acknowledge.begin())) return;
+        done = true;
+        if (then_silent) p.radio().faults().silent = true;
+        std::raise(sig);
+    };
+}
+
+// A signal that cuts an acknowledge short leaves the radio with the start of
+// a block: the CAT off that follows arrives misframed, and the radio echoes
+// something else (CAT on, or CHECK) and keeps the rest of it.  The wrong
+// echo is waited out in full, with either timing, so that the radio drops
+// that rest, and the CAT off tried again is taken.
+TEST_F(Tamber, ASignalThatCutsAnAcknowledgeShortStillLeavesTheRadioOffCat)
+{
+    write_file("Y767BEA.MEM", datafile({record("14503075", 'F'), record("14503075", 'F')}));
+    struct CutCase {
+        std::size_t bytes;  // of the acknowledge, before the signal
+        int sig;
+    };
+    const CutCase cases[] = {{1, SIGINT}, {2, SIGTERM}, {3, SIGHUP}, {4, SIGQUIT}};
+    for (const bool prompt : {true, false}) {
+        for (const CutCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << (prompt ? "prompt" : "prescribed") << " timing, " << strsignal(c.sig) << " after "
+                                            << c.bytes << " bytes");
+            prepare = [&c](test::HeadlessPc& p) { cut_acknowledge(p, vtom, c.bytes, c.sig); };
+            test::PcOptions options;
+            options.termination_signals = true;
+            options.prompt_reply_waits = prompt;
+            EXPECT_EQ(run({"bea"}, options), 128 + c.sig);
+            EXPECT_FALSE(pc->radio().state().cat_on) << "the radio was left under CAT";
+            // The block cut short, the CAT off it misframed, the CAT off again.
+            Bytes tail(c.bytes, 0);
+            for (const Bytes& block : {catoff, catoff, acknowledge}) tail.insert(tail.end(), block.begin(), block.end());
+            const std::vector<std::uint8_t> sent = pc->sent();
+            ASSERT_GE(sent.size(), tail.size());
+            EXPECT_EQ(Bytes(sent.end() - static_cast<long>(tail.size()), sent.end()), tail);
+            EXPECT_EQ(pc->standard_output(), start_line + "DataFile: Y767BEA.MEM\r\n" + loading("145.03075", 0));
+            EXPECT_EQ(pc->standard_error(), "");
+        }
+    }
+    // A radio that stops answering then gets the three tries and no more,
+    // and is named as maybe left under CAT.
+    prepare = [](test::HeadlessPc& p) { cut_acknowledge(p, vtom, 2, SIGINT, true); };
+    test::PcOptions options;
+    options.termination_signals = true;
+    options.prompt_reply_waits = true;
+    EXPECT_EQ(run({"bea"}, options), 128 + SIGINT);
+    const std::vector<std::uint8_t> sent = pc->sent();
+    Bytes tail{0, 0};
+    for (int tries = 0; tries < 3; ++tries) tail.insert(tail.end(), catoff.begin(), catoff.end());
+    ASSERT_GE(sent.size(), tail.size());
+    EXPECT_EQ(Bytes(sent.end() - static_cast<long>(tail.size()), sent.end()), tail);
+    EXPECT_EQ(pc->standard_error(), left_under_cat);
+}
+
+// The CAT off that ends the load: tried again after a wrong echo, and sent
+// with the ring flushed, so that the reply before it, short or with a stray
+// byte, cannot make its echo read wrong.  A radio that takes none of the
+// tries is named as maybe left under CAT.
+TEST_F(Tamber, TheCatOffThatEndsTheLoadIsTriedUntilTheRadioTakesIt)
+{
+    write_file("Y767BEA.MEM", datafile({record("14503075", 'F')}));
+    const auto last_sent_is = [](test::HeadlessPc& p, const Bytes& command) {
+        const auto sent = p.sent();
+        return sent.size() >= 5 && Bytes(sent.end() - 5, sent.end()) == command;
+    };
+    struct LeavingCase {
+        const char* what;
+        std::function<void(test::HeadlessPc&)> fault;
+        int status;
+        std::vector<Bytes> last_blocks;
+        bool console_clean;  // no "Bad echo" line
+        bool given_up = false;  // no try taken: the radio stays under CAT
+    };
+    const std::vector<LeavingCase> cases = {
+        {"its first echo wrong in one byte",
+         [&](test::HeadlessPc& p) {
+             p.on_wire_byte = [&p, &last_sent_is](const test::WireByte&) {
+                 if (last_sent_is(p, catoff)) p.radio().faults().wrong_echo_byte = 4;
+             };
+         },
+         ALLLOADED, {select_memory, acknowledge, catoff, catoff, acknowledge}, true},
+        {"a stray byte ahead of its first echo",
+         [&](test::HeadlessPc& p) {
+             p.on_wire_byte = [&p, &last_sent_is, noisy = false](const test::WireByte& b) mutable {
+                 if (b.outgoing && last_sent_is(p, catoff) && !noisy) p.radio().faults().noise_every = 1;
+                 if (!b.outgoing && p.radio().faults().noise_every) {
+                     p.radio().faults().noise_every.reset();
+                     noisy = true;
+                 }
+             };
+         },
+         ALLLOADED, {select_memory, acknowledge, catoff, catoff, acknowledge}, true},
+        {"the reply before it short",
+         [&](test::HeadlessPc& p) {
+             p.on_wire_byte = [&p, &last_sent_is](const test::WireByte&) {
+                 if (last_sent_is(p, select_memory)) p.radio().faults().answer_bytes = 2;
+                 if (last_sent_is(p, catoff)) p.radio().faults().answer_bytes.reset();
+             };
+         },
+         ALLLOADED, {select_memory, acknowledge, catoff, acknowledge}, true},
+        {"every reply short", [](test::HeadlessPc& p) { p.radio().faults().answer_bytes = 3; }, RADIOFAILED,
+         {select_memory, acknowledge, catoff, acknowledge}, false},
+        {"the radio silent from then on",
+         [&](test::HeadlessPc& p) {
+             p.on_wire_byte = [&p, &last_sent_is](const test::WireByte&) {
+                 if (last_sent_is(p, catoff)) p.radio().faults().silent = true;
+             };
+         },
+         RADIOFAILED, {select_memory, acknowledge, catoff, catoff, catoff}, false, true},
+    };
+    for (const LeavingCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        prepare = c.fault;
+        EXPECT_EQ(run({"bea"}), c.status);
+        EXPECT_EQ(pc->radio().state().cat_on, c.given_up);
+        EXPECT_EQ(pc->standard_error().find(left_under_cat) != std::string::npos, c.given_up) << pc->standard_error();
+        const auto blocks = test::blocks_of(pc->sent());
+        ASSERT_GE(blocks.size(), c.last_blocks.size());
+        EXPECT_EQ(std::vector<Bytes>(blocks.end() - static_cast<long>(c.last_blocks.size()), blocks.end()), c.last_blocks);
+        if (c.console_clean) {
+            EXPECT_EQ(pc->standard_output(), start_line + "DataFile: Y767BEA.MEM\r\n" + loading("145.03075", 0) + after_last_record + end_line);
+            EXPECT_EQ(pc->standard_error(), "");
+        }
+    }
+}
+
+// ------------------------------------------------------------------ the exit status
+
+// Where more than one outcome applies, the status is the first of: a code
+// refused (2), no datafile (3), the radio failing (4), records refused (1).
+TEST_F(Tamber, TheExitStatusIsTheFirstOfTheOutcomesThatApply)
+{
+    struct StatusCase {
+        const char* what;
+        std::string code;
+        std::optional<std::string> file;  // Y767PRE.MEM's contents; none: no such file
+        test::Peer radio;
+        int status;
+    };
+    const std::string refused_and_good = datafile({record("44600000", 'F'), record("14503075", 'F')});
+    const StatusCase cases[] = {
+        {"a bad code, no file, no radio", "pr.", std::nullopt, test::Peer::nothing, BADCODE},
+        {"a bad code and a good file", "-h", datafile({record("14503075", 'F')}), test::Peer::radio, BADCODE},
+        {"no file and no radio", "pre", std::nullopt, test::Peer::nothing, NOFILE},
+        {"no file", "pre", std::nullopt, test::Peer::radio, NOFILE},
+        {"a refused record and no radio", "pre", refused_and_good, test::Peer::nothing, RADIOFAILED},
+        {"no record and no radio", "pre", datafile({}), test::Peer::nothing, RADIOFAILED},
+        {"a good file and no radio", "pre", datafile({record("14503075", 'F')}), test::Peer::nothing, RADIOFAILED},
+        {"a refused record", "pre", refused_and_good, test::Peer::radio, SOMEREFUSED},
+        {"no record", "pre", datafile({}), test::Peer::radio, SOMEREFUSED},
+        {"a good file", "pre", datafile({record("14503075", 'F')}), test::Peer::radio, ALLLOADED},
+    };
+    for (const StatusCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove("Y767PRE.MEM");
+        if (c.file) write_file("Y767PRE.MEM", *c.file);
+        EXPECT_EQ(run({c.code}, peers(c.radio)), c.status);
+    }
+    // A datafile that cannot be read counts as none.
+    std::filesystem::remove("Y767PRE.MEM");
+    std::filesystem::create_directory("Y767PRE.MEM");
+    EXPECT_EQ(run({"pre"}, peers(test::Peer::nothing)), NOFILE);
 }
 
 // ------------------------------------------------------------------ prompt timing
@@ -555,8 +739,7 @@ const CommandLineCase command_line_cases[] = {
     {{"10m", "/2x"}, "Y76710M.MEM", 1},
     {{"2mr"}, "Y7672MR.MEM", 1},
     {{"abcd"}, "Y767ABC.MEM", 1},  // only three characters count
-    {{}, "Y767.MEM", 1},
-    {{"a-~"}, "Y767A-~.MEM", 1},
+    {{"A1b"}, "Y767A1B.MEM", 1},
 };
 
 TEST_F(Tamber, TheCodeNamesTheFileAndSlashTwoPutsTheRadioOnPort2)
@@ -572,10 +755,14 @@ TEST_F(Tamber, TheCodeNamesTheFileAndSlashTwoPutsTheRadioOnPort2)
     }
 }
 
-TEST_F(Tamber, ACodeThatCannotBePartOfAFileNameIsRefusedBeforeAnyPortIsTouched)
+TEST_F(Tamber, ACodeThatIsNotLettersOrDigitsIsRefusedBeforeAnyPortIsTouched)
 {
     write_file("Y767.MEM", datafile({record("14503075", 'F')}));
-    for (const std::string code : {"../x", "..", "a/b", "/", "a\\b", "a.b", "a b", "*", "?", "a:b", "\xC3\xA9", "\x1B[2"}) {
+    // Nor are an option, an empty code or punctuation: the message says a
+    // code is letters or digits, as the datafiles' codes are (Y767.MEM is
+    // there for the empty code to find).
+    for (const std::string code : {"../x", "..", "a/b", "/", "a\\b", "a.b", "a b", "*", "?", "a:b", "\xC3\xA9", "\x1B[2", "",
+                                   "-h", "--", "-2mr", "a-~", "2m_"}) {
         SCOPED_TRACE(testing::PrintToString(code));
         EXPECT_EQ(run({code}), BADCODE);
         EXPECT_EQ(pc->standard_output(), start_line);
@@ -583,6 +770,12 @@ TEST_F(Tamber, ACodeThatCannotBePartOfAFileNameIsRefusedBeforeAnyPortIsTouched)
         EXPECT_FALSE(pc->machine().com[0]->activated());
         EXPECT_FALSE(pc->machine().com[1]->activated());
     }
+    // No code at all, likewise.
+    EXPECT_EQ(run({}), BADCODE);
+    EXPECT_EQ(pc->standard_error(), "tamber: no datafile code given: a code is up to three letters or digits\n"
+                                    "usage: tamber CODE [/2]   (2mr reads Y7672MR.MEM in the current directory)\n");
+    EXPECT_FALSE(pc->machine().com[0]->activated());
+    run({"\x1B[2"});
     // Said with the code as typed, where an escape cannot act on the terminal.
     EXPECT_EQ(pc->standard_error(), "tamber: \"←[2\" is not a datafile code: a code is up to three letters or digits\n"
                                     "usage: tamber CODE [/2]   (2mr reads Y7672MR.MEM in the current directory)\n");
