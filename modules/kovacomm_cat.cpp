@@ -11,6 +11,10 @@
 // 5 bytes, or the n status bytes, are in (AWAITRADIO).
 #include "modules/kovacomm_cat.h"
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+
 #include "modules/kovadisp.h"
 #include "modules/kovautil.h"
 #include "pc/pc.h"
@@ -30,6 +34,31 @@ struct FailureShowing {
     FailureShowing(const FailureShowing&) = delete;
     FailureShowing& operator=(const FailureShowing&) = delete;
 };
+
+// Below a radio's silence, on the lines the screen leaves blank: why the
+// host's device behind the radio port is not there to answer (another
+// program holds it, it went away), so that the operator knows what to do
+// before the run ends and says it again.  Word-wrapped, each line centred.
+void show_device_problem()
+{
+    const std::string problem = pc::port_device_problem(static_cast<std::uint16_t>(RCOMBASE));
+    constexpr std::size_t width = 72;
+    COLOURS(DFG, DBG);
+    Integer row = 9;
+    std::size_t at = 0;
+    while (at < problem.size() && row <= 18) {
+        std::size_t end = std::min(problem.size(), at + width);
+        if (end < problem.size()) {
+            const std::size_t blank = problem.rfind(' ', end);
+            if (blank != std::string::npos && blank > at) end = blank;
+        }
+        const std::string_view line = std::string_view(problem).substr(at, end - at);
+        pc::go_to_xy(static_cast<int>(41 - line.size() / 2), row++);  // as the message above
+        pc::write(line);
+        at = end;
+        while (at < problem.size() && problem[at] == ' ') ++at;
+    }
+}
 
 // The common course of both failure screens; `details` draws what lies
 // between the warble and the prompt.
@@ -193,7 +222,7 @@ void HEXDUMP(STRING5 S, Integer COL, Integer ROW)
 
 void COMMERROR()
 {
-    failure_screen(COMERR, [] {});
+    failure_screen(COMERR, [] { show_device_problem(); });
 }
 
 void COMMANDERROR()

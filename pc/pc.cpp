@@ -77,10 +77,11 @@ void port_out(std::uint16_t port, std::uint8_t value)
     machine().count_outward_action();
     machine().ports.out(port, value);
 }
-bool port_device_refused(std::uint16_t base)
+bool port_device_refused(std::uint16_t base) { return !port_device_problem(base).empty(); }
+std::string port_device_problem(std::uint16_t base)
 {
     const int port = base == Machine::com1_base ? 0 : base == Machine::com2_base ? 1 : -1;
-    return port >= 0 && !machine().com[static_cast<std::size_t>(port)]->backend().problem().empty();
+    return port >= 0 ? machine().com[static_cast<std::size_t>(port)]->backend().problem() : std::string();
 }
 InterruptHandler get_vector(int number) { return machine().vectors.get(number); }
 void set_vector(int number, InterruptHandler handler) { machine().vectors.set(number, handler); }

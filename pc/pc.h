@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "pc/text_file.h"
@@ -95,6 +96,10 @@ void port_out(std::uint16_t port, std::uint8_t value);
 // another program): the port then acts as one with nothing attached, and
 // the user is told why after the run.  A port mapped to nothing is not refused.
 bool port_device_refused(std::uint16_t base);
+// What is wrong with the host device behind the serial controller at `base`
+// (it could not be taken, was refused, went away), in the words the user is
+// told after the run; empty when nothing is.
+std::string port_device_problem(std::uint16_t base);
 InterruptHandler get_vector(int number);
 void set_vector(int number, InterruptHandler handler);
 void enable_interrupts();

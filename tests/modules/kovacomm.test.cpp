@@ -172,9 +172,34 @@ TEST_F(RadioPort, ARadioThatNeverAnswersIsTriedThreeTimesThenTheRs232ScreenShows
     EXPECT_EQ(test::HeadlessPc::text_of(screen, 2 + 40 - 16, 12, 32), " Is RS-232 Interface turned on? ");
     EXPECT_EQ(screen.attribute(2 + 40 - 16 - 1, 11), 0x4F | 0x80);
     EXPECT_EQ(test::HeadlessPc::text_of(screen, 5, 25, 25), "<Return> for Main Menu...");
+    EXPECT_EQ(test::HeadlessPc::text_of(screen, 2, 14, 78), std::string(78, ' '));  // the device is there
     EXPECT_EQ(pc.text(26, 12, 32), std::string(32, ' '));  // the window is cleared after the key
     EXPECT_TRUE(CLOCKFLAG);
     EXPECT_EQ(UPDATE.length(), 0);  // nothing was taken
+}
+
+class MissingRadioDevice : public RadioPort {
+protected:
+    MissingRadioDevice() : RadioPort({.com1 = test::Peer::missing_device}) {}
+};
+
+TEST_F(MissingRadioDevice, TheRs232ScreenSaysWhyTheDeviceIsNotThere)
+{
+    pc.press_enter();
+    EXPECT_THROW(CATSEND(command(up10), 5), OPERATIONABANDONED);
+    ASSERT_EQ(pc.screens_at_key_waits().size(), 1u);
+    const auto& screen = pc.screens_at_key_waits()[0];
+    EXPECT_EQ(test::HeadlessPc::text_of(screen, 2 + 40 - 16, 12, 32), " Is RS-232 Interface turned on? ");
+    // On the blank lines below, word-wrapped and centred as the message.
+    std::string told;
+    for (int row = 14; row <= 17; ++row) {
+        std::string line = test::HeadlessPc::text_of(screen, 2, row, 78);
+        line.erase(0, line.find_first_not_of(' '));
+        line.erase(line.find_last_not_of(' ') + 1);
+        if (!line.empty()) told += (told.empty() ? "" : " ") + line;
+    }
+    EXPECT_EQ(told, pc::port_device_problem(pc::Machine::com1_base));
+    EXPECT_NE(told.find("COM1: cannot open " + std::string(test::missing_device_path)), std::string::npos) << told;
 }
 
 TEST_F(RadioPort, TheTryCounterCountsEachFailedSend)

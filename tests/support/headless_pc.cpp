@@ -6,6 +6,7 @@
 
 #include "pc/program.h"
 #include "pc/serial_sim_line.h"
+#include "pc/serial_tty.h"
 #include "pc/termination_signals.h"
 #include "tests/support/cat_commands.h"
 
@@ -52,6 +53,8 @@ HeadlessPc::HeadlessPc(PcOptions options)
             peer = std::move(tnc);
         }
         if (peer) setup.serial[i] = std::make_unique<pc::SimulatedLine>(std::move(peer));
+        const std::string port = "COM" + std::to_string(i + 1);
+        if (peers[i] == Peer::missing_device) setup.serial[i] = std::make_unique<pc::SerialTty>(missing_device_path, port, "KOVA_" + port);
     }
     if (options.rig_bridge) {
         auto opening = pc::NetListener::open("127.0.0.1", 0);

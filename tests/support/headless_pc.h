@@ -40,7 +40,11 @@ struct Cell {
 
 struct ScriptEnded {};
 
-enum class Peer { nothing, radio, tnc };
+// What is behind a port: nothing, a simulator, or a tty path that is not
+// there (the port then has a device problem to tell).
+enum class Peer { nothing, radio, tnc, missing_device };
+
+constexpr const char* missing_device_path = "/nonexistent/kova-test-device";
 
 struct PcOptions {
     Peer com1 = Peer::radio;
