@@ -324,6 +324,37 @@ TEST_F(LazyTicks, AProgramThatActsOnATickGetsItsTicksOnTime)
     for (std::size_t i = *acted_after; i < *acted_after + 36; ++i) EXPECT_TRUE(on_time(i)) << "tick " << i + 1;
 }
 
+TEST_F(LazyTicks, ABatchOfTicksOwesAPollingProgramOnePassAsALoneTickDoes)
+{
+    test::HeadlessPc pc(options());
+    pc::set_vector(pc::Machine::user_tick_vector, drawing_tick);
+    pc.pause_ms(20'000);
+    pc.type("k");
+    // A terminal polling its ring and the keyboard: it comes back for each
+    // wake-up (each tick while the period is learnt, then each drawing
+    // tick's batch), not for each of the ticks that ran in a batch.
+    std::size_t passes = 0;
+    while (!pc::key_pressed()) ++passes;
+    EXPECT_GE(passes, ticks_seen.size() / 18);
+    EXPECT_LT(passes, ticks_seen.size() / 4) << "in " << ticks_seen.size() << " ticks";
+}
+
+TEST_F(LazyTicks, AWaitWithInterruptsOffAcrossThePredictedDrawingTickEndsOnTime)
+{
+    test::HeadlessPc pc(options());
+    wait_for_a_key(pc, 20'000);  // the drawing period learnt
+    const std::size_t seen_before = ticks_seen.size();
+    pc::disable_interrupts();
+    const std::int64_t started_us = pc.machine().now_us();
+    pc::delay_ms(2500);  // across two drawing ticks
+    EXPECT_EQ(pc.machine().now_us(), started_us + 2'500'000);
+    EXPECT_EQ(ticks_seen.size(), seen_before) << "a tick ran with interrupts off";
+    pc::enable_interrupts();
+    EXPECT_EQ(ticks_seen.size(), seen_before + 1) << "the tick held back runs as they are on again";
+    pc::delay_ms(2000);
+    EXPECT_GE(ticks_seen.size(), seen_before + 1 + 36);
+}
+
 TEST_F(LazyTicks, TicksThatMustRunAllocateNothing)
 {
     test::PcOptions o = options(true);
