@@ -52,67 +52,92 @@ std::string trimmed(std::string_view text)
     return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
 }
 
-bool blank(const std::vector<std::string>& fields)
+using Column = ChannelListReader::Column;
+
+// The columns a channel takes, by the names of the header row, in the
+// order of Column.
+constexpr std::string_view column_names[] = {
+    "Frequency", "Mode", "Name", "Comment", "Duplex", "Offset", "Tone", "rToneFreq", "cToneFreq", "CrossMode",
+};
+static_assert(std::size(column_names) == ChannelListReader::columns);
+// Those a channel list must have.
+constexpr Column required_columns[] = {Column::frequency, Column::mode};
+// A header field is kept to this many bytes: longer, it names no column.
+constexpr std::size_t header_name_limit = 32;
+
+// The column a header field names, without regard to case or blanks around;
+// none for a name of no column a channel takes.
+std::optional<Column> column_named(const CsvField& field)
 {
-    return std::all_of(fields.begin(), fields.end(), [](const std::string& f) { return trimmed(f).empty(); });
+    if (field.cut) return std::nullopt;
+    const std::string name = upper(trimmed(field.text));
+    for (std::size_t column = 0; column < std::size(column_names); ++column)
+        if (upper(column_names[column]) == name) return static_cast<Column>(column);
+    return std::nullopt;
 }
 
-// The columns a channel list must have.
-constexpr std::string_view required_names[] = {"Frequency", "Mode"};
-
-// The header's columns by name, without regard to case or blanks around.
-class Columns {
-public:
-    explicit Columns(const std::vector<std::string>& header)
-    {
-        for (const std::string& name : header) names_.push_back(upper(trimmed(name)));
-    }
-    std::size_t size() const { return names_.size(); }
-    // The column of that name (the first, when named twice); size() when none.
-    std::size_t find(std::string_view name) const
-    {
-        return static_cast<std::size_t>(std::find(names_.begin(), names_.end(), upper(name)) - names_.begin());
-    }
-
-private:
-    std::vector<std::string> names_;
+// The header row: the first record that is not an empty line, with the
+// field each column is in (the first, when named twice; field_count when
+// none).  None at the end of the text.
+struct Header {
+    int line = 0;
+    std::size_t field_count = 0;
+    std::array<std::size_t, ChannelListReader::columns> index{};
+    bool has(Column column) const { return index[column] < field_count; }
 };
 
-// Whether the text's header row names every required column.
-bool required_columns(const CsvText& csv)
+std::optional<Header> read_header(CsvReader& reader)
 {
-    if (csv.unclosed_quote_line != 0 || csv.records.empty()) return false;
-    const Columns columns(csv.records.front().fields);
-    return std::all_of(std::begin(required_names), std::end(required_names),
-                       [&](std::string_view name) { return columns.find(name) != columns.size(); });
+    CsvField field;
+    while (reader.next_record()) {
+        Header header;
+        header.line = reader.record_line();
+        std::array<bool, ChannelListReader::columns> named{};
+        std::vector<std::pair<Column, std::size_t>> found;
+        bool first_empty = false;
+        while (reader.next_field(field, header_name_limit)) {
+            if (header.field_count == 0) first_empty = field.empty;
+            if (const std::optional<Column> column = column_named(field); column && !named[*column]) {
+                named[*column] = true;
+                found.emplace_back(*column, header.field_count);
+            }
+            ++header.field_count;
+        }
+        if (reader.unclosed_quote_line() != 0) return std::nullopt;
+        if (header.field_count == 1 && first_empty) continue;  // an empty line
+        header.index.fill(header.field_count);
+        for (const auto& [column, index] : found) header.index[column] = index;
+        return header;
+    }
+    return std::nullopt;
 }
 
-// The fields of one row by column name; "" for a column the header lacks.
-// In a list separated by semicolons a number may have a decimal comma.
+// The fields of one row by column; "" for a column the header lacks.  In a
+// list separated by semicolons a number may have a decimal comma.
 class Row {
 public:
-    Row(const Columns& columns, const CsvRecord& record, bool decimal_comma)
-        : columns_(columns), record_(record), decimal_comma_(decimal_comma)
+    Row(const std::array<CsvField, ChannelListReader::columns>& fields, int line, bool decimal_comma)
+        : fields_(fields), line_(line), decimal_comma_(decimal_comma)
     {
     }
-    std::string operator[](std::string_view name) const
+    std::string operator[](Column column) const
     {
-        const std::size_t column = columns_.find(name);
-        return column < record_.fields.size() ? trimmed(record_.fields[column]) : std::string{};
+        const CsvField& field = fields_[column];
+        return field.cut ? trimmed(field.text) + "..." : trimmed(field.text);
     }
     // A number's field, its decimal comma made a point.
-    std::string number(std::string_view name) const
+    std::string number(Column column) const
     {
-        std::string field = (*this)[name];
+        std::string field = (*this)[column];
         if (const std::size_t comma = field.find(','); decimal_comma_ && comma != std::string::npos && field.find('.') == std::string::npos)
             field[comma] = '.';
         return field;
     }
-    int line() const { return record_.line; }
+    int line() const { return line_; }
 
 private:
-    const Columns& columns_;
-    const CsvRecord& record_;
+    const std::array<CsvField, ChannelListReader::columns>& fields_;
+    int line_;
     bool decimal_comma_;
 };
 
@@ -137,19 +162,19 @@ std::string mode_refusal(const std::string& mode)
 // A DCS code on either side, transmit or receive.
 bool uses_dcs(const Row& row)
 {
-    const std::string mode = upper(row["Tone"]);
+    const std::string mode = upper(row[Column::tone]);
     if (mode == "DTCS" || mode == "DTCS-R") return true;
-    return mode == "CROSS" && upper(row["CrossMode"]).find("DTCS") != std::string::npos;
+    return mode == "CROSS" && upper(row[Column::cross_mode]).find("DTCS") != std::string::npos;
 }
 
 // Why the radio cannot hold the row's channel; empty when it can.
 std::string refusal(const Row& row)
 {
-    const std::optional<Decimal> receive = parse_decimal(row.number("Frequency"), mhz_places);
-    if (!receive || receive->units == 0) return "frequency \"" + row["Frequency"] + "\" is not in MHz";
-    if (!mode_letter(row["Mode"])) return mode_refusal(row["Mode"]);
+    const std::optional<Decimal> receive = parse_decimal(row.number(Column::frequency), mhz_places);
+    if (!receive || receive->units == 0) return "frequency \"" + row[Column::frequency] + "\" is not in MHz";
+    if (!mode_letter(row[Column::mode])) return mode_refusal(row[Column::mode]);
     if (uses_dcs(row)) {
-        const std::string tone = upper(row["Tone"]) == "CROSS" ? "Cross " + row["CrossMode"] : row["Tone"];
+        const std::string tone = upper(row[Column::tone]) == "CROSS" ? "Cross " + row[Column::cross_mode] : row[Column::tone];
         return "a DCS code (" + tone + "); the radio has CTCSS tones only";
     }
     return {};
@@ -170,26 +195,26 @@ int tone_of(const std::string& hz, int line, Diagnostics& diagnostics)
 // no tone squelch, so a tone only listened for is not kept.
 int transmitted_tone(const Row& row, Diagnostics& diagnostics)
 {
-    const std::string mode = upper(row["Tone"]);
+    const std::string mode = upper(row[Column::tone]);
     if (mode.empty()) return 0;
-    if (mode == "TONE") return tone_of(row.number("rToneFreq"), row.line(), diagnostics);
-    if (mode == "TSQL") return tone_of(row.number("cToneFreq"), row.line(), diagnostics);
+    if (mode == "TONE") return tone_of(row.number(Column::rtone), row.line(), diagnostics);
+    if (mode == "TSQL") return tone_of(row.number(Column::ctone), row.line(), diagnostics);
     if (mode == "TSQL-R") {
         diagnostics.report(row.line(), "reverse tone squelch (TSQL-R): the radio has none; converted without a tone");
         return 0;
     }
     if (mode == "CROSS") {
-        const std::string cross = upper(row["CrossMode"]);
+        const std::string cross = upper(row[Column::cross_mode]);
         const std::size_t arrow = cross.find("->");
         if (arrow != std::string::npos) {
             const std::string transmit = cross.substr(0, arrow), receive = cross.substr(arrow + 2);
-            if (transmit == "TONE") return tone_of(row.number("rToneFreq"), row.line(), diagnostics);
+            if (transmit == "TONE") return tone_of(row.number(Column::rtone), row.line(), diagnostics);
             if (transmit.empty() && (receive == "TONE" || receive.empty())) return 0;
         }
-        diagnostics.report(row.line(), "Cross tone \"" + row["CrossMode"] + "\": the tone transmitted is unknown; left out");
+        diagnostics.report(row.line(), "Cross tone \"" + row[Column::cross_mode] + "\": the tone transmitted is unknown; left out");
         return 0;
     }
-    diagnostics.report(row.line(), "tone mode \"" + row["Tone"] + "\" is unknown: the tone is left out");
+    diagnostics.report(row.line(), "tone mode \"" + row[Column::tone] + "\" is unknown: the tone is left out");
     return 0;
 }
 
@@ -209,7 +234,7 @@ std::optional<std::int64_t> frequency(const std::string& mhz, int line, const st
 // frequency.
 void transmit(const Row& row, Channel& channel, Diagnostics& diagnostics)
 {
-    const std::string duplex = row["Duplex"];
+    const std::string duplex = row[Column::duplex];
     if (duplex.empty()) return;
     if (upper(duplex) == "OFF") {
         channel.duplex = Duplex::off;
@@ -220,15 +245,15 @@ void transmit(const Row& row, Channel& channel, Diagnostics& diagnostics)
         diagnostics.report(row.line(), "duplex \"" + duplex + "\" is unknown: converted without an offset");
         return;
     }
-    const std::optional<std::int64_t> offset = frequency(row.number("Offset"), row.line(), "offset", diagnostics);
+    const std::optional<std::int64_t> offset = frequency(row.number(Column::offset), row.line(), "offset", diagnostics);
     if (!offset) {
-        diagnostics.report(row.line(), "offset \"" + row["Offset"] + "\" is not in MHz: converted without an offset");
+        diagnostics.report(row.line(), "offset \"" + row[Column::offset] + "\" is not in MHz: converted without an offset");
         return;
     }
     if (*offset == 0) return;
     const std::int64_t transmit = split ? *offset : duplex == "+" ? channel.receive_10hz + *offset : channel.receive_10hz - *offset;
     if (transmit <= 0) {
-        diagnostics.report(row.line(), "offset " + duplex + row["Offset"] + " MHz goes below 0: converted without an offset");
+        diagnostics.report(row.line(), "offset " + duplex + row[Column::offset] + " MHz goes below 0: converted without an offset");
         return;
     }
     channel.duplex = split ? Duplex::split : duplex == "+" ? Duplex::plus : Duplex::minus;
@@ -248,21 +273,13 @@ Channel channel_of(const Row& row, Diagnostics& diagnostics)
 {
     Channel channel;
     channel.line = row.line();
-    channel.receive_10hz = *frequency(row.number("Frequency"), row.line(), "frequency", diagnostics);
-    channel.mode = *mode_letter(row["Mode"]);
+    channel.receive_10hz = *frequency(row.number(Column::frequency), row.line(), "frequency", diagnostics);
+    channel.mode = *mode_letter(row[Column::mode]);
     channel.tone = transmitted_tone(row, diagnostics);
     transmit(row, channel, diagnostics);
-    channel.name = cp437_field(row["Name"], row.line(), "Name", diagnostics);
-    channel.comment = cp437_field(row["Comment"], row.line(), "Comment", diagnostics);
+    channel.name = cp437_field(row[Column::name], row.line(), "Name", diagnostics);
+    channel.comment = cp437_field(row[Column::comment], row.line(), "Comment", diagnostics);
     return channel;
-}
-
-// The fields of a row beyond the header's columns, which must be empty.
-bool fits(const CsvRecord& record, std::size_t columns)
-{
-    if (record.fields.size() < columns) return false;
-    return std::all_of(record.fields.begin() + static_cast<std::ptrdiff_t>(columns), record.fields.end(),
-                       [](const std::string& f) { return trimmed(f).empty(); });
 }
 
 // MHz with the six decimals the tools write, from 10 Hz units.
@@ -280,50 +297,127 @@ std::string_view mode_name(char letter)
 
 }  // namespace
 
-std::optional<std::vector<Channel>> channels_from_csv(std::string_view text, Diagnostics& diagnostics)
+std::optional<char> list_separator(TextSource& list, Diagnostics& diagnostics, std::size_t& rows)
 {
-    // Commas, or the semicolons of a spreadsheet saved where the decimal
-    // point is a comma: those whose header row names the columns a channel
-    // list must have.
-    CsvText csv = read_csv(text);
-    bool semicolons = false;
-    if (CsvText semicolon_separated = read_csv(text, ';'); !required_columns(csv) && required_columns(semicolon_separated)) {
-        csv = std::move(semicolon_separated);
-        semicolons = true;
-    }
-    if (csv.unclosed_quote_line != 0) {
-        diagnostics.report(csv.unclosed_quote_line, "a quote opened here is never closed: the rest of the file would be one field");
-        return std::nullopt;
-    }
-    if (csv.records.empty()) {
-        diagnostics.report("no header row: this is no channel list");
-        return std::nullopt;
-    }
-    const CsvRecord& header = csv.records.front();
-    const Columns columns(header.fields);
-    for (const std::string_view required : required_names) {
-        if (columns.find(required) == columns.size()) {
-            diagnostics.report(header.line, "the header row has no " + std::string(required) +
-                                                " column (its names separated by commas or semicolons): this is no channel list");
+    // What one reading with a separator shows of the list.
+    struct Shape {
+        std::optional<Header> header;
+        int unclosed_quote_line = 0;
+        std::size_t rows = 0;
+        std::optional<Column> missing() const
+        {
+            for (const Column column : required_columns)
+                if (!header->has(column)) return column;
             return std::nullopt;
         }
-    }
+        bool channel_list() const { return unclosed_quote_line == 0 && header && !missing(); }
+    };
+    const auto shape_of = [&list](char separator) {
+        CsvReader reader(list, separator);
+        Shape shape;
+        shape.header = read_header(reader);
+        CsvField field;
+        while (reader.next_record()) {
+            std::size_t fields = 0;
+            bool first_empty = false;
+            for (; reader.next_field(field, 0); ++fields)
+                if (fields == 0) first_empty = field.empty;
+            if (fields != 1 || !first_empty) ++shape.rows;
+        }
+        shape.unclosed_quote_line = reader.unclosed_quote_line();
+        return shape;
+    };
 
-    std::vector<Channel> channels;
-    for (auto record = csv.records.begin() + 1; record != csv.records.end(); ++record) {
-        if (blank(record->fields)) continue;
-        if (!fits(*record, columns.size())) {
-            diagnostics.report(record->line, "not converted: " + std::to_string(record->fields.size()) +
-                                                 " fields where the header row has " + std::to_string(columns.size()));
-            continue;
-        }
-        const Row row(columns, *record, semicolons);
-        if (const std::string why = refusal(row); !why.empty()) {
-            diagnostics.report(record->line, "not converted: " + why);
-            continue;
-        }
-        channels.push_back(channel_of(row, diagnostics));
+    const Shape commas = shape_of(',');
+    if (commas.channel_list()) {
+        rows = commas.rows;
+        return ',';
     }
+    if (const Shape semicolons = shape_of(';'); semicolons.channel_list()) {
+        rows = semicolons.rows;
+        return ';';
+    }
+    if (commas.unclosed_quote_line != 0) {
+        diagnostics.report(commas.unclosed_quote_line, "a quote opened here is never closed: the rest of the file would be one field");
+    } else if (!commas.header) {
+        diagnostics.report("no header row: this is no channel list");
+    } else {
+        diagnostics.report(commas.header->line, "the header row has no " + std::string(column_names[*commas.missing()]) +
+                                                    " column (its names separated by commas or semicolons): this is no channel list");
+    }
+    return std::nullopt;
+}
+
+ChannelListReader::ChannelListReader(TextSource& list, char separator, Diagnostics& diagnostics)
+    : reader_(list, separator), decimal_comma_(separator == ';'), diagnostics_(diagnostics)
+{
+    if (const std::optional<Header> header = read_header(reader_)) {
+        header_ = true;
+        header_fields_ = header->field_count;
+        for (std::size_t column = 0; column < columns; ++column)
+            index_[column] = header->has(static_cast<Column>(column)) ? header->index[column] : no_field;
+    }
+}
+
+// The next record's fields: those of the columns kept, the others only
+// looked at.  False at the end of the list.
+bool ChannelListReader::read_row()
+{
+    if (!reader_.next_record()) return false;
+    // Every report of the rows before is made.
+    diagnostics_.settle_before(reader_.record_line());
+    for (CsvField& field : fields_) {
+        field.text.clear();
+        field.empty = field.blank = true;
+        field.cut = false;
+    }
+    row_fields_ = 0;
+    row_blank_ = extra_fields_blank_ = true;
+    bool first_empty = false;
+    for (;; ++row_fields_) {
+        const auto column = static_cast<std::size_t>(std::find(index_.begin(), index_.end(), row_fields_) - index_.begin());
+        CsvField& field = column < columns ? fields_[column] : other_;
+        if (!reader_.next_field(field, column < columns ? field_limit : 0)) break;
+        if (row_fields_ == 0) first_empty = field.empty;
+        row_blank_ = row_blank_ && field.blank;
+        if (row_fields_ >= header_fields_) extra_fields_blank_ = extra_fields_blank_ && field.blank;
+    }
+    empty_line_ = row_fields_ == 1 && first_empty;
+    // A row whose quote is never closed is no row, and ends the list.
+    return reader_.unclosed_quote_line() == 0;
+}
+
+std::optional<Channel> ChannelListReader::next()
+{
+    if (!header_) return std::nullopt;
+    while (read_row()) {
+        if (empty_line_ || row_blank_) continue;
+        const int line = reader_.record_line();
+        // The fields of a row beyond the header's columns must be empty.
+        if (row_fields_ < header_fields_ || !extra_fields_blank_) {
+            diagnostics_.report(line, "not converted: " + std::to_string(row_fields_) + " fields where the header row has " +
+                                          std::to_string(header_fields_));
+            continue;
+        }
+        const Row row(fields_, line, decimal_comma_);
+        if (const std::string why = refusal(row); !why.empty()) {
+            diagnostics_.report(line, "not converted: " + why);
+            continue;
+        }
+        return channel_of(row, diagnostics_);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<Channel>> channels_from_csv(std::string_view text, Diagnostics& diagnostics)
+{
+    StringSource list(text);
+    std::size_t rows = 0;
+    const std::optional<char> separator = list_separator(list, diagnostics, rows);
+    if (!separator) return std::nullopt;
+    ChannelListReader reader(list, *separator, diagnostics);
+    std::vector<Channel> channels;
+    while (std::optional<Channel> channel = reader.next()) channels.push_back(std::move(*channel));
     return channels;
 }
 

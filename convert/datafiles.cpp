@@ -4,8 +4,10 @@
 #include <cstdio>
 
 #include "convert/cp437_text.h"
+#include "convert/csv_channels.h"
 #include "convert/decimal.h"
 #include "convert/descriptions.h"
+#include "convert/tones.h"
 #include "loader/tamber_settings.h"
 #include "modules/kovautil.h"
 #include "pc/text_file.h"
@@ -105,13 +107,39 @@ bool transmits_elsewhere(const Channel& channel)
     return channel.duplex == Duplex::plus || channel.duplex == Duplex::minus || channel.duplex == Duplex::split;
 }
 
-std::string memory_record(const Channel& channel)
+// Whether the notes of a description read back as the channel's tone and
+// where it transmits, the record's columns read as `read`: a word of the
+// name, or of a comment with no note before it, may look like a note.
+bool reads_back(const std::string& description, std::size_t width, const Channel& channel, Channel read)
 {
+    read_description(description, width, read);
+    const auto tone = [](const Channel& c) { return c.tone == 0 ? std::string() : tone_text(c.tone); };
+    const auto transmit = [](const Channel& c) { return transmits_elsewhere(c) ? c.transmit_10hz : 0; };
+    return tone(read) == tone(channel) && transmits_elsewhere(read) == transmits_elsewhere(channel) &&
+           transmit(read) == transmit(channel) && (read.duplex == Duplex::off) == (channel.duplex == Duplex::off);
+}
+
+void report_misread(const Channel& channel, const std::string& description, Diagnostics& diagnostics)
+{
+    diagnostics.report(channel.line, "the description \"" + to_utf8(description) +
+                                         "\" reads back with another tone or offset: a word of the name or comment looks like "
+                                         "a note (T, tx, split, RX only)");
+}
+
+std::string memory_record(const Channel& channel, Diagnostics& diagnostics)
+{
+    if (transmits_elsewhere(channel))
+        diagnostics.report(channel.line, "transmits on " + mhz_text(channel.transmit_10hz) +
+                                             " MHz, but a memory channel holds no offset: \"" + transmit_note(channel) +
+                                             "\" in the description");
+    const std::string description = description_of(channel, false, transmits_elsewhere(channel), memory_layout.description);
+    Channel columns = channel;
+    columns.duplex = Duplex::none;
+    if (!reads_back(description, memory_layout.description, channel, columns)) report_misread(channel, description, diagnostics);
     char tone[3];
     std::snprintf(tone, sizeof tone, "%02d", channel.tone);
     std::string line = std::string(frequency_field(channel.receive_10hz).view()) + ' ' + tone + ' ' + channel.mode + ' ' +
-                       shown_frequency(channel.receive_10hz) + "   " +
-                       description_of(channel, false, transmits_elsewhere(channel), memory_layout.description);
+                       shown_frequency(channel.receive_10hz) + "   " + description;
     // A record with a short description would be taken for no record.
     if (line.size() <= longest_non_record) line.resize(longest_non_record + 1, ' ');
     return line;
@@ -140,10 +168,18 @@ char offset_sign(const Channel& channel, Diagnostics& diagnostics)
 std::string database_record(const Channel& channel, Diagnostics& diagnostics)
 {
     const char sign = offset_sign(channel, diagnostics);
+    const std::string description =
+        description_of(channel, true, transmits_elsewhere(channel) && sign == ' ', database_layout.description);
+    Channel columns = channel;
+    columns.tone = 0;
+    columns.duplex = Duplex::none;
+    if (sign != ' ') {
+        columns.duplex = sign == '+' ? Duplex::plus : Duplex::minus;
+        columns.transmit_10hz = channel.transmit_10hz;
+    }
+    if (!reads_back(description, database_layout.description, channel, columns)) report_misread(channel, description, diagnostics);
     return without_trailing_blanks(std::string(frequency_field(channel.receive_10hz).view()) + "    " + channel.mode + ' ' +
-                                   shown_frequency(channel.receive_10hz) + ' ' + sign + ' ' +
-                                   description_of(channel, true, transmits_elsewhere(channel) && sign == ' ',
-                                                  database_layout.description));
+                                   shown_frequency(channel.receive_10hz) + ' ' + sign + ' ' + description);
 }
 
 std::string header_line(const std::string& text)
@@ -247,50 +283,94 @@ std::vector<Channel> database_channels(pc::TextFile& file, Diagnostics& diagnost
 
 }  // namespace
 
-Datafile datafile_from_channels(const std::vector<Channel>& channels, DatafileKind kind, bool for_tamber,
-                                const DatafileOrigin& origin, Diagnostics& diagnostics)
+DatafileWriter::DatafileWriter(DatafileKind kind, bool for_tamber, Diagnostics& diagnostics, std::optional<std::size_t> left_out)
+    : kind_(kind), for_tamber_(for_tamber), diagnostics_(diagnostics), counted_(left_out)
 {
-    const Layout& layout = layout_of(kind);
-    const bool memory = kind == DatafileKind::memory;
-    std::vector<std::string> records;
-    std::vector<int> tamber_refuses, not_written;
-    for (const Channel& channel : channels) {
-        if (!within(channel.receive_10hz, BUILTINBANDS())) {
-            diagnostics.report(channel.line, "not converted: " + mhz_text(channel.receive_10hz) + " MHz is outside the radio's bands");
-            continue;
-        }
-        const bool tamber_refuses_it = memory && !within(channel.receive_10hz, tamber_bands());
-        if (tamber_refuses_it && for_tamber) {
-            diagnostics.report(channel.line, "not converted: tamber refuses " + mhz_text(channel.receive_10hz) +
-                                                 " MHz (it has no 70 cm module)");
-            continue;
-        }
-        if (records.size() == layout.capacity) {
-            not_written.push_back(channel.line);
-            continue;
-        }
-        if (tamber_refuses_it) tamber_refuses.push_back(channel.line);
-        records.push_back(memory ? memory_record(channel) : database_record(channel, diagnostics));
+}
+
+void DatafileWriter::add(const Channel& channel)
+{
+    const Layout& layout = layout_of(kind_);
+    const bool memory = kind_ == DatafileKind::memory;
+    if (!within(channel.receive_10hz, BUILTINBANDS())) {
+        diagnostics_.report(channel.line, "not converted: " + mhz_text(channel.receive_10hz) + " MHz is outside the radio's bands");
+        return;
     }
-    if (!not_written.empty())
-        diagnostics.report(not_written.front(), "not written: " + std::string(layout.what) + " holds " +
-                                                     std::to_string(layout.capacity) + " channels (" +
-                                                     std::to_string(not_written.size()) + " from here on left out)");
-    if (!tamber_refuses.empty())
-        diagnostics.note("tamber refuses the 70 cm channels of lines " + line_list(tamber_refuses) +
-                         " (it has no 70 cm module); kova loads them.  --for-tamber leaves them out.");
+    const bool tamber_refuses_it = memory && !within(channel.receive_10hz, tamber_bands());
+    if (tamber_refuses_it && for_tamber_) {
+        diagnostics_.report(channel.line, "not converted: tamber refuses " + mhz_text(channel.receive_10hz) +
+                                              " MHz (it has no 70 cm module)");
+        return;
+    }
+    if (records_.size() == layout.capacity) {
+        if (left_out_++ == 0) {
+            first_left_out_ = channel.line;
+            if (counted_.value_or(0) != 0) report_left_out(*counted_);
+        }
+        return;
+    }
+    if (tamber_refuses_it) tamber_refuses_.push_back(channel.line);
+    records_.push_back(memory ? memory_record(channel, diagnostics_) : database_record(channel, diagnostics_));
+    lines_.push_back(channel.line);
+}
+
+void DatafileWriter::report_left_out(std::size_t count)
+{
+    const Layout& layout = layout_of(kind_);
+    diagnostics_.report(first_left_out_, "not written: " + std::string(layout.what) + " holds " + std::to_string(layout.capacity) +
+                                             " channels (" + std::to_string(count) + " from here on left out)");
+}
+
+Datafile DatafileWriter::finish(const DatafileOrigin& origin)
+{
+    const Layout& layout = layout_of(kind_);
+    if (left_out_ != 0 && counted_.value_or(0) == 0) report_left_out(left_out_);
+    if (!tamber_refuses_.empty())
+        diagnostics_.note("tamber refuses the 70 cm channels of lines " + line_list(tamber_refuses_) +
+                          " (it has no 70 cm module); kova loads them.  --for-tamber leaves them out.");
 
     std::string text = header_line(origin.file_name + "  channels from " + origin.source_name);
     for (const char* line : layout.columns) text += header_line(line);
     text += header_line("Source: the channel list " + origin.source_name);
-    text += header_line("Converted " + origin.date + " by kovachan: " + channel_count(records.size()) + ".");
+    text += header_line("Converted " + origin.date + " by kovachan: " + channel_count(records_.size()) + ".");
     text += header_line(layout.legend);
     text += header_line(layout.headings);
-    for (const std::string& record : records) text += record + line_end;
-    if (memory)
-        for (std::size_t number = records.size(); number < layout.capacity; ++number)
+    for (const std::string& record : records_) text += record + line_end;
+    if (kind_ == DatafileKind::memory)
+        for (std::size_t number = records_.size(); number < layout.capacity; ++number)
             text += "(channel " + std::to_string(number) + " not used)" + line_end;
-    return {text, records.size()};
+    return {text, records_.size(), lines_};
+}
+
+Datafile datafile_from_channels(const std::vector<Channel>& channels, DatafileKind kind, bool for_tamber,
+                                const DatafileOrigin& origin, Diagnostics& diagnostics)
+{
+    DatafileWriter writer(kind, for_tamber, diagnostics);
+    for (const Channel& channel : channels) writer.add(channel);
+    return writer.finish(origin);
+}
+
+std::optional<Datafile> datafile_from_list(TextSource& list, DatafileKind kind, bool for_tamber, const DatafileOrigin& origin,
+                                           Diagnostics& diagnostics)
+{
+    std::size_t rows = 0;
+    const std::optional<char> separator = list_separator(list, diagnostics, rows);
+    if (!separator) return std::nullopt;
+    // With more rows than the datafile holds, a first reading counts the
+    // channels left out, so that their report comes in its place, before
+    // those of the rows after it, without holding those.
+    std::size_t left_out = 0;
+    if (rows > layout_of(kind).capacity) {
+        Diagnostics counting_only(origin.source_name, nullptr);
+        DatafileWriter counting(kind, for_tamber, counting_only);
+        ChannelListReader channels(list, *separator, counting_only);
+        while (const std::optional<Channel> channel = channels.next()) counting.add(*channel);
+        left_out = counting.left_out();
+    }
+    DatafileWriter writer(kind, for_tamber, diagnostics, left_out);
+    ChannelListReader channels(list, *separator, diagnostics);
+    while (const std::optional<Channel> channel = channels.next()) writer.add(*channel);
+    return writer.finish(origin);
 }
 
 std::optional<std::vector<Channel>> channels_from_datafile(const std::string& directory, const std::string& name,

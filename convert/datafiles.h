@@ -16,10 +16,12 @@
 // Every record passes kova's band check.  A memory channel holds no offset,
 // and a database record only kova's own offset of its band, as the sign:
 // what those cannot say goes into the description ("tx" or "split" and the
-// transmit frequency), so that the operator can set it up by hand.  A
-// database has no tone column, so its tone goes there too ("T88.5").  Read
-// back, the notes give the channel its tone and offset again, and the
-// description its name and comment (convert/descriptions.h).
+// transmit frequency), so that the operator can set it up by hand, and is
+// reported, since the radio does not get it from the record.  A database
+// has no tone column, so its tone goes there too ("T88.5").  Read back, the
+// notes give the channel its tone and offset again, and the description its
+// name and comment (convert/descriptions.h); a description that would read
+// back otherwise (a word of its name that looks like a note) is reported.
 #pragma once
 
 #include <optional>
@@ -27,6 +29,7 @@
 #include <vector>
 
 #include "convert/channel.h"
+#include "convert/csv.h"
 #include "convert/diagnostics.h"
 
 namespace kovachan {
@@ -43,14 +46,50 @@ struct DatafileOrigin {
 struct Datafile {
     std::string text;
     std::size_t records = 0;
+    std::vector<int> lines;  // the line each record came from, in their order
 };
 
-// The datafile of the channels, in their order, as many as it holds; what
-// cannot be written is reported.  For tamber, a memory datafile leaves out
-// the channels tamber's band check refuses (it has no 70 cm module);
-// otherwise they are written, since kova loads them, and a note says so.
+// A datafile written a channel at a time, in their order, as many as it
+// holds; what cannot be written is reported.  For tamber, a memory datafile
+// leaves out the channels tamber's band check refuses (it has no 70 cm
+// module); otherwise they are written, since kova loads them, and a note
+// says so.  It holds its records and nothing of the channels past them.
+class DatafileWriter {
+public:
+    // The channels past what the datafile holds are reported as one, at the
+    // first of them when a reading before counted them (`left_out`), else
+    // once they are all there (finish).
+    DatafileWriter(DatafileKind kind, bool for_tamber, Diagnostics& diagnostics,
+                   std::optional<std::size_t> left_out = std::nullopt);
+    void add(const Channel& channel);
+    // The channels that did not fit, so far.
+    std::size_t left_out() const { return left_out_; }
+    Datafile finish(const DatafileOrigin& origin);
+
+private:
+    void report_left_out(std::size_t count);
+
+    DatafileKind kind_;
+    bool for_tamber_;
+    Diagnostics& diagnostics_;
+    std::optional<std::size_t> counted_;
+    std::vector<std::string> records_;
+    std::vector<int> lines_, tamber_refuses_;
+    std::size_t left_out_ = 0;
+    int first_left_out_ = 0;
+};
+
 Datafile datafile_from_channels(const std::vector<Channel>& channels, DatafileKind kind, bool for_tamber,
-                                   const DatafileOrigin& origin, Diagnostics& diagnostics);
+                                const DatafileOrigin& origin, Diagnostics& diagnostics);
+
+// The datafile of a channel list, read in passes from its source: its
+// separator (convert/csv_channels.h), then, when it has more rows than the
+// datafile holds, how many channels are left out, then the channels; none
+// when it is no channel list.  It holds one row at a time, and with a
+// Diagnostics that tells its lines as they come, a list of any size costs no
+// more than that.
+std::optional<Datafile> datafile_from_list(TextSource& list, DatafileKind kind, bool for_tamber,
+                                           const DatafileOrigin& origin, Diagnostics& diagnostics);
 
 // The channels of the records kova would use, read with its own readers:
 // those it would refuse are reported and left out.  None when the file

@@ -5,12 +5,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <random>
 
 #include "convert/channel.h"
+#include "convert/csv.h"
 #include "convert/csv_channels.h"
 #include "convert/datafiles.h"
 #include "convert/diagnostics.h"
@@ -113,26 +112,40 @@ std::optional<CommandLine> parse(const std::vector<std::string>& arguments, std:
     return line;
 }
 
-std::optional<std::string> read_whole(const std::filesystem::path& path, std::string& fault)
-{
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        fault = std::filesystem::exists(path, error) ? "not a plain file" : "no such file";
-        return std::nullopt;
+// A plain file, read as often as the conversion asks, in pieces; whether a
+// read failed is kept for the user.
+class FileSource : public TextSource {
+public:
+    ~FileSource()
+    {
+        if (file_) std::fclose(file_);
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        fault = std::strerror(errno);
-        return std::nullopt;
+    // Why not, or empty when it is open.
+    std::string open(const std::filesystem::path& path)
+    {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error))
+            return std::filesystem::exists(path, error) ? "not a plain file" : "no such file";
+        file_ = std::fopen(path.string().c_str(), "rb");
+        return file_ ? "" : std::strerror(errno);
     }
-    try {
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (const std::ios_base::failure&) {
-        // The stream buffer reports a read error by throwing, not through the stream's state.
-        fault = "read error";
-        return std::nullopt;
+    void rewind() override
+    {
+        if (std::fseek(file_, 0, SEEK_SET) != 0) failed_ = true;
     }
-}
+    std::size_t read(char* buffer, std::size_t size) override
+    {
+        if (failed_) return 0;
+        const std::size_t n = std::fread(buffer, 1, size, file_);
+        if (n < size && std::ferror(file_)) failed_ = true;
+        return n;
+    }
+    bool failed() const { return failed_; }
+
+private:
+    std::FILE* file_ = nullptr;
+    bool failed_ = false;
+};
 
 // A file of that name, made for writing; none (errno says why) when there is
 // one already: the "x" of fopen creates it or fails, in one step.
@@ -180,11 +193,6 @@ std::string write_file(const std::filesystem::path& path, const std::string& tex
     return {};
 }
 
-void tell(const Diagnostics& diagnostics, std::ostream& err)
-{
-    for (const std::string& text : diagnostics.lines()) err << text << "\n";
-}
-
 }  // namespace
 
 int run(const std::vector<std::string>& arguments, const std::string& today, std::ostream& out, std::ostream& err)
@@ -214,25 +222,29 @@ int run(const std::vector<std::string>& arguments, const std::string& today, std
         return output_refused;
     }
 
-    Diagnostics diagnostics(input.string());
+    // The reports are told as the conversion makes them.
+    Diagnostics diagnostics(input.string(), &err);
     std::string converted;
     std::size_t count = 0;
     if (output_kind != FileKind::csv) {
-        const std::optional<std::string> text = read_whole(input, fault);
-        if (!text) {
+        FileSource list;
+        if (fault = list.open(input); !fault.empty()) {
             err << "kovachan: cannot read " << input.string() << ": " << fault << "\n";
             return nothing_converted;
         }
-        const std::optional<std::vector<Channel>> channels = channels_from_csv(*text, diagnostics);
-        if (!channels) {
-            tell(diagnostics, err);
+        const DatafileOrigin origin{output.filename().string(), input.filename().string(), today};
+        const std::optional<Datafile> datafile =
+            datafile_from_list(list, datafile_kind(output_kind), line->for_tamber, origin, diagnostics);
+        if (list.failed()) {
+            err << "kovachan: cannot read " << input.string() << ": read error\n";
             return nothing_converted;
         }
-        const DatafileOrigin origin{output.filename().string(), input.filename().string(), today};
-        const Datafile datafile =
-            datafile_from_channels(*channels, datafile_kind(output_kind), line->for_tamber, origin, diagnostics);
-        converted = datafile.text;
-        count = datafile.records;
+        if (!datafile) {
+            diagnostics.finish();
+            return nothing_converted;
+        }
+        converted = datafile->text;
+        count = datafile->records;
     } else {
         const std::filesystem::path directory = input.has_parent_path() ? input.parent_path() : ".";
         const std::optional<std::vector<Channel>> channels =
@@ -244,7 +256,7 @@ int run(const std::vector<std::string>& arguments, const std::string& today, std
         converted = csv_from_channels(*channels);
         count = channels->size();
     }
-    tell(diagnostics, err);
+    diagnostics.finish();
     if (count == 0) {
         err << "kovachan: " << input.string() << " holds no channel to convert: " << output.string() << " is not written\n";
         return nothing_converted;

@@ -205,16 +205,28 @@ TEST(Datafiles, EverySampleDatafileComesBackUnchangedThroughAChannelList)
     EXPECT_EQ(files, 27);
 }
 
+// The records of a CSV text, each field whole.
+std::vector<std::vector<std::string>> records_of(const std::string& csv)
+{
+    kovachan::StringSource source(csv);
+    kovachan::CsvReader reader(source, ',');
+    std::vector<std::vector<std::string>> records;
+    kovachan::CsvField field;
+    while (reader.next_record())
+        for (records.emplace_back(); reader.next_field(field, 1000);) records.back().push_back(field.text);
+    return records;
+}
+
 // The columns of a channel list by name, in the order asked for.
 std::vector<std::string> columns_of(const std::string& csv, const std::vector<std::string>& names)
 {
-    const kovachan::CsvText text = kovachan::read_csv(csv);
+    const std::vector<std::vector<std::string>> records = records_of(csv);
     std::vector<std::string> fields;
-    if (text.records.size() != 2) return {"not one row: " + csv};
-    const std::vector<std::string>& header = text.records[0].fields;
+    if (records.size() != 2) return {"not one row: " + csv};
+    const std::vector<std::string>& header = records[0];
     for (const std::string& name : names) {
         const auto column = std::find(header.begin(), header.end(), name);
-        fields.push_back(column == header.end() ? "no column " + name : text.records[1].fields[static_cast<std::size_t>(column - header.begin())]);
+        fields.push_back(column == header.end() ? "no column " + name : records[1][static_cast<std::size_t>(column - header.begin())]);
     }
     return fields;
 }
@@ -249,6 +261,21 @@ TEST(Datafiles, ChannelListOfADatafileHasWhatItKnowsInTheToolsColumns)
         // A note that reaches the end of a full field may have been cut.
         {DatafileKind::vfo_database, "14694000    F 146.940   K0USA/R-DENVER-METRO-LINKED-SYSTEMS tx 146.3",
          {"K0USA/R-DENVER-METRO-LINKED-SYSTEMS", "146.940000", "", "0.000000", "", "88.5", "FM", "tx 146.3"}},
+        // A name of several words: it ends where the notes written after it begin.
+        {DatafileKind::vfo_database, "14694000    F 146.940 - W1ABC Hill T100.0 Downtown",
+         {"W1ABC Hill", "146.940000", "-", "0.600000", "Tone", "100.0", "FM", "Downtown"}},
+        {DatafileKind::vfo_database, "14652000    F 146.520   Simplex 1 RX only",
+         {"Simplex 1", "146.520000", "off", "0.000000", "", "88.5", "FM", ""}},
+        {DatafileKind::vfo_database, "14652000    F 146.520   Town Net 2m T100.0 RX only Sunday net",
+         {"Town Net 2m", "146.520000", "off", "0.000000", "Tone", "100.0", "FM", "Sunday net"}},
+        {DatafileKind::memory, "14694000 00 F 146.940   W1ABC Hill tx 146.340 Downtown",
+         {"W1ABC Hill", "146.940000", "-", "0.600000", "", "88.5", "FM", "Downtown"}},
+        // Past the first word a note counts only as written, never prose
+        // that looks like one; the sample datafiles' own notes are prose.
+        {DatafileKind::vfo_database, "14694000    F 146.940   Net Group T100 tx 146.34",
+         {"Net", "146.940000", "", "0.000000", "", "88.5", "FM", "Group T100 tx 146.34"}},
+        {DatafileKind::memory, "14694000 00 F 146.940   2m repeater 146.94 -600, input 146.34",
+         {"2m", "146.940000", "", "0.000000", "", "88.5", "FM", "repeater 146.94 -600, input 146.34"}},
     };
     test::InDirectory dir;
     for (const auto& c : cases) {
@@ -260,6 +287,31 @@ TEST(Datafiles, ChannelListOfADatafileHasWhatItKnowsInTheToolsColumns)
         ASSERT_TRUE(channels);
         EXPECT_EQ(columns_of(kovachan::csv_from_channels(*channels), names), c.columns);
         EXPECT_EQ(diagnostics.lines(), std::vector<std::string>{});
+    }
+}
+
+// A name too long for the field is shortened so that the notes after it
+// end before the field does: a word that runs to the field's end reads as
+// one that may have been cut there.
+TEST(Datafiles, TheNotesAfterANameThatFillsTheFieldAreReadBack)
+{
+    const std::string name(60, 'N');
+    const std::string csv = "Name,Frequency,Duplex,Offset,Tone,rToneFreq,Mode\r\n" + name +
+                            ",146.940000,-,0.600000,Tone,100.0,FM\r\n" + name + ",146.520000,off,0,,,FM\r\n";
+    test::InDirectory dir;
+    for (const auto& [kind, file] : {std::pair{DatafileKind::memory, "Y767TST.MEM"}, {DatafileKind::vfo_database, "Y767TST.DAT"}}) {
+        SCOPED_TRACE(file);
+        test::write_file(file, write(csv, kind).datafile.text);
+        Diagnostics diagnostics(file);
+        const std::optional<std::vector<Channel>> channels = kovachan::channels_from_datafile(".", file, kind, diagnostics);
+        ASSERT_TRUE(channels);
+        ASSERT_EQ(channels->size(), 2u);
+        const Channel &repeater = (*channels)[0], &listen = (*channels)[1];
+        EXPECT_EQ(repeater.tone, 7);  // 100.0 Hz
+        EXPECT_EQ(repeater.duplex, kovachan::Duplex::minus);
+        EXPECT_EQ(repeater.transmit_10hz, 14634000);
+        EXPECT_EQ(listen.duplex, kovachan::Duplex::off);
+        EXPECT_EQ(repeater.name, name.substr(0, repeater.name.size()));
     }
 }
 

@@ -54,8 +54,11 @@ TEST_F(Kovachan, AChannelListBecomesADatabaseAndAMemoryDatafileAndBack)
     EXPECT_EQ(database.err, "");
     EXPECT_NE(test::contents_of("Y7672MR.DAT").find("\r\n14694000    F 146.940 - K0USA T131.8 Denver\r\n"), std::string::npos);
 
+    // A memory channel holds no offset: the radio does not get it.
     std::filesystem::create_directories("radio");
-    EXPECT_EQ(run({"rpt.csv", "radio/Y7672MR.MEM"}).status, kovachan::all_converted);
+    const Outcome memory = run({"rpt.csv", "radio/Y7672MR.MEM"});
+    EXPECT_EQ(memory.status, kovachan::some_reported);
+    EXPECT_EQ(memory.err, "rpt.csv:2: transmits on 146.340 MHz, but a memory channel holds no offset: \"tx 146.340\" in the description\n");
     EXPECT_NE(test::contents_of("radio/Y7672MR.MEM").find("\r\n14694000 15 F 146.940   K0USA tx 146.340 Denver\r\n"), std::string::npos);
 
     const Outcome back = run({"radio/y7672mr.mem", "back.csv"});
@@ -65,16 +68,19 @@ TEST_F(Kovachan, AChannelListBecomesADatabaseAndAMemoryDatafileAndBack)
 }
 
 // A channel list as kovachan writes one: every kind of channel the radio
-// holds, each name one word.
+// holds.  A name of several words comes back whole where either datafile
+// has a note after it (a tone, a transmit frequency, RX only); the others
+// are one word, since a description without notes gives its first word as
+// the name.
 const std::string written_list =
     "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,RxDtcsCode,CrossMode,"
     "Mode,TStep,Skip,Power,Comment,URCALL,RPT1CALL,RPT2CALL,DVCODE\r\n"
-    "0,K0USA,146.940000,-,0.600000,Tone,131.8,88.5,023,NN,023,Tone->Tone,FM,5.00,,,\"Denver, CO\",,,,\r\n"
+    "0,K0USA Hill,146.940000,-,0.600000,Tone,131.8,88.5,023,NN,023,Tone->Tone,FM,5.00,,,\"Denver, CO\",,,,\r\n"
     "1,W0WYV,147.390000,+,0.600000,,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,,,,,,,\r\n"
-    "2,KW1RKY,442.325000,+,5.000000,Tone,100.0,88.5,023,NN,023,Tone->Tone,FM,5.00,,,linked,,,,\r\n"
-    "3,W6HALF,52.560000,-,0.500000,,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,,,regional pair,,,,\r\n"
-    "4,DX,14.195000,split,14.225000,,88.5,88.5,023,NN,023,Tone->Tone,USB,5.00,,,listen up,,,,\r\n"
-    "5,WX,146.520000,off,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,,,listen only,,,,\r\n"
+    "2,KW1RKY Mt Wilson,442.325000,+,5.000000,Tone,100.0,88.5,023,NN,023,Tone->Tone,FM,5.00,,,linked,,,,\r\n"
+    "3,W6HALF Town Net 6m,52.560000,-,0.500000,,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,,,regional pair,,,,\r\n"
+    "4,DX 20m,14.195000,split,14.225000,,88.5,88.5,023,NN,023,Tone->Tone,USB,5.00,,,listen up,,,,\r\n"
+    "5,Simplex 1,146.520000,off,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,FM,5.00,,,listen only,,,,\r\n"
     "6,CHU,7.850000,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,AM,5.00,,,time signal,,,,\r\n"
     "7,HIGHQ,146.550000,,0.000000,Tone,74.7,88.5,023,NN,023,Tone->Tone,FM,5.00,,,,,,,\r\n"
     "8,DDK9,10.100800,,0.000000,,88.5,88.5,023,NN,023,Tone->Tone,RTTY,5.00,,,,,,,\r\n"
@@ -92,11 +98,11 @@ std::vector<std::string> without_locations(const std::string& csv)
 TEST_F(Kovachan, AChannelListComesBackThroughEitherDatafileWithEveryColumnTheRadioHolds)
 {
     test::write_file("list.csv", written_list);
-    // The database's sign holds only kova's offsets: the others are reported
-    // as notes in the descriptions.
-    for (const auto& [datafile, status] : {std::pair{"Y7672MR.DAT", kovachan::some_reported}, {"Y7672MR.MEM", kovachan::all_converted}}) {
+    // The database's sign holds only kova's offsets, a memory channel none:
+    // the others are reported, as notes in the descriptions.
+    for (const char* datafile : {"Y7672MR.DAT", "Y7672MR.MEM"}) {
         SCOPED_TRACE(datafile);
-        EXPECT_EQ(run({"--force", "list.csv", datafile}).status, status);
+        EXPECT_EQ(run({"--force", "list.csv", datafile}).status, kovachan::some_reported);
         const Outcome back = run({"--force", datafile, "back.csv"});
         EXPECT_EQ(back.status, kovachan::all_converted);
         EXPECT_EQ(back.err, "");

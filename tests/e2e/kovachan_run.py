@@ -75,7 +75,10 @@ def case_repeater_list_browsed_with_key_8(work):
 def case_memory_datafile_for_tamber_loads_with_no_refusal(work):
     status, out, err = run_kovachan(work, "--for-tamber", "export.csv", "Y767RPT.MEM")
     check(status == 1, "exit status %d" % status)
-    check(err == REPORTS + ["export.csv:7: not converted: tamber refuses 442.325 MHz (it has no 70 cm module)"],
+    # A memory channel holds no offset: each repeater's is reported, in the order of the lines.
+    no_offset = 'export.csv:%d: transmits on %s MHz, but a memory channel holds no offset: "tx %s" in the description'
+    check(err == [no_offset % (2, "146.340", "146.340"), REPORTS[0], no_offset % (5, "147.990", "147.990"), REPORTS[1],
+                  "export.csv:7: not converted: tamber refuses 442.325 MHz (it has no 70 cm module)"],
           "stderr was %r" % err)
     sim = Simulator(work, FT767SIM, "radio")
     try:
