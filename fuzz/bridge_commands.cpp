@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/support/frequency_bytes.h"
 #include "fuzz/support/system_input.h"
 #include "modules/kovadisp.h"
 #include "modules/kovarig.h"
@@ -56,23 +57,9 @@ bool same(const RIGREQUEST& a, const RIGREQUEST& b)
            a.DATA == b.DATA && a.TONE == b.TONE && a.SEPARATOR == b.SEPARATOR && a.HEADER == b.HEADER;
 }
 
-// The frequency in units of 10 Hz that the four set-frequency bytes spell
-// (packed BCD, least significant pair first); -1 when they are not BCD.
-long spelled_10hz(const PString<10>& FREQSET)
-{
-    if (FREQSET.length() != 4) return -1;
-    long value = 0;
-    for (int i = 4; i >= 1; --i) {
-        const int high = FREQSET[i] >> 4, low = FREQSET[i] & 0x0F;
-        if (high > 9 || low > 9) return -1;
-        value = value * 100 + high * 10 + low;
-    }
-    return value;
-}
-
 void check_frequency(const RIGREQUEST& R)
 {
-    const long tens_of_hz = spelled_10hz(R.FREQSET);
+    const long tens_of_hz = fuzz::spelled_10hz(R.FREQSET);
     if (tens_of_hz < 0) fuzz::broken("a change's frequency is not BCD");
     if (!WITHINBANDS(static_cast<Real>(tens_of_hz) / 100000.0, BUILTINBANDS()))
         fuzz::broken("a change's frequency is one the band check refuses");

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz/support/frequency_bytes.h"
 #include "fuzz/support/system_input.h"
 #include "modules/kovadisp.h"
 #include "modules/kovamvfo.h"
@@ -20,26 +21,12 @@
 
 namespace {
 
-// The frequency in units of 10 Hz that the four set-frequency bytes spell
-// (packed BCD, least significant pair first); -1 when they are not BCD.
-long spelled_10hz(const PString<10>& FREQSET)
-{
-    if (FREQSET.length() != 4) return -1;
-    long value = 0;
-    for (int i = 4; i >= 1; --i) {
-        const int high = FREQSET[i] >> 4, low = FREQSET[i] & 0x0F;
-        if (high > 9 || low > 9) return -1;
-        value = value * 100 + high * 10 + low;
-    }
-    return value;
-}
-
 void check_field(const PString<10>& FREQSTRING)
 {
     const Real FREQTUNE = FIELDFREQ(FREQSTRING);
     CHECKFREQ(FREQTUNE);
     const PString<10> FREQSET = FREQPARM(MAKELSDMSD(FREQSTRING, 8), 8);
-    if (!FREQERRORFLAG && static_cast<Real>(spelled_10hz(FREQSET)) / 100000.0 != FREQTUNE)
+    if (!FREQERRORFLAG && static_cast<Real>(fuzz::spelled_10hz(FREQSET)) / 100000.0 != FREQTUNE)
         fuzz::broken("a frequency field passed the band check but its digits spell another frequency");
 }
 
@@ -69,7 +56,7 @@ void read_as_vfo_database()
             const DATRECORD record = CUTDATRECORD(MEMARRAY[10 * P + B]);
             if (record.FREQSTRING == "        ") continue;
             check_field(record.FREQSTRING);
-            if (!FREQERRORFLAG && record.OFFSET != ' ' && spelled_10hz(OFFSETFREQSET(P, B)) < 0)
+            if (!FREQERRORFLAG && record.OFFSET != ' ' && fuzz::spelled_10hz(OFFSETFREQSET(P, B)) < 0)
                 fuzz::broken("a repeater offset frequency is not BCD");
         }
     }

@@ -445,7 +445,7 @@ bool refresh_due()
     const int period_s = pc::net_refresh_s();
     if (period_s <= 0 || !RIGASKED) return false;
     const std::uint64_t age = RIGRECORDAGE;
-    return age * 10'000 >= static_cast<std::uint64_t>(period_s) * 182'065 && age >= RIGREFRESHSPACING * RIGREFRESHTICKS;
+    return age * 86'400 >= static_cast<std::uint64_t>(period_s) * BIOSTICKSPERDAY && age >= RIGREFRESHSPACING * RIGREFRESHTICKS;
 }
 
 // The record read again, CAT on and CAT off, and the title area drawn from it.
