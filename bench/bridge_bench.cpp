@@ -36,8 +36,8 @@
 #include "modules/kovamenu.h"
 #include "modules/kovarig.h"
 #include "pc/machine.h"
-#include "pc/serial_sim_line.h"
-#include "pc/terminal_headless.h"
+#include "pc/serial/serial_sim_line.h"
+#include "pc/terminal/terminal_headless.h"
 #include "sim/ft767.h"
 
 namespace {

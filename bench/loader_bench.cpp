@@ -26,7 +26,7 @@
 #include "bench/support.h"
 #include "loader/tamber150.h"
 #include "pc/machine.h"
-#include "pc/serial_sim_line.h"
+#include "pc/serial/serial_sim_line.h"
 #include "sim/ft767.h"
 
 namespace {

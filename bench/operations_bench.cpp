@@ -35,9 +35,9 @@
 #include "modules/kovamenu.h"
 #include "modules/kovautil.h"
 #include "pc/machine.h"
-#include "pc/serial_sim_line.h"
-#include "pc/serial_tty.h"
-#include "pc/terminal_headless.h"
+#include "pc/serial/serial_sim_line.h"
+#include "pc/serial/serial_tty.h"
+#include "pc/terminal/terminal_headless.h"
 #include "sim/ft767.h"
 
 namespace {

@@ -38,7 +38,7 @@
 
 #include "bench/rig_client.h"
 #include "bench/support.h"
-#include "pc/net_listener.h"
+#include "pc/host/net_listener.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // blank.  The system's texts and datafiles are in this character set: the
 // terminal draws it, and the channel-list converter turns it into UTF-8 and
 // back, so it is part of what the system and its tools may include of the
-// stand-in.  The tables are in pc/codepage437.cpp.
+// stand-in.  The tables are in pc/terminal/codepage437.cpp.
 #pragma once
 
 #include <cstdint>

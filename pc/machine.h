@@ -16,7 +16,7 @@
 // that nothing can see need not wake the machine: they run, each with the
 // BIOS count and the universal time of its own moment, when it wakes for
 // anything else, before what woke it; the machine wakes at a tick only when
-// that tick's work must show at its moment (pc/tick_pattern.h).  COM1 raises line 4 (vector 0Ch), COM2
+// that tick's work must show at its moment (pc/hardware/tick_pattern.h).  COM1 raises line 4 (vector 0Ch), COM2
 // line 3 (vector 0Bh).  The network listener, when there is one, raises
 // line 5 (vector 0Dh) whenever a client connects, sends or goes away.
 // Running a handler clears the interrupt flag and puts it back afterwards,
@@ -32,7 +32,7 @@
 //
 // Output: a full-screen program's console is video memory, shown through the
 // terminal.  A line-output program's console writes also reach the standard
-// output as text (pc/line_output.h); video memory is kept all the same, so
+// output as text (pc/runtime/line_output.h); video memory is kept all the same, so
 // the program's direct writes into it go where they always went, unseen.
 // Diagnostic lines go to the standard error device, after any console text
 // already written, so the two read in the order the program wrote them.
@@ -64,24 +64,24 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/bios_data.h"
-#include "pc/clock.h"
-#include "pc/console.h"
-#include "pc/exit_procedures.h"
-#include "pc/host_zone.h"
-#include "pc/ioports.h"
-#include "pc/keyboard.h"
-#include "pc/line_output.h"
-#include "pc/net_listener.h"
-#include "pc/pic8259.h"
+#include "pc/hardware/bios_data.h"
+#include "pc/host/clock.h"
+#include "pc/runtime/console.h"
+#include "pc/runtime/exit_procedures.h"
+#include "pc/host/host_zone.h"
+#include "pc/hardware/ioports.h"
+#include "pc/hardware/keyboard.h"
+#include "pc/runtime/line_output.h"
+#include "pc/host/net_listener.h"
+#include "pc/hardware/pic8259.h"
 #include "pc/scheduler.h"
-#include "pc/serial_trace.h"
-#include "pc/speaker.h"
-#include "pc/terminal.h"
-#include "pc/tick_pattern.h"
-#include "pc/uart8250.h"
+#include "pc/serial/serial_trace.h"
+#include "pc/hardware/speaker.h"
+#include "pc/terminal/terminal.h"
+#include "pc/hardware/tick_pattern.h"
+#include "pc/hardware/uart8250.h"
 #include "pc/vectors.h"
-#include "pc/video.h"
+#include "pc/hardware/video.h"
 
 namespace pc {
 
@@ -109,7 +109,7 @@ struct MachineSetup {
     std::unique_ptr<NetListener> net_listener;  // none: no network at all
     bool prompt_reply_waits = false;  // KOVA_CAT=prompt
     // The machine wakes for every timer tick, none waits for a later wake
-    // (pc/tick_pattern.h): what the tests hold the lazy ticks against.
+    // (pc/hardware/tick_pattern.h): what the tests hold the lazy ticks against.
     bool every_tick_on_time = false;
 };
 
@@ -240,7 +240,7 @@ private:
     void wait_for_host(std::int64_t wake_us);
     void run_due_events();
     // When the pump must wake next for a timed event: a timer tick only when
-    // its effects must show at their moment (pc/tick_pattern.h).
+    // its effects must show at their moment (pc/hardware/tick_pattern.h).
     std::optional<std::int64_t> next_wake_us() const;
     void deliver_interrupts();
     void run_interrupt(int vector);

@@ -11,14 +11,14 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/host_restore.h"
-#include "pc/host_settings.h"
+#include "pc/host/host_restore.h"
+#include "pc/host/host_settings.h"
 #include "pc/machine.h"
-#include "pc/serial_peers.h"
-#include "pc/serial_sim_line.h"
-#include "pc/serial_tty.h"
-#include "pc/terminal_curses.h"
-#include "pc/termination_signals.h"
+#include "pc/serial/serial_peers.h"
+#include "pc/serial/serial_sim_line.h"
+#include "pc/serial/serial_tty.h"
+#include "pc/terminal/terminal_curses.h"
+#include "pc/host/termination_signals.h"
 #include "sim/ft767.h"
 #include "sim/tnc.h"
 

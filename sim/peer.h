@@ -1,6 +1,6 @@
 // A simulated device at the far end of a serial line, as the line sees it:
 // the radio, the TNC.  The same peer runs behind a serial controller inside
-// the process (pc/serial_sim_line.h) and behind a pseudo-terminal
+// the process (pc/serial/serial_sim_line.h) and behind a pseudo-terminal
 // (sim/pty_runner.h).
 //
 // A peer never reads a clock.  Every byte it hears comes with the time it

@@ -55,9 +55,9 @@ def run_in_pty(program, arguments):
 
 def host_settings():
     """Every host setting the stand-in reads, as its source names them."""
-    source = open(os.path.join(os.environ["KOVA_SOURCE"], "pc", "host_settings.cpp")).read()
+    source = open(os.path.join(os.environ["KOVA_SOURCE"], "pc", "host", "host_settings.cpp")).read()
     names = sorted(set(re.findall(r'"(KOVA_[A-Z0-9_]+)', source)))
-    check(names, "no host settings found in pc/host_settings.cpp: every check against them would pass")
+    check(names, "no host settings found in pc/host/host_settings.cpp: every check against them would pass")
     return names
 
 

@@ -3,7 +3,7 @@
 // interrupt flag, waiting for keys, line input, video memory, halting, the
 // exit procedures and the operator's break.
 #include "pc/machine.h"
-#include "pc/termination_signals.h"
+#include "pc/host/termination_signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>

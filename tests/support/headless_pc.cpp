@@ -5,9 +5,9 @@
 #include <stdexcept>
 
 #include "pc/program.h"
-#include "pc/serial_sim_line.h"
-#include "pc/serial_tty.h"
-#include "pc/termination_signals.h"
+#include "pc/serial/serial_sim_line.h"
+#include "pc/serial/serial_tty.h"
+#include "pc/host/termination_signals.h"
 #include "tests/support/cat_commands.h"
 
 namespace test {

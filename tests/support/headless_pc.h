@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "pc/machine.h"
-#include "pc/terminal_headless.h"
+#include "pc/terminal/terminal_headless.h"
 #include "sim/ft767.h"
 #include "sim/tnc.h"
 #include "tests/support/cat_commands.h"
