@@ -87,7 +87,11 @@ bool SizeSignalWatch::signalled() const { return size_signalled != 0 || pending(
 
 bool SizeSignalWatch::resumed() const { return resume_signalled != 0 || pending(SIGCONT); }
 
-void SizeSignalWatch::clear() { size_signalled = resume_signalled = 0; }
+void SizeSignalWatch::clear()
+{
+    size_signalled = 0;
+    resume_signalled = 0;
+}
 
 void SizeSignalWatch::stop()
 {

@@ -49,7 +49,7 @@ constexpr const char* missing_device_path = "/nonexistent/kova-test-device";
 struct PcOptions {
     Peer com1 = Peer::radio;
     Peer com2 = Peer::nothing;
-    std::vector<std::string> arguments;
+    std::vector<std::string> arguments{};
     bool monochrome = false;
     int hours = 12, minutes = 0, seconds = 0;  // local time of day at start
     std::int64_t uptime_us = 0;  // how long the host has been running at start
