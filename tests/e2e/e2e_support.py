@@ -19,7 +19,9 @@ waiting.  A case whose point needs the prescribed waits themselves says so
 with @prescribed_timing.
 
 Every wait polls with a limit that only keeps a broken program from hanging
-the suite; nothing here measures time.
+the suite; nothing here measures time.  A wait gives up at once when a
+simulator has ended unbidden (neither stopped nor killed by its case): what
+it waits for cannot come any more.
 """
 import os
 import shutil
@@ -29,7 +31,14 @@ import tempfile
 import time
 
 LIMIT_S = 120
+# The longest a passing wait takes is about 13 s (a whole load into the
+# radio with the protocol's prescribed waits, on a machine running the
+# suite's four cases per processor); most take well under a second.
+WAIT_LIMIT_S = 60
 POLL_S = 0.1
+# The simulators running: name -> a function that tells how it ended, with
+# the end of its log, or None while it runs.
+running = {}
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data")  # the sample datafiles
 
 
@@ -38,16 +47,30 @@ def check(condition, message):
         raise AssertionError(message)
 
 
-def wait_until(found, what, limit_s=LIMIT_S):
-    """Polls `found()` until it gives something true, which is returned."""
-    end = time.monotonic() + limit_s
+def wait_until(found, what, limit_s=WAIT_LIMIT_S):
+    """Polls `found()` until it gives something true, which is returned.
+    Gives up after LIMIT_S, or at once when a program it stands on has
+    ended, saying what the last look found."""
+    start = time.monotonic()
     while True:
         value = found()
         if value:
             return value
-        if time.monotonic() > end:
-            raise AssertionError("gave up waiting for " + what)
+        gone = ["%s %s" % (name, how) for name, how in ((name, ended()) for name, ended in list(running.items())) if how]
+        waited = "waiting for %s (%.1f s), the last look found %r" % (what, time.monotonic() - start, value)
+        if gone:
+            raise AssertionError("gave up %s: %s" % (waited, "; ".join(gone)))
+        if time.monotonic() - start > limit_s:
+            raise AssertionError("gave up " + waited)
         time.sleep(POLL_S)
+
+
+def process_ended(process):
+    """How PROCESS ended ("ended with status 1", "ended by signal 11"), or None while it runs."""
+    status = process.poll()
+    if status is None:
+        return None
+    return "ended by signal %d" % -status if status < 0 else "ended with status %d" % status
 
 
 def read_text(path):
@@ -104,6 +127,9 @@ class Simulator:
             self.process = subprocess.Popen(arguments, stdin=panel, stdout=subprocess.PIPE, stderr=log, text=True)
         self.path = self.process.stdout.readline().strip()
         check(self.path.startswith("/dev/"), "%s printed %r" % (name, self.path))
+        self.key = "%s (pid %d)" % (name, self.process.pid)
+        running[self.key] = lambda: (lambda how: how and "%s; its log ends:\n%s" % (how, self.log()[-2000:]))(
+            process_ended(self.process))
 
     def panel(self, action):
         """One action at the radio's own front panel (ft767sim --panel), and its answer."""
@@ -120,6 +146,7 @@ class Simulator:
 
     def stop(self):
         """Ends the simulator the orderly way; returns its saved state."""
+        running.pop(self.key, None)
         if self.process.poll() is None:
             self.process.terminate()
         self.process.wait(timeout=LIMIT_S)
@@ -133,6 +160,7 @@ class Simulator:
 
     def kill(self):
         """The simulator stops dead, as a radio switched off."""
+        running.pop(self.key, None)
         self.process.kill()
         self.process.wait(timeout=LIMIT_S)
         self.close_pipes()

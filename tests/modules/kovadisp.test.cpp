@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/pc.h"
@@ -30,6 +32,17 @@ struct ExpectedRow {
         for (std::size_t i = 0; i < s.size(); ++i) {
             text[static_cast<std::size_t>(col - 1) + i] = s[i];
             attributes[static_cast<std::size_t>(col - 1) + i] = attribute;
+        }
+        return *this;
+    }
+    // The whole row as the operator sees it: its 80 characters, and under
+    // them the cells shown in ATTRIBUTE ('#'); the others stay black.
+    ExpectedRow& picture(std::string_view row, std::string_view cells, std::uint8_t attribute)
+    {
+        if (row.size() != 80 || cells.size() != 80) ADD_FAILURE() << "a row's picture is 80 cells wide: \"" << row << "\"";
+        for (std::size_t i = 0; i < std::min<std::size_t>({row.size(), cells.size(), 80}); ++i) {
+            text[i] = row[i];
+            attributes[i] = cells[i] == '#' ? attribute : 0;
         }
         return *this;
     }
@@ -58,6 +71,11 @@ test::PcOptions without_peers()
 constexpr std::uint8_t frame = 0x04, prompt = 0x0E, key_label = 0x1F;  // SBA, PFG, FKA
 constexpr std::uint8_t value = 0x0F, panel_value = 0x1F, panel_label = 0x1E, normal = 0x03;
 
+// A key bar's labels: seven cells each, the last six, at the same columns
+// on every bar.
+constexpr std::string_view key_label_cells =
+    "#######  #######  ####### ####### ####### ####### ####### ####### ####### ######";
+
 class Disp : public test::SystemTest {
 protected:
     test::HeadlessPc pc{without_peers()};
@@ -70,17 +88,9 @@ TEST_F(Disp, FunctionKeyBarLabelsRow25AndCaptionsTheFrameEdge)
     pc.fill_screen('x', 0x07);
     KEYBAR("F");
     EXPECT_TRUE(row_is(pc, 25,
-                       ExpectedRow{}
-                           .put(1, "1 HB/GC", key_label)
-                           .put(10, "2 Reset", key_label)
-                           .put(19, "3 Band\x19", key_label)
-                           .put(27, "4 Band\x18", key_label)
-                           .put(35, "5 Splt\x12", key_label)
-                           .put(43, "6 Clar\x1d", key_label)
-                           .put(51, "7 M\x1aVFO", key_label)
-                           .put(59, "8 VFO\x1aM", key_label)
-                           .put(67, "9 Swap*", key_label)
-                           .put(75, "0 Exit", key_label)));
+                       ExpectedRow{}.picture("1 HB/GC  2 Reset  3 Band\x19 4 Band\x18 5 Splt\x12 6 Clar\x1d 7 M\x1aVFO "
+                                             "8 VFO\x1aM 9 Swap* 0 Exit",
+                                             key_label_cells, key_label)));
     EXPECT_TRUE(row_is(pc, 24, ExpectedRow{}.fill('x', 0x07).put(35, " Function Keys ", prompt)));
 }
 
@@ -140,17 +150,8 @@ TEST_F(Disp, TwoRowKeyBarsMoveTheFrameEdgeUpToRow23)
     };
     const Case cases[] = {
         {"T", ExpectedRow(lower_edge).put(35, " Function Keys ", prompt),
-         ExpectedRow{}
-             .put(1, "1 Help ", key_label)
-             .put(10, "2 Disp ", key_label)
-             .put(19, "3 Monit", key_label)
-             .put(27, "4 RTTY ", key_label)
-             .put(35, "5 Heard", key_label)
-             .put(43, "6 H Pak", key_label)
-             .put(51, "7 V Pak", key_label)
-             .put(59, "8 Disc ", key_label)
-             .put(67, "9 ARQ  ", key_label)
-             .put(75, "0 Stat", key_label),
+         ExpectedRow{}.picture("1 Help   2 Disp   3 Monit 4 RTTY  5 Heard 6 H Pak 7 V Pak 8 Disc  9 ARQ   0 Stat",
+                               key_label_cells, key_label),
          ExpectedRow{}.put(1, "<Page Up> Converse    <Page Down> CMD Mode    <Home> Clear screen    <End> Exits", prompt)},
         {"V", ExpectedRow(lower_edge).put(33, " Browsing Keys ", prompt), ExpectedRow{}.put(1, browse_keys_24, prompt),
          ExpectedRow{}.put(1, browse_keys_25, prompt)},
