@@ -90,7 +90,7 @@ bool leave_cat()
 {
     for (int tries = 1; tries <= cat_off_tries; ++tries) {
         FLUSHRBUFFER();
-        if (transact(CATOFF, 86)) return true;
+        if (transact(CATOFF, FULLREPLY)) return true;
     }
     return false;
 }

@@ -182,7 +182,7 @@ void CATSEND(STRING5 PARAM, Integer STATUSUPDATESIZE)
 void CATEXITPROC()
 {
     if (!CATLINKON) return;
-    if (transact(CATOFF, 86)) show_cat_inactive();
+    if (transact(CATOFF, FULLREPLY)) show_cat_inactive();
     CATLINKON = false;
     CLOCKFLAG = true;
 }
@@ -199,13 +199,13 @@ void CATACTIVE()
     // Registered first, so that it runs after the last try of CATEXITPROC.
     pc::add_exit_procedure(CATLEFTNOTE);
     pc::add_exit_procedure(CATEXITPROC);
-    CATSEND(CATON, 86);
+    CATSEND(CATON, FULLREPLY);
     SCREENWRITE("CAT: ", CATLABELCOL, INDICATORROW, label_attr);
 }
 
 void CATINACTIVE()
 {
-    CATSEND(CATOFF, 86);
+    CATSEND(CATOFF, FULLREPLY);
     show_cat_inactive();
 }
 
