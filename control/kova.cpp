@@ -79,7 +79,7 @@ void STARTUP()
         OPENRADIOPORT();
         try {
             CATACTIVE();
-            CATSEND(ACLR, 26);
+            CATSEND(ACLR, TOGGLEREPLY);
             CATINACTIVE();
         } catch (const OPERATIONABANDONED&) {
             // The radio did not answer: the operator reaches the menu without it.

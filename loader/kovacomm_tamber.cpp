@@ -15,9 +15,6 @@
 // Nothing is shown while it runs.  A wrong or missing echo prints "Bad echo
 // from radio", flushes the ring and returns with ECHOVALID false; the
 // caller decides what follows.  The ring is not flushed before a command.
-// An echo byte that has not arrived matches nothing: read from an empty
-// ring it would give the slot's old byte, and a silent line would pass
-// for the echo of CAT on, whose five bytes are all zero.
 //
 // Leaving CAT (the load's last command, and CATEXITPROC on the way out
 // after a break or a termination signal): up to three tries, the ring
@@ -37,21 +34,15 @@
 
 namespace {
 
-constexpr Integer echo_wait_bytes = 15;  // 15 x 15 ms for the echo
-constexpr Integer echo_length = 5;
 constexpr int cat_off_tries = 3;
 const STRING5 echo_preset = "     ";
 
 }  // namespace
 
+// An echo is heard from the block's first byte on: the ring is not flushed.
 void SENDIT(STRING5 BYTES, Integer SUS, Integer EXPECTED, bool ECHOED)
 {
-    const Integer mark = RLASTSAVED;
-    for (int i = 1; i <= BYTES.length(); ++i) {
-        OUTCHAR(BYTES[i], static_cast<Integer>(RCOMBASE));
-        pc::delay_ms(RICD);
-    }
-    AWAITRADIO(static_cast<Integer>(15 * SUS), mark, EXPECTED, ECHOED ? BYTES : STRING5());
+    AWAITRADIO(BYTES, SENDBLOCK(BYTES, false), SUS, EXPECTED, ECHOED);
 }
 
 namespace {
@@ -62,25 +53,13 @@ bool transact(STRING5 PARAM, Integer STATUSUPDATESIZE)
     INST = PARAM;
     SETECHO(echo_preset);
     ECHOVALID = false;
-    SENDIT(PARAM, echo_wait_bytes, echo_length, true);
-    int arrived = 0;
-    if (TEST) {
-        SETECHO(INST);
-        arrived = 5;
-    } else {
-        for (int i = 1; i <= 5; ++i) {
-            if (!RCHARREADY()) break;
-            ECHO[i] = RINCHAR();
-            ++arrived;
-        }
-    }
-    if (arrived != 5 || ECHOTEXT() != INST) return false;
+    SENDIT(PARAM, ECHOWAIT, ECHOLENGTH, true);
+    if (TEST)
+        SETECHO(INST);  // test mode: taken as echoed, and nothing is acknowledged
+    else if (!TAKEECHO())
+        return false;
     ECHOVALID = true;
-    if (TEST) return true;  // test mode: nothing is acknowledged
-    if (INST == CATON) CATLINKON = CATOFFPENDING = true;
-    SENDIT(ACKSTRING, STATUSUPDATESIZE, STATUSUPDATESIZE);
-    TAKEREPLY(STATUSUPDATESIZE);
-    if (INST == CATOFF) CATLINKON = CATOFFPENDING = false;
+    if (!TEST) ACKNOWLEDGE(STATUSUPDATESIZE, SENDIT);
     return true;
 }
 
@@ -90,7 +69,7 @@ bool leave_cat()
 {
     for (int tries = 1; tries <= cat_off_tries; ++tries) {
         FLUSHRBUFFER();
-        if (transact(CATOFF, 86)) return true;
+        if (transact(CATOFF, FULLREPLY)) return true;
     }
     return false;
 }

@@ -58,7 +58,6 @@
 namespace {
 
 constexpr Integer memory_channels = 10;
-constexpr Byte memory_instruction = 0x0A;  // memory channel, mode, VFO to memory
 constexpr int not_found_pause_ms = 1000;
 constexpr int line_blanks = 37;  // what clears the "Loading" line
 
@@ -164,7 +163,7 @@ void LOADMEMORIES(PString<255> CMDLINESTR, LOADTALLY& TALLY)
     TALLY.FILEFOUND = true;
     pc::write("DataFile: ");
     pc::write_line(FNSTRING.view());
-    send(SELECTCOMMAND(VFOA), 5, TALLY);
+    send(SELECTCOMMAND(VFOA), SHORTREPLY, TALLY);
     SKIPHEADER(Y767MEMDATAFILE);
 
     for (Integer RECNO = 0; RECNO < memory_channels; ++RECNO) {
@@ -192,12 +191,12 @@ void LOADMEMORIES(PString<255> CMDLINESTR, LOADTALLY& TALLY)
         pc::write_real(FREQTUNE, 8, 5);
         pc::write(" MHz. to memory ");
         pc::write_number(RECNO);
-        const bool taken = send(BUILDCOMMAND(static_cast<Byte>(RECNO), memory_instruction), 8, TALLY) &&
-                           send(FREQCOMMAND(FREQSET), 5, TALLY) &&
-                           send(BUILDCOMMAND(MODEBYTE, memory_instruction), 8, TALLY) && send(VTOM, 86, TALLY);
+        const bool taken = send(MEMORYCOMMAND(static_cast<Byte>(RECNO)), MODEREPLY, TALLY) &&
+                           send(FREQCOMMAND(FREQSET), SHORTREPLY, TALLY) && send(MODECOMMAND(MODEBYTE), MODEREPLY, TALLY) &&
+                           send(VTOM, FULLREPLY, TALLY);
         if (!taken) record_not_loaded(RECNO, "bad echo from the radio");
     }
-    send(SELECTCOMMAND(MEMORYOPERATION), 5, TALLY);
+    send(SELECTCOMMAND(MEMORYOPERATION), SHORTREPLY, TALLY);
     pc::write_char(13);
     pc::write(MULTSTRING(line_blanks, ' ').view());
     Y767MEMDATAFILE.close();
@@ -235,9 +234,9 @@ void TAMBER()
     pc::add_exit_procedure(cat_left_note);
     pc::add_exit_procedure(CATEXITPROC);  // no end from here on leaves the radio in CAT mode while a try can help
     LOADTALLY TALLY;
-    send(CATON, 86, TALLY);
+    send(CATON, FULLREPLY, TALLY);
     LOADMEMORIES(CMDLINESTR, TALLY);
-    send(CATOFF, 86, TALLY);
+    send(CATOFF, FULLREPLY, TALLY);
     pc::write_char(13);
     pc::write("Tamber Finished.");
     pc::write_char(10);

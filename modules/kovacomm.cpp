@@ -1,5 +1,6 @@
 // The serial half of KOVACOMM, shared by both programs, with what both
-// programs' transactions share: the echo and the taking of the reply.
+// programs' transactions share: a block sent and its answer waited for, the
+// echo judged, the acknowledge and the taking of its reply.
 #include "modules/kovacomm.h"
 
 #include "modules/kovautil.h"
@@ -151,14 +152,29 @@ void OUTCHAR(Char CH, Integer COMBASE)
     pc::port_out(port(COMBASE, THR), CH);
 }
 
-void AWAITRADIO(Integer MS, Integer MARK, Integer EXPECTED, STRING5 ECHOOF)
+Integer SENDBLOCK(STRING5 BLOCK, bool FRESHECHO)
 {
-    pc::reply_wait_ms(MS, [MARK, EXPECTED, &ECHOOF] {
+    Integer mark = RLASTSAVED;
+    for (int i = 1; i <= BLOCK.length(); ++i) {
+        OUTCHAR(BLOCK[i], static_cast<Integer>(RCOMBASE));
+        if (FRESHECHO && i == BLOCK.length()) {
+            FLUSHRBUFFER();
+            mark = RLASTSAVED;
+        }
+        pc::delay_ms(RICD);
+    }
+    return mark;
+}
+
+void AWAITRADIO(STRING5 BLOCK, Integer MARK, Integer SUS, Integer EXPECTED, bool ECHOED)
+{
+    const STRING5 echo_of = ECHOED ? BLOCK : STRING5();
+    pc::reply_wait_ms(15 * SUS, [MARK, EXPECTED, &echo_of] {
         if (stored_since(MARK) < EXPECTED) return false;
         Integer slot = MARK;
-        for (int i = 1; i <= ECHOOF.length(); ++i) {
+        for (int i = 1; i <= echo_of.length(); ++i) {
             slot = next_slot(slot);
-            if (RBUFFER[static_cast<std::size_t>(slot)] != ECHOOF[i]) return false;
+            if (RBUFFER[static_cast<std::size_t>(slot)] != echo_of[i]) return false;
         }
         return true;
     });
@@ -167,19 +183,39 @@ void AWAITRADIO(Integer MS, Integer MARK, Integer EXPECTED, STRING5 ECHOOF)
 STRING5 ECHOTEXT()
 {
     STRING5 s;
-    for (int i = 1; i <= 5; ++i) s += ECHO[i];
+    for (int i = 1; i <= ECHOLENGTH; ++i) s += ECHO[i];
     return s;
 }
 
 void SETECHO(STRING5 S)
 {
-    for (int i = 1; i <= 5; ++i) ECHO[i] = S[i];
+    for (int i = 1; i <= ECHOLENGTH; ++i) ECHO[i] = S[i];
 }
 
-void TAKEREPLY(Integer N)
+bool TAKEECHO()
+{
+    Integer arrived = 0;
+    while (arrived < ECHOLENGTH && RCHARREADY()) ECHO[++arrived] = RINCHAR();
+    return arrived == ECHOLENGTH && ECHOTEXT() == INST;
+}
+
+namespace {
+
+// The N reply bytes into LIFO, and LIFO reversed into UPDATE (ACKNOWLEDGE).
+void take_reply(Integer N)
 {
     for (Integer position = 1; position <= N; ++position) LIFO[position] = RINCHAR();
     STRING86 received;
     for (int i = 1; i <= 86; ++i) received += LIFO[i];
     UPDATE = FIFO(received);
+}
+
+}  // namespace
+
+void ACKNOWLEDGE(Integer N, void (*SEND)(STRING5 BYTES, Integer SUS, Integer EXPECTED, bool ECHOED))
+{
+    if (INST == CATON) CATLINKON = CATOFFPENDING = true;
+    SEND(ACKSTRING, N, N, false);
+    take_reply(N);
+    if (INST == CATOFF) CATLINKON = CATOFFPENDING = false;
 }

@@ -66,30 +66,51 @@ constexpr PORTASSIGNMENT COM2PORT{2, 0x2F8, 0x0B, 0x08};
 void ASSIGNRADIOPORT(const PORTASSIGNMENT& PORT);
 void OPENRADIOPORT();
 
+// --- What both transactions share
+// The echo is the command's five bytes back, waited for as long as 15
+// reply bytes (15 x 15 ms).
+constexpr Integer ECHOLENGTH = 5;
+constexpr Integer ECHOWAIT = 15;
+
 // The echo of the last transaction as a text, and setting it from one.
 STRING5 ECHOTEXT();
 void SETECHO(STRING5 S);
-// The wait of MS milliseconds for the radio's answer of EXPECTED bytes to
-// a block sent since the ring's saved index stood at MARK.  An echo (ECHOOF
-// the block sent) has arrived only once it is that block: with prompt
+// SENDIT's course, in two parts around what a program shows meanwhile.
+// First BLOCK to the radio a byte at a time, RICD ms after each; the
+// ring's saved index from which the radio's answer counts is returned.
+// With FRESHECHO the ring is flushed as the last byte goes out: what came
+// in before is no echo of the block but the late echo of an earlier try,
+// which would pass for this one's (the radio echoes a block only once it
+// has all of it).
+Integer SENDBLOCK(STRING5 BLOCK, bool FRESHECHO);
+// Then the wait of 15 x SUS ms for the radio's answer of EXPECTED bytes to
+// BLOCK, sent since the ring's saved index stood at MARK.  With ECHOED the
+// answer is the echo, which has arrived only once it is BLOCK: with prompt
 // timing a wrong echo takes the full wait, as with the prescribed waits, so
 // that a radio that took the block out of step (a block cut off by the
 // program's end, a byte lost on the line) has dropped the rest of it before
 // the next try.
-void AWAITRADIO(Integer MS, Integer MARK, Integer EXPECTED, STRING5 ECHOOF = {});
-// After the acknowledge's wait: the N reply bytes into LIFO, taken from the
-// ring without testing it (a byte that has not arrived reads as what its
-// slot holds, 0 after a flush), and all 86 of LIFO, reversed, into UPDATE,
-// whose first 86 - N positions so keep what earlier replies brought.
-void TAKEREPLY(Integer N);
+void AWAITRADIO(STRING5 BLOCK, Integer MARK, Integer SUS, Integer EXPECTED, bool ECHOED);
+// After the echo's wait: the echo bytes that have arrived into ECHO, in
+// order, those that have not keeping their preset; whether the echo is the
+// command INST, all of it.  A byte that has not arrived matches nothing:
+// read from an empty ring it would give the slot's old byte, and a silent
+// line would pass for the echo of CAT on, whose five bytes are all zero.
+bool TAKEECHO();
+// After a right echo: the acknowledge sent with the program's SEND (its
+// SENDIT), then the N reply bytes into LIFO, taken from the ring without
+// testing it (a byte that has not arrived reads as what its slot holds, 0
+// after a flush), and all 86 of LIFO, reversed, into UPDATE, whose first
+// 86 - N positions so keep what earlier replies brought.  CATLINKON and
+// CATOFFPENDING follow the acknowledges as they leave the radio: set as
+// CAT on's goes out, clear once CAT off's reply is in.
+void ACKNOWLEDGE(Integer N, void (*SEND)(STRING5 BYTES, Integer SUS, Integer EXPECTED, bool ECHOED));
 
 // --- The CAT transaction: each program's own
 void CATSEND(STRING5 PARAM, Integer STATUSUPDATESIZE);
 // Sends the bytes, then waits 15 x SUS ms for the radio's EXPECTED bytes
-// (with ECHOED: the echo of the bytes sent).
+// (with ECHOED: the echo of the bytes sent): SENDBLOCK and AWAITRADIO.
 void SENDIT(STRING5 BYTES, Integer SUS, Integer EXPECTED, bool ECHOED = false);
-// Each transaction keeps CATLINKON as the acknowledges leave the radio: set
-// as CAT on's goes out, clear once CAT off's reply is in.
 // While CATLINKON is set, one quiet CAT off: the transaction with its tries
 // and waits, without a failure screen or message; CATLINKON is clear after
 // it, whether the radio took it or not.  Each program installs it as an exit

@@ -23,8 +23,6 @@ namespace {
 
 constexpr Integer indicator_attr = 31;  // bright white on blue
 constexpr Integer label_attr = 30;      // yellow on blue
-constexpr Integer echo_wait_bytes = 15;  // 15 x 15 ms for the echo
-constexpr Integer echo_length = 5;
 constexpr int judge_pause_ms = 25;
 
 // CATFAILURE while a failure screen shows, however it is left.
@@ -79,23 +77,14 @@ void failure_screen(const STRING86& message, Details details)
 
 }  // namespace
 
+// The "Inst" indicator shows while the bytes go out; an echo is heard from
+// the block's last byte on.
 void SENDIT(STRING5 BYTES, Integer SUS, Integer EXPECTED, bool ECHOED)
 {
-    Integer mark = RLASTSAVED;
     SCREENWRITE(PString<255>("Inst") + STRING86::of(RIGHTPOINTER) + "     ", INSTCOL, INDICATORROW, indicator_attr);
-    for (int i = 1; i <= BYTES.length(); ++i) {
-        OUTCHAR(BYTES[i], static_cast<Integer>(RCOMBASE));
-        // What came in before the block's last byte went out is no echo of
-        // it: the late echo of an earlier try, which would pass for this
-        // one's (the radio echoes a block only once it has all of it).
-        if (ECHOED && i == BYTES.length()) {
-            FLUSHRBUFFER();
-            mark = RLASTSAVED;
-        }
-        pc::delay_ms(RICD);
-    }
+    const Integer mark = SENDBLOCK(BYTES, ECHOED);
     SCREENWRITE("      ", INSTCOL, INDICATORROW, indicator_attr);
-    AWAITRADIO(static_cast<Integer>(15 * SUS), mark, EXPECTED, ECHOED ? BYTES : STRING5());
+    AWAITRADIO(BYTES, mark, SUS, EXPECTED, ECHOED);
 }
 
 namespace {
@@ -125,11 +114,10 @@ bool transact(STRING5 PARAM, Integer STATUSUPDATESIZE)
     } else {
         do {
             SETECHO(ECHOPRESET);
-            SENDIT(PARAM, echo_wait_bytes, echo_length, true);
-            for (int i = 1; i <= 5; ++i)
-                if (RCHARREADY()) ECHO[i] = RINCHAR();
+            SENDIT(PARAM, ECHOWAIT, ECHOLENGTH, true);
+            const bool echoed = TAKEECHO();
             SCREENWRITE("     ", ECHOCOL, INDICATORROW, indicator_attr);
-            if (ECHOTEXT() == INST) {
+            if (echoed) {
                 SCREENWRITE(PString<255>(STRING86::of(LEFTPOINTER)) + "Echo", ECHOCOL, INDICATORROW, indicator_attr);
                 pc::delay_ms(judge_pause_ms);
                 ECHOVALID = true;
@@ -147,10 +135,7 @@ bool transact(STRING5 PARAM, Integer STATUSUPDATESIZE)
     if (!ECHOVALID) return false;
 
     if (!TEST) {
-        if (INST == CATON) CATLINKON = CATOFFPENDING = true;
-        SENDIT(ACKSTRING, n, n);
-        TAKEREPLY(n);
-        if (INST == CATOFF) CATLINKON = CATOFFPENDING = false;
+        ACKNOWLEDGE(n, SENDIT);
         if (CATTAKENPROC) CATTAKENPROC(n);
     }
     CLOCKFLAG = true;
@@ -182,7 +167,7 @@ void CATSEND(STRING5 PARAM, Integer STATUSUPDATESIZE)
 void CATEXITPROC()
 {
     if (!CATLINKON) return;
-    if (transact(CATOFF, 86)) show_cat_inactive();
+    if (transact(CATOFF, FULLREPLY)) show_cat_inactive();
     CATLINKON = false;
     CLOCKFLAG = true;
 }
@@ -199,13 +184,13 @@ void CATACTIVE()
     // Registered first, so that it runs after the last try of CATEXITPROC.
     pc::add_exit_procedure(CATLEFTNOTE);
     pc::add_exit_procedure(CATEXITPROC);
-    CATSEND(CATON, 86);
+    CATSEND(CATON, FULLREPLY);
     SCREENWRITE("CAT: ", CATLABELCOL, INDICATORROW, label_attr);
 }
 
 void CATINACTIVE()
 {
-    CATSEND(CATOFF, 86);
+    CATSEND(CATOFF, FULLREPLY);
     show_cat_inactive();
 }
 

@@ -100,6 +100,28 @@ extern Word SCREENSEG;
 extern const Integer DFG, DBG, PFG, RFG, SFG, EFG, EBG, SBA, CLA, FKA, BFG, BBG, TRFG, TTFG;
 
 // ------------------------------------------------------------------ CAT commands
+// A command is four parameter bytes, then its instruction byte.  The fixed
+// commands are below; the rest are built at run time from NUL3STRING, a
+// parameter byte and the instruction (KOVAUTIL).
+
+// The instructions.
+constexpr Byte CATINSTRUCTION = 0x00;      // CAT on (parameter 00), CAT off (01)
+constexpr Byte CHECKINSTRUCTION = 0x01;    // status check
+constexpr Byte UP10HZINSTRUCTION = 0x02, DN10HZINSTRUCTION = 0x03;
+constexpr Byte STEPUPINSTRUCTION = 0x04, STEPDNINSTRUCTION = 0x05;  // the step in parameters 3 and 4
+constexpr Byte BANDUPINSTRUCTION = 0x06, BANDDNINSTRUCTION = 0x07;
+constexpr Byte FREQINSTRUCTION = 0x08;     // set frequency: the four FREQSET bytes as parameters
+constexpr Byte SELECTINSTRUCTION = 0x09;   // VFO A, VFO B or memory operation
+constexpr Byte SETTINGINSTRUCTION = 0x0A;  // by its parameter: memory channel, mode, band mode, the toggles
+constexpr Byte ACKINSTRUCTION = 0x0B;      // acknowledge: carry out the command just echoed
+constexpr Byte TONEINSTRUCTION = 0x0C;     // tone set: the Q byte, then the two tone bytes
+
+// The reply lengths a command asks for (its STATUSUPDATESIZE): the reply
+// brings that many of the status record's last positions.
+constexpr Integer SHORTREPLY = 5;    // 10 Hz and steps, band up and down, selections, set frequency
+constexpr Integer MODEREPLY = 8;     // memory channel, mode
+constexpr Integer TOGGLEREPLY = 26;  // split, clarifier, memory to VFO, clarifier clear, band mode, tone set
+constexpr Integer FULLREPLY = 86;    // CAT on and off, status check, VFO to memory, swap: the whole record
 
 extern const STRING5 CATON, CATOFF, CHECK, UP10HZ, DN10HZ, BANDUP, BANDDN;
 extern const STRING5 SPLITTOG, CLARTOG, MTOV, VTOM, SWAP, ACLR, ACKSTRING;

@@ -33,9 +33,6 @@ constexpr Choice modes[] = {
     {'A', 0x13, "    AM    "}, {'F', 0x14, "    FM    "}, {'K', 0x15, "    FSK   "},
 };
 
-constexpr Byte setting_instruction = 0x0A;
-constexpr Integer band_mode_reply = 26;
-
 // Reads keys until one is a key of CHOICES.
 template <std::size_t N>
 const Choice& read_choice(const Choice (&CHOICES)[N])
@@ -82,7 +79,7 @@ void BANDMODESCREEN()
 
     COLOURS(DFG);
     CATACTIVE();
-    CATSEND(BUILDCOMMAND(choice->param, setting_instruction), band_mode_reply);
+    CATSEND(BUILDCOMMAND(choice->param, SETTINGINSTRUCTION), TOGGLEREPLY);
     CATINACTIVE();
 }
 

@@ -17,7 +17,6 @@ constexpr Integer entry_col = 62, entry_row = 8;  // inside the value box
 constexpr Integer entry_length = 6;
 constexpr Integer big_numerals_row = 14;          // of the work window: screen rows 19-23
 constexpr Real largest_step_khz = 99.0;
-constexpr Byte step_up = 0x04, step_down = 0x05;
 constexpr Integer scan_beep_hz = 4000, scan_pause_ms = 600;
 
 // 00 00, the two step bytes, then the instruction.
@@ -32,7 +31,7 @@ STRING5 step_command(PString<2> STEPSET, Byte instruction)
 void send_step(PString<2> STEPSET, Byte instruction)
 {
     CATACTIVE();
-    CATSEND(step_command(STEPSET, instruction), 5);
+    CATSEND(step_command(STEPSET, instruction), SHORTREPLY);
     CATINACTIVE();
 }
 
@@ -146,7 +145,7 @@ void STEPSCREEN()
     KEYBAR("S");
     SHOWBIGFREQ(big_numerals_row);
     CATACTIVE();
-    CATSEND(SELECTCOMMAND(VFOA), 5);  // the steps tune VFO A
+    CATSEND(SELECTCOMMAND(VFOA), SHORTREPLY);  // the steps tune VFO A
     CATINACTIVE();
 
     // A cursor key arrives as 0 and then its scan code: the 0 does nothing.
@@ -156,11 +155,11 @@ void STEPSCREEN()
         GETKEY(KEY);
         switch (KEY) {
         case UPKEY:
-            send_step(STEPSET, step_up);
+            send_step(STEPSET, STEPUPINSTRUCTION);
             show_new_frequency();
             break;
         case DOWNKEY:
-            send_step(STEPSET, step_down);
+            send_step(STEPSET, STEPDNINSTRUCTION);
             show_new_frequency();
             break;
         case LEFTKEY:
@@ -181,7 +180,7 @@ void STEPSCAN(PString<2> STEPSET)
     // The key that stops the scan is left waiting: the screen's key loop
     // carries it out, so End leaves and an arrow starts the next step or scan.
     do {
-        send_step(STEPSET, DOWNFLAG ? step_down : step_up);
+        send_step(STEPSET, DOWNFLAG ? STEPDNINSTRUCTION : STEPUPINSTRUCTION);
         show_new_frequency();
         BEEP(scan_beep_hz);
         pc::delay_ms(scan_pause_ms);

@@ -115,17 +115,17 @@ void MAINMENU()
         SELECTMEMSCREEN();
         break;
     case F1KEY: BANDMODESCREEN(); break;
-    case '+': cat_sequence({{UP10HZ, 5}}); break;
-    case '-': cat_sequence({{DN10HZ, 5}}); break;
+    case '+': cat_sequence({{UP10HZ, SHORTREPLY}}); break;
+    case '-': cat_sequence({{DN10HZ, SHORTREPLY}}); break;
     case '0': TNCTERMINAL(); break;
-    case F2KEY: function_key_sequence({{ACLR, 26}}); break;
-    case F3KEY: function_key_sequence({{select_vfo_a, 5}, {BANDDN, 5}}); break;
-    case F4KEY: function_key_sequence({{select_vfo_a, 5}, {BANDUP, 5}}); break;
+    case F2KEY: function_key_sequence({{ACLR, TOGGLEREPLY}}); break;
+    case F3KEY: function_key_sequence({{select_vfo_a, SHORTREPLY}, {BANDDN, SHORTREPLY}}); break;
+    case F4KEY: function_key_sequence({{select_vfo_a, SHORTREPLY}, {BANDUP, SHORTREPLY}}); break;
     case F5KEY: SPLITTOGGLE(); break;
-    case F6KEY: function_key_sequence({{CLARTOG, 26}}); break;
-    case F7KEY: function_key_sequence({{MTOV, 26}, {select_vfo_a, 5}}); break;
-    case F8KEY: function_key_sequence({{VTOM, 86}, {select_memory, 5}}); break;
-    case F9KEY: function_key_sequence({{SWAP, 86}}); break;
+    case F6KEY: function_key_sequence({{CLARTOG, TOGGLEREPLY}}); break;
+    case F7KEY: function_key_sequence({{MTOV, TOGGLEREPLY}, {select_vfo_a, SHORTREPLY}}); break;
+    case F8KEY: function_key_sequence({{VTOM, FULLREPLY}, {select_memory, SHORTREPLY}}); break;
+    case F9KEY: function_key_sequence({{SWAP, FULLREPLY}}); break;
     case F10KEY: QUITFLAG = true; break;
     default: break;  // the other accepted keys ("!" to "*", ",", ".", "/", ":") do nothing
     }

@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr Byte memory_instruction = 0x0A;
 constexpr Integer blue = 1;
 constexpr Integer blinking_red = 4 + 16;  // as a text colour: red, blinking
 
@@ -267,7 +266,7 @@ void LOADMEMFILE(PString<12> FNSTRING)
     SKIPHEADER(Y767MEMDATAFILE);
 
     CATACTIVE();
-    CATSEND(SELECTCOMMAND(VFOA), 5);
+    CATSEND(SELECTCOMMAND(VFOA), SHORTREPLY);
     for (Integer RECNO = 0; RECNO <= 9; ++RECNO) {
         READDATALINE(Y767MEMDATAFILE);
         if (Y767MEMFILEPARAMS.length() <= LONGESTNONRECORD) continue;
@@ -300,7 +299,7 @@ void LOADMEMFILE(PString<12> FNSTRING)
         }
         STOREMEMORY(static_cast<Byte>(RECNO), FREQSET, mode);
     }
-    CATSEND(SELECTCOMMAND(MEMORYOPERATION), 5);
+    CATSEND(SELECTCOMMAND(MEMORYOPERATION), SHORTREPLY);
     CATINACTIVE();
 
     WRITEAT(20, 23, "     Current contents of all memories.");
@@ -441,7 +440,7 @@ void SENDDATRECORD(Integer P, Integer B)
         refuse_mode();
         return;
     }
-    const STRING5 mode_command = BUILDCOMMAND(mode, memory_instruction);
+    const STRING5 mode_command = MODECOMMAND(mode);
 
     const bool offset = record.OFFSET != ' ';
     // Where the offset takes the transmitter outside the bands (449.000 +5
@@ -458,22 +457,22 @@ void SENDDATRECORD(Integer P, Integer B)
         COLOURS(RFG);
         WRITEAT(3, 6, offset_notice);
         browse_window();
-        CATSEND(SELECTCOMMAND(VFOB), 5);
-        CATSEND(FREQCOMMAND(OFFSETFREQSET(P, B)), 5);
-        CATSEND(mode_command, 8);
+        CATSEND(SELECTCOMMAND(VFOB), SHORTREPLY);
+        CATSEND(FREQCOMMAND(OFFSETFREQSET(P, B)), SHORTREPLY);
+        CATSEND(mode_command, MODEREPLY);
     }
-    CATSEND(SELECTCOMMAND(VFOA), 5);
-    CATSEND(FREQCOMMAND(FREQSET), 5);
-    CATSEND(mode_command, 8);
+    CATSEND(SELECTCOMMAND(VFOA), SHORTREPLY);
+    CATSEND(FREQCOMMAND(FREQSET), SHORTREPLY);
+    CATSEND(mode_command, MODEREPLY);
     // The split flag as of the last whole record (CAT on or the last check):
     // the replies since then were too short to reach it.  A simplex record
     // after a repeater leaves split off, or the radio would transmit on the
     // repeater's input still in VFO B.
     const bool split_on = (UPDATE[FLAGBYTE] & SPLITBIT) != 0;
     if (!offset) {
-        CATSEND(ACLR, 26);
+        CATSEND(ACLR, TOGGLEREPLY);
         if (split_on) {
-            CATSEND(SPLITTOG, 26);
+            CATSEND(SPLITTOG, TOGGLEREPLY);
             // Simplex now: the notice of an earlier offset record goes.
             WORKWINDOW();
             COLOURS(DFG);
@@ -481,13 +480,13 @@ void SENDDATRECORD(Integer P, Integer B)
             browse_window();
         }
     } else if (!split_on) {
-        CATSEND(SPLITTOG, 26);
+        CATSEND(SPLITTOG, TOGGLEREPLY);
     }
 
     // The record sent stands out until its line is drawn again.
     COLOURS(SFG);
     LISTRECORDS(P, R, 1);
-    CATSEND(CHECK, 86);
+    CATSEND(CHECK, FULLREPLY);
     HEADERLINE();
     browse_window();
     COLOURS(PFG);

@@ -186,19 +186,19 @@ void REPEATERSPLIT()
     CHECKFREQ(T / 100000.0);
     if (FREQERRORFLAG) return;
 
-    CATSEND(SELECTCOMMAND(VFOA), 5);
+    CATSEND(SELECTCOMMAND(VFOA), SHORTREPLY);
     // The split flag as of CAT on: the replies since then were too short to
     // reach the flag byte, and none of their commands changes the split.
     const bool split_on = (UPDATE[FLAGBYTE] & SPLITBIT) != 0;
     const bool offset = T != SELFREQ;
-    if (offset != split_on) CATSEND(SPLITTOG, 26);
+    if (offset != split_on) CATSEND(SPLITTOG, TOGGLEREPLY);
 
     const PString<10> FREQSET = FREQPARM(MAKELSDMSD(MAKEFREQINT(T), 8), 8);
-    CATSEND(SELECTCOMMAND(VFOB), 5);
-    CATSEND(MTOV, 26);
-    CATSEND(FREQCOMMAND(FREQSET), 5);
-    CATSEND(SELECTCOMMAND(VFOA), 5);
-    CATSEND(MTOV, 26);
+    CATSEND(SELECTCOMMAND(VFOB), SHORTREPLY);
+    CATSEND(MTOV, TOGGLEREPLY);
+    CATSEND(FREQCOMMAND(FREQSET), SHORTREPLY);
+    CATSEND(SELECTCOMMAND(VFOA), SHORTREPLY);
+    CATSEND(MTOV, TOGGLEREPLY);
 
     REPEATEROFFSETDISPLAY(SELFREQ, T);
 }
@@ -232,7 +232,7 @@ void REPEATEROFFSETDISPLAY(Real OUTFREQ, Real INFREQ)
     for (const PlanRow& r : plan_rows) WRITEAT(14, r.row, r.text);
     COLOURS(DFG);
 
-    CATSEND(CHECK, 86);
+    CATSEND(CHECK, FULLREPLY);
     HEADERLINE();
     KEYBAR("M");
 }

@@ -6,20 +6,10 @@
 #include "modules/kovadisp.h"
 #include "modules/kovautil.h"
 
-namespace {
-
-// The settings commands (mode, memory channel, split) carry instruction 0A.
-constexpr Byte setting_instruction = 0x0A;
-constexpr Byte tone_instruction = 0x0C;
-constexpr Integer select_reply = 5, mode_reply = 8, memory_channel_reply = 8, frequency_reply = 5;
-constexpr Integer tone_reply = 26, split_reply = 26, check_reply = 86, vfo_to_memory_reply = 86;
-
-}  // namespace
-
 void SETMODE(Byte PARAM)
 {
     CATACTIVE();
-    CATSEND(BUILDCOMMAND(PARAM, setting_instruction), mode_reply);
+    CATSEND(MODECOMMAND(PARAM), MODEREPLY);
     CATINACTIVE();
 }
 
@@ -27,8 +17,8 @@ void SPLITTOGGLE()
 {
     KEYBAR("W");
     CATACTIVE();
-    CATSEND(SELECTCOMMAND(VFOA), select_reply);
-    CATSEND(SPLITTOG, split_reply);
+    CATSEND(SELECTCOMMAND(VFOA), SHORTREPLY);
+    CATSEND(SPLITTOG, TOGGLEREPLY);
     CATINACTIVE();
     KEYBAR("F");
 }
@@ -48,43 +38,43 @@ void SETTONE(Real TONE, Byte Q)
     command += NUL;
     command += Q;
     command += CONVERTTONE(TONE).TONESET;
-    command += tone_instruction;
+    command += TONEINSTRUCTION;
 
     CATACTIVE();
-    CATSEND(command, tone_reply);
+    CATSEND(command, TOGGLEREPLY);
     CATINACTIVE();
 }
 
 void SELECTVFO(Byte CHOICE)
 {
     CATACTIVE();
-    CATSEND(SELECTCOMMAND(CHOICE), select_reply);
+    CATSEND(SELECTCOMMAND(CHOICE), SHORTREPLY);
     CATINACTIVE();
 }
 
 void SELECTMEMORY(Byte CHANNEL, void (*INSTEADOFMEMORYOPERATION)())
 {
     CATACTIVE();
-    CATSEND(BUILDCOMMAND(CHANNEL, setting_instruction), memory_channel_reply);
+    CATSEND(MEMORYCOMMAND(CHANNEL), MODEREPLY);
     if (INSTEADOFMEMORYOPERATION)
         INSTEADOFMEMORYOPERATION();
     else
-        CATSEND(SELECTCOMMAND(MEMORYOPERATION), select_reply);
-    CATSEND(CHECK, check_reply);
+        CATSEND(SELECTCOMMAND(MEMORYOPERATION), SHORTREPLY);
+    CATSEND(CHECK, FULLREPLY);
     HEADERLINE();
     CATINACTIVE();
 }
 
 void SENDVFOAFREQ(PString<10> FREQSET)
 {
-    CATSEND(SELECTCOMMAND(VFOA), select_reply);
-    CATSEND(FREQCOMMAND(FREQSET), frequency_reply);
+    CATSEND(SELECTCOMMAND(VFOA), SHORTREPLY);
+    CATSEND(FREQCOMMAND(FREQSET), SHORTREPLY);
 }
 
 void STOREMEMORY(Byte CHANNEL, PString<10> FREQSET, Byte MODE)
 {
-    CATSEND(BUILDCOMMAND(CHANNEL, setting_instruction), memory_channel_reply);
-    CATSEND(FREQCOMMAND(FREQSET), frequency_reply);
-    CATSEND(BUILDCOMMAND(MODE, setting_instruction), mode_reply);
-    CATSEND(VTOM, vfo_to_memory_reply);
+    CATSEND(MEMORYCOMMAND(CHANNEL), MODEREPLY);
+    CATSEND(FREQCOMMAND(FREQSET), SHORTREPLY);
+    CATSEND(MODECOMMAND(MODE), MODEREPLY);
+    CATSEND(VTOM, FULLREPLY);
 }

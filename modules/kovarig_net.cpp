@@ -39,8 +39,6 @@
 namespace {
 
 constexpr Byte end_of_interrupt = 0x20;
-constexpr Byte setting_instruction = 0x0A;
-constexpr Integer select_reply = 5, frequency_reply = 5, mode_reply = 8;
 
 Integer place_count()
 {
@@ -299,9 +297,9 @@ void on_vfo(Byte VFO, const STRING5& COMMAND, Integer REPLYLENGTH)
 {
     const Byte selected = RIGVFO();
     CATACTIVE();
-    CATSEND(SELECTCOMMAND(VFO), select_reply);
+    CATSEND(SELECTCOMMAND(VFO), SHORTREPLY);
     CATSEND(COMMAND, REPLYLENGTH);
-    if (selected != VFO) CATSEND(SELECTCOMMAND(selected), select_reply);
+    if (selected != VFO) CATSEND(SELECTCOMMAND(selected), SHORTREPLY);
     CATINACTIVE();
 }
 
@@ -312,7 +310,7 @@ void mode_on(Byte VFO, Byte MODE)
     if (VFO == RIGCURRVFO || VFO == RIGVFO())
         SETMODE(MODE);
     else
-        on_vfo(VFO, BUILDCOMMAND(MODE, setting_instruction), mode_reply);
+        on_vfo(VFO, MODECOMMAND(MODE), MODEREPLY);
 }
 
 // The sequence of the key that does the same, with the busy prompt showing.
@@ -322,14 +320,14 @@ void carry_out(const RIGREQUEST& R)
     switch (R.KIND) {
     case 'F':
         if (R.VFO != RIGCURRVFO) {
-            on_vfo(R.VFO, FREQCOMMAND(R.FREQSET), frequency_reply);
+            on_vfo(R.VFO, FREQCOMMAND(R.FREQSET), SHORTREPLY);
             break;
         }
         CATACTIVE();
         SENDVFOAFREQ(R.FREQSET);
         CATINACTIVE();
         break;
-    case 'I': on_vfo(RIGTXVFO(), FREQCOMMAND(R.FREQSET), frequency_reply); break;
+    case 'I': on_vfo(RIGTXVFO(), FREQCOMMAND(R.FREQSET), SHORTREPLY); break;
     case 'M': mode_on(R.VFO, R.MODE); break;
     case 'X': mode_on(RIGTXVFO(), R.MODE); break;
     case 'V': SELECTVFO(R.PARAM); break;
@@ -346,9 +344,9 @@ void carry_out(const RIGREQUEST& R)
         // One record of a memory datafile load, between its VFO A and its
         // memory operation.
         CATACTIVE();
-        CATSEND(SELECTCOMMAND(VFOA), select_reply);
+        CATSEND(SELECTCOMMAND(VFOA), SHORTREPLY);
         STOREMEMORY(R.PARAM, R.FREQSET, R.MODE);
-        CATSEND(SELECTCOMMAND(MEMORYOPERATION), select_reply);
+        CATSEND(SELECTCOMMAND(MEMORYOPERATION), SHORTREPLY);
         CATINACTIVE();
         break;
     default: break;

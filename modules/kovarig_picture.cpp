@@ -28,10 +28,7 @@
 
 namespace {
 
-constexpr Byte set_frequency = 0x08, select = 0x09, setting = 0x0A;
-constexpr Byte up_10hz = 0x02, down_10hz = 0x03, step_up = 0x04, step_down = 0x05;
 constexpr Byte first_mode = SETMODEBASE, last_mode = SETMODEBASE + MODECOUNT - 1;
-constexpr Byte split_toggle = 0x30, memory_to_vfo = 0x50;
 constexpr Integer block_length = 6;
 
 // The block of the channel the radio works on: VFO A, VFO B or the memory
@@ -75,32 +72,32 @@ void carried_out(STRING86& P, const STRING5& COMMAND)
 {
     const Byte instruction = COMMAND[5], param = COMMAND[4];
     switch (instruction) {
-    case set_frequency:
+    case FREQINSTRUCTION:
         on_operating_channel(P, [&P, &COMMAND](Integer BLOCK) { put_frequency(P, BLOCK, COMMAND.copy(1, 4)); });
         break;
-    case up_10hz: tune_by(P, 1); break;
-    case down_10hz: tune_by(P, -1); break;
-    case step_up:
-    case step_down: {
+    case UP10HZINSTRUCTION: tune_by(P, 1); break;
+    case DN10HZINSTRUCTION: tune_by(P, -1); break;
+    case STEPUPINSTRUCTION:
+    case STEPDNINSTRUCTION: {
         const long step = BCDTOINT(COMMAND[4]) * 100L + BCDTOINT(COMMAND[3]);
-        tune_by(P, instruction == step_up ? step : -step);
+        tune_by(P, instruction == STEPUPINSTRUCTION ? step : -step);
         break;
     }
-    case select:
+    case SELECTINSTRUCTION:
         if (param > MEMORYOPERATION) break;
         P.set(FLAGBYTE, static_cast<Char>((P[FLAGBYTE] & ~(VFOBBIT | MEMRECALLBIT)) |
                                           (param == VFOB ? VFOBBIT : param == MEMORYOPERATION ? MEMRECALLBIT : 0)));
         if (const Integer channel = current_channel(P)) copy_block(P, channel, OPERATINGBLOCK);
         break;
-    case setting:
+    case SETTINGINSTRUCTION:
         if (param <= 9) {
             P.set(MEMORYNUMBER, param);
             if (P[FLAGBYTE] & MEMRECALLBIT) copy_block(P, MEMORYBLOCK(param), OPERATINGBLOCK);
         } else if (param >= first_mode && param <= last_mode) {
             on_operating_channel(P, [&P, param](Integer BLOCK) { P.set(BLOCK + MODEOFFSET, param - SETMODEBASE); });
-        } else if (param == split_toggle) {
+        } else if (param == SPLITTOG[4]) {
             P.set(FLAGBYTE, P[FLAGBYTE] ^ SPLITBIT);
-        } else if (param == memory_to_vfo && P[MEMORYNUMBER] <= 9) {
+        } else if (param == MTOV[4] && P[MEMORYNUMBER] <= 9) {
             const bool on_vfo_b = (P[FLAGBYTE] & (VFOBBIT | MEMRECALLBIT)) == VFOBBIT;
             copy_block(P, MEMORYBLOCK(P[MEMORYNUMBER]), on_vfo_b ? VFOBBLOCK : VFOABLOCK);
             if (!(P[FLAGBYTE] & MEMRECALLBIT)) copy_block(P, on_vfo_b ? VFOBBLOCK : VFOABLOCK, OPERATINGBLOCK);
@@ -125,9 +122,9 @@ void forget_changed_data_modes()
 
 void RIGTOLD(Integer REPLYLENGTH)
 {
-    if (REPLYLENGTH >= 86 || RIGPICTURE.length() < 86) {
+    if (REPLYLENGTH >= FULLREPLY || RIGPICTURE.length() < 86) {
         RIGPICTURE = UPDATE;
-        if (REPLYLENGTH >= 86) {
+        if (REPLYLENGTH >= FULLREPLY) {
             RIGRECORDAGE = 0;
             RIGASKED = false;
         }

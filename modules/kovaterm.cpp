@@ -148,7 +148,7 @@ void TNCTERMINAL()
     Position receive, transmit;
 
     CATACTIVE();
-    CATSEND(CHECK, 86);
+    CATSEND(CHECK, FULLREPLY);
     HEADERLINE();
     CATINACTIVE();
 

@@ -127,14 +127,24 @@ STRING5 BUILDCOMMAND(Byte PARAM, Byte INSTRUCTION)
 
 STRING5 SELECTCOMMAND(Byte CHOICE)
 {
-    return BUILDCOMMAND(CHOICE, 0x09);
+    return BUILDCOMMAND(CHOICE, SELECTINSTRUCTION);
 }
 
 STRING5 FREQCOMMAND(PString<10> FREQSET)
 {
     STRING5 command = FREQSET.copy(1, 4);
-    command += static_cast<Char>(0x08);
+    command += FREQINSTRUCTION;
     return command;
+}
+
+STRING5 MEMORYCOMMAND(Byte CHANNEL)
+{
+    return BUILDCOMMAND(CHANNEL, SETTINGINSTRUCTION);
+}
+
+STRING5 MODECOMMAND(Byte PARAM)
+{
+    return BUILDCOMMAND(PARAM, SETTINGINSTRUCTION);
 }
 
 // ------------------------------------------------------------------ datafile records

@@ -44,12 +44,17 @@ long BCDFREQ(STRING86 REC, Integer POS);
 // The block in reverse order: a reply as received becomes the status record.
 STRING86 FIFO(STRING86 BLOCK);
 // The commands built at run time: NUL3STRING, a parameter byte and the
-// instruction; and the set-frequency command, the four FREQSET bytes and 08.
+// instruction; and the set-frequency command, the four FREQSET bytes and
+// FREQINSTRUCTION.
 STRING5 BUILDCOMMAND(Byte PARAM, Byte INSTRUCTION);
-// The select command (instruction 09): VFO A, VFO B or memory operation.
+// The select command: VFO A, VFO B or memory operation.
 constexpr Byte VFOA = 0, VFOB = 1, MEMORYOPERATION = 2;
 STRING5 SELECTCOMMAND(Byte CHOICE);
 STRING5 FREQCOMMAND(PString<10> FREQSET);
+// The settings commands that select memory channel CHANNEL (0-9) and the
+// mode of the set-mode parameter PARAM (SETMODEBASE plus the mode code).
+STRING5 MEMORYCOMMAND(Byte CHANNEL);
+STRING5 MODECOMMAND(Byte PARAM);
 
 // --- Datafile records
 // The readers of both kinds of datafile, for both programs and the

@@ -113,6 +113,41 @@ TEST_F(RadioPort, OpeningTheTerminalPortResetsTheRadioRingIndexes)
     EXPECT_EQ(pc.machine().com[1]->line().stop_bits(), 1);
 }
 
+// The echo rule both transactions judge by: all five bytes in, each the
+// command's.  A byte that has not come keeps its preset and matches nothing,
+// even where the preset is the command's byte (zeros, and CAT on).
+TEST_F(RadioPort, AnEchoIsTheWholeCommandBackAndAMissingByteMatchesNothing)
+{
+    struct Case {
+        const char* what;
+        Bytes command;
+        Bytes arrived;
+        Bytes preset;
+        bool echoed;
+        Bytes echo;
+    };
+    const Bytes zeros{0, 0, 0, 0, 0};
+    const Case cases[] = {
+        {"the whole echo", up10, up10, {'U', 'U', 'U', 'U', 'U'}, true, up10},
+        {"one byte wrong", up10, {0, 0, 0, 1, 2}, {'U', 'U', 'U', 'U', 'U'}, false, {0, 0, 0, 1, 2}},
+        {"four bytes of five", up10, {0, 0, 0, 0}, {'U', 'U', 'U', 'U', 'U'}, false, {0, 0, 0, 0, 'U'}},
+        {"a silent line, CAT on and a preset of zeros", caton, {}, zeros, false, zeros},
+        {"the last byte missing where the preset is the command's", caton, {0, 0, 0, 0}, zeros, false, zeros},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FLUSHRBUFFER();
+        for (const auto b : c.arrived) {
+            RLASTSAVED = static_cast<Integer>(RLASTSAVED + 1);
+            RBUFFER[static_cast<std::size_t>(RLASTSAVED)] = b;
+        }
+        INST = command(c.command);
+        SETECHO(command(c.preset));
+        EXPECT_EQ(TAKEECHO(), c.echoed);
+        EXPECT_EQ(ECHOTEXT(), command(c.echo));
+    }
+}
+
 // ------------------------------------------------------------------ the transaction
 
 TEST_F(RadioPort, OneTransactionSendsTheCommandThenTheAcknowledgeAndTakesTheReply)

@@ -83,6 +83,13 @@ TEST_F(Util, BuiltCommandsAreThreeZeroBytesTheParameterAndTheInstruction)
 {
     EXPECT_EQ(bytes_of(BUILDCOMMAND(0x02, 0x09).view()), std::string("\x00\x00\x00\x02\x09", 5));
     EXPECT_EQ(bytes_of(BUILDCOMMAND(0x00, 0x09).view()), std::string("\x00\x00\x00\x00\x09", 5));
+    // The named builders, as the radio reads them.
+    const std::pair<STRING5, std::string> named[] = {
+        {SELECTCOMMAND(VFOB), std::string("\x00\x00\x00\x01\x09", 5)},
+        {MEMORYCOMMAND(7), std::string("\x00\x00\x00\x07\x0A", 5)},
+        {MODECOMMAND(0x14), std::string("\x00\x00\x00\x14\x0A", 5)},  // FM
+    };
+    for (const auto& [command, bytes] : named) EXPECT_EQ(bytes_of(command.view()), bytes);
 }
 
 TEST_F(Util, PairsThatAreNotANumberPackToZero)
