@@ -47,16 +47,18 @@ def check(condition, message):
         raise AssertionError(message)
 
 
-def wait_until(found, what, limit_s=WAIT_LIMIT_S):
+def wait_until(found, what, limit_s=WAIT_LIMIT_S, ended=None):
     """Polls `found()` until it gives something true, which is returned.
     Gives up after LIMIT_S, or at once when a program it stands on has
-    ended, saying what the last look found."""
+    ended (a simulator, or what `ended()` tells of: how it ended, or None
+    while it runs), saying what the last look found."""
     start = time.monotonic()
     while True:
         value = found()
         if value:
             return value
-        gone = ["%s %s" % (name, how) for name, how in ((name, ended()) for name, ended in list(running.items())) if how]
+        watched = list(running.items()) + ([("the program", ended)] if ended else [])
+        gone = ["%s %s" % (name, how) for name, how in ((name, tell()) for name, tell in watched) if how]
         waited = "waiting for %s (%.1f s), the last look found %r" % (what, time.monotonic() - start, value)
         if gone:
             raise AssertionError("gave up %s: %s" % (waited, "; ".join(gone)))

@@ -72,14 +72,15 @@ class Pane:
         wait_until(lambda: self.tmux("display-message", "-p", "-t", "e2e", "#{window_bell_flag}").strip() == "1",
                    "the terminal's bell to ring")
 
-    def wait_for(self, *texts):
-        """Waits until the screen shows every one of TEXTS at once; returns it."""
+    def wait_for(self, *texts, ended=None):
+        """Waits until the screen shows every one of TEXTS at once; returns it.
+        ENDED, as wait_until's, tells when the screen can change no more."""
         def showing():
             shown = self.screen()
             return shown if all(text in shown for text in texts) else None
 
         try:
-            return wait_until(showing, "the screen to show %r" % (texts,))
+            return wait_until(showing, "the screen to show %r" % (texts,), ended=ended)
         except AssertionError as e:
             raise AssertionError("%s; the screen was:\n%s" % (e, self.screen()))
 
@@ -103,8 +104,23 @@ class Kova:
                   '%s sh -c \'echo $$ > kova.pid; exec "$0" "$@" 2> errors\' "%s" %s\n'
                   'echo $? > status; stty -g > after; sleep 600\n' % (work, settings, KOVA, arguments))
         self.pane = Pane(work, script, width, height)
-        self.wait_for = self.pane.wait_for
         self.keys = self.pane.keys
+
+    def wait_for(self, *texts):
+        """The pane's wait, given up soon after kova has ended: a second after
+        the script has written what follows it, the terminal has shown all
+        kova wrote, and the screen stays as it is."""
+        return self.pane.wait_for(*texts, ended=self.ended)
+
+    def ended(self):
+        """How kova ended, a second after the script was done with it; None before."""
+        try:
+            done_s = time.time() - os.path.getmtime(os.path.join(self.work, "after"))
+        except FileNotFoundError:
+            return None
+        if done_s < 1.0:
+            return None
+        return "ended with status %s; its stderr: %r" % (self.file("status").strip(), self.file("errors")[-2000:])
 
     def file(self, name):
         return read_text(os.path.join(self.work, name))
