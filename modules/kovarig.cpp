@@ -277,26 +277,21 @@ Integer set_vfo_opt(const Arguments& a, Records&)
     return a[0] == "1" ? RIGENAVAIL : RIGEINVAL;
 }
 
-// The frequency ranges the band check lets through, as the client library
-// lists them: each range of the radio whose middle passes the check.
-struct BandRange {
-    long low_hz, high_hz;
-};
-constexpr BandRange band_ranges[] = {
-    {100'000, 29'999'990}, {50'000'000, 54'000'000}, {144'000'000, 148'000'000}, {148'000'000, 440'000'000}, {440'000'000, 450'000'000},
-};
 
 // Every mode the bridge takes (AM CW USB LSB RTTY FM, and PKTLSB PKTUSB
 // PKTFM as the radio's own), VFO A, VFO B and memory, the first antenna.
 constexpr const char* range_tail = " 0x1c3f -1 -1 0x10000003 0x1";
 
+// The frequency ranges the band check lets through, as the client library
+// lists them: each tuning range of the radio whose middle passes the check.
 void range_list(Records& r)
 {
-    for (const BandRange& range : band_ranges) {
-        if (!WITHINBANDS(static_cast<Real>(range.low_hz + range.high_hz) / 2e6, BUILTINBANDS())) continue;
-        PString<80> line = WHOLETEXT(range.low_hz);
+    for (const TUNINGRANGE& range : TUNINGRANGES) {
+        const long low_hz = range.LOWEST * 10, high_hz = range.HIGHEST * 10;
+        if (!WITHINBANDS(static_cast<Real>(low_hz + high_hz) / 2e6, BUILTINBANDS())) continue;
+        PString<80> line = WHOLETEXT(low_hz);
         line += ".000000 ";
-        line += WHOLETEXT(range.high_hz);
+        line += WHOLETEXT(high_hz);
         line += ".000000";
         line += range_tail;
         r.line(line.view());
