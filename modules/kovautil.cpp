@@ -38,7 +38,8 @@ PString<N> field(const PString<N>& LINE, const RECORDCOLUMN& COLUMN)
     return LINE.copy(COLUMN.FIRST, COLUMN.WIDTH);
 }
 
-// The character in a one-character COLUMN of a record line; a blank past its end.
+// The character in a one-character COLUMN of a record line; a blank past
+// its end.
 template <std::size_t N>
 Char letter(const PString<N>& LINE, const RECORDCOLUMN& COLUMN)
 {

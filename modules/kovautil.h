@@ -70,17 +70,18 @@ PString<DATALINELENGTH> DATAFILELINE(pc::TextFile& DATAFILE);
 // this; a shorter one leaves its channel alone.
 constexpr Integer LONGESTNONRECORD = 26;
 // The fields of a record line by column, the first and how many: where the
-// loaders cut them and the channel-list converter writes them.
+// loaders cut them and the channel-list converter writes them, in a memory
+// datafile (.MEM), a VFO database (.DAT) or both.
 struct RECORDCOLUMN {
     Integer FIRST, WIDTH;
 };
 constexpr RECORDCOLUMN FREQCOLUMN{1, 8};       // the frequency, 8 digits in 10 Hz units
-constexpr RECORDCOLUMN TONECOLUMN{10, 2};      // memory datafile: the tone number as shown (never sent)
+constexpr RECORDCOLUMN TONECOLUMN{10, 2};      // .MEM: the tone number as shown (never sent)
 constexpr RECORDCOLUMN MODECOLUMN{13, 1};      // the mode letter
 constexpr RECORDCOLUMN DISPFREQCOLUMN{15, 7};  // the frequency as display text
-constexpr RECORDCOLUMN OFFSETCOLUMN{23, 1};    // VFO database: "+" or "-" for a repeater offset
-constexpr RECORDCOLUMN MEMDESCCOLUMN{25, 50};  // memory datafile: identifier, description, offset, notes
-constexpr RECORDCOLUMN DATDESCCOLUMN{25, 44};  // VFO database: identifier, description, notes
+constexpr RECORDCOLUMN OFFSETCOLUMN{23, 1};    // .DAT: "+" or "-" for a repeater offset
+constexpr RECORDCOLUMN MEMDESCCOLUMN{25, 50};  // .MEM: identifier, description, offset, notes
+constexpr RECORDCOLUMN DATDESCCOLUMN{25, 44};  // .DAT: identifier, description, notes
 // A record line of a memory datafile, cut into its fields by column.
 struct MEMRECORD {
     PString<10> FREQSTRING;
