@@ -15,7 +15,6 @@
 #include <cmath>
 #include <iterator>
 
-#include "modules/kovadisp.h"
 #include "modules/kovautil.h"
 
 void RIGREPLY::ADD(std::string_view TEXT)
