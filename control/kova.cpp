@@ -5,9 +5,10 @@
 // title panel, start the rig-control bridge when its listener is there (its
 // clients' questions about the radio wait for the record), open the radio
 // port and initialise the radio (CAT on, clarifier clear, CAT off), or in
-// test mode load the recorded status block; then open the TNC port.  The main menu runs until its exit key.  Shutdown takes
-// everything down in a fixed order: the bridge, the timer vector, CAT off,
-// the serial ports, the screen.
+// test mode load the recorded status block; then open the TNC port.  The
+// main menu runs until its exit key.  Shutdown takes everything down in a
+// fixed order: the bridge, the timer vector, CAT off, the serial ports, the
+// screen.
 //
 // Command line:  kova [/2] [/zone]
 //   "/2" exactly: the radio is on port 2 and the TNC on port 1; anything
@@ -51,7 +52,6 @@ void STARTUP()
 {
     TIMEZONE = 5;
     HOSTUTC = true;
-    TZ = " EST ";
     REPEATER = false;
     pc::clear_window();
 
@@ -90,12 +90,8 @@ void STARTUP()
 
 void SETUPTNC()
 {
-    const PORTASSIGNMENT& tnc = radio_on_port2() ? COM1PORT : COM2PORT;
-    TERMPORT = tnc.PORT;
-    TCOMBASE = tnc.BASE;
-    TCOMVEC = tnc.VECTOR;
-    TIRQM = tnc.IRQMASK;
-    SETUPSERIALPORT(TERMRATE, TERMPORT, static_cast<Word>(TCOMVEC), static_cast<Integer>(TCOMBASE), TIRQM, 'T');
+    ASSIGNTERMPORT(radio_on_port2() ? COM1PORT : COM2PORT);
+    OPENTERMPORT();
 }
 
 void SHUTDOWN()

@@ -8,6 +8,7 @@
 #include "convert/csv.h"
 #include "convert/decimal.h"
 #include "convert/tones.h"
+#include "modules/kovautil.h"
 
 namespace kovachan {
 namespace {
@@ -187,7 +188,7 @@ int tone_of(const std::string& hz, int line, Diagnostics& diagnostics)
     const std::optional<Decimal> tenths = parse_decimal(hz, tone_places);
     const std::optional<int> tone = tenths && !tenths->rounded ? tone_number(tenths->units) : std::nullopt;
     if (tone) return *tone;
-    diagnostics.report(line, "tone \"" + hz + "\" Hz is none of the radio's 42 CTCSS tones: left out");
+    diagnostics.report(line, "tone \"" + hz + "\" Hz is none of the radio's " + std::to_string(TONECOUNT) + " CTCSS tones: left out");
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "convert/cp437_text.h"
 #include "convert/csv_channels.h"
@@ -27,7 +28,7 @@ struct Layout {
 constexpr Layout memory_layout{
     "a memory datafile",
     10,
-    50,
+    static_cast<std::size_t>(MEMDESCCOLUMN.WIDTH),
     {"Memory datafile: lines 10-19 program memory channels 0 to 9, one a line.",
      "Columns: 1-8 frequency in 10 Hz units (8 digits), 10-11 CTCSS tone number,",
      "13 mode (L=LSB U=USB C=CW A=AM F=FM K=FSK), 15-21 frequency as shown (MHz),",
@@ -38,7 +39,7 @@ constexpr Layout memory_layout{
 constexpr Layout database_layout{
     "a VFO database",
     100,
-    44,
+    static_cast<std::size_t>(DATDESCCOLUMN.WIDTH),
     {"VFO database: one record a line from line 10 on, at most 100 records.",
      "Columns: 1-8 frequency in 10 Hz units (8 digits), 13 mode (L U C A F K),",
      "15-21 frequency as shown (MHz), 23 repeater offset sign (+, - or blank),",
@@ -68,7 +69,7 @@ BANDSETTINGS tamber_bands()
 
 PString<10> frequency_field(std::int64_t freq_10hz)
 {
-    return ZEROFILLED(static_cast<long>(freq_10hz), 8);
+    return ZEROFILLED(static_cast<long>(freq_10hz), FREQCOLUMN.WIDTH);
 }
 
 // Whether the band check lets the frequency through, as the loaders read
@@ -94,6 +95,13 @@ std::string shown_frequency(std::int64_t freq_10hz)
     else
         std::snprintf(text, sizeof text, "%3ld.%03ld", mhz, fraction / 100);
     return text;
+}
+
+// The field put in its column of a record line, after blanks up to it.
+void place(std::string& line, const RECORDCOLUMN& column, std::string_view field)
+{
+    line.resize(static_cast<std::size_t>(column.FIRST - 1), ' ');
+    line += field;
 }
 
 std::string without_trailing_blanks(std::string text)
@@ -136,10 +144,12 @@ std::string memory_record(const Channel& channel, Diagnostics& diagnostics)
     Channel columns = channel;
     columns.duplex = Duplex::none;
     if (!reads_back(description, memory_layout.description, channel, columns)) report_misread(channel, description, diagnostics);
-    char tone[3];
-    std::snprintf(tone, sizeof tone, "%02d", channel.tone);
-    std::string line = std::string(frequency_field(channel.receive_10hz).view()) + ' ' + tone + ' ' + channel.mode + ' ' +
-                       shown_frequency(channel.receive_10hz) + "   " + description;
+    std::string line;
+    place(line, FREQCOLUMN, frequency_field(channel.receive_10hz).view());
+    place(line, TONECOLUMN, ZEROFILLED(channel.tone, TONECOLUMN.WIDTH).view());
+    place(line, MODECOLUMN, std::string(1, channel.mode));
+    place(line, DISPFREQCOLUMN, shown_frequency(channel.receive_10hz));
+    place(line, MEMDESCCOLUMN, description);
     // A record with a short description would be taken for no record.
     if (line.size() <= longest_non_record) line.resize(longest_non_record + 1, ' ');
     return line;
@@ -178,8 +188,13 @@ std::string database_record(const Channel& channel, Diagnostics& diagnostics)
         columns.transmit_10hz = channel.transmit_10hz;
     }
     if (!reads_back(description, database_layout.description, channel, columns)) report_misread(channel, description, diagnostics);
-    return without_trailing_blanks(std::string(frequency_field(channel.receive_10hz).view()) + "    " + channel.mode + ' ' +
-                                   shown_frequency(channel.receive_10hz) + ' ' + sign + ' ' + description);
+    std::string line;
+    place(line, FREQCOLUMN, frequency_field(channel.receive_10hz).view());
+    place(line, MODECOLUMN, std::string(1, channel.mode));
+    place(line, DISPFREQCOLUMN, shown_frequency(channel.receive_10hz));
+    place(line, OFFSETCOLUMN, std::string(1, sign));
+    place(line, DATDESCCOLUMN, description);
+    return without_trailing_blanks(line);
 }
 
 std::string header_line(const std::string& text)
@@ -217,11 +232,8 @@ int tone_read(const PString<2>& column, int line, Diagnostics& diagnostics)
 {
     const std::string text(column.view());
     if (text == "00" || TRIMBLANKS(column).length() == 0) return 0;
-    if (text.size() == 2 && text[0] >= '0' && text[0] <= '4' && text[1] >= '0' && text[1] <= '9') {
-        const int tone = (text[0] - '0') * 10 + (text[1] - '0');
-        if (tone <= 42) return tone;
-    }
-    diagnostics.report(line, "tone \"" + text + "\" is none of the 42 tone numbers: left out");
+    if (const Integer tone = TONENUMBER(column)) return tone;
+    diagnostics.report(line, "tone \"" + text + "\" is none of the " + std::to_string(TONECOUNT) + " tone numbers: left out");
     return 0;
 }
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "convert/decimal.h"
-#include "modules/kovadisp.h"
+#include "modules/kovautil.h"
 
 namespace kovachan {
 namespace {

@@ -27,7 +27,6 @@
 
 #include "fuzz/support/frequency_bytes.h"
 #include "fuzz/support/system_input.h"
-#include "modules/kovadisp.h"
 #include "modules/kovarig.h"
 #include "modules/kovautil.h"
 

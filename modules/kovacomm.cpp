@@ -37,17 +37,37 @@ void close_port(Word base, Integer irq_mask)
 
 }  // namespace
 
+namespace {
+
+// One port's variables set to an assignment.
+void assign(const PORTASSIGNMENT& PORT, Integer& NUMBER, Word& BASE, Integer& VECTOR, Integer& IRQMASK)
+{
+    NUMBER = PORT.PORT;
+    BASE = PORT.BASE;
+    VECTOR = PORT.VECTOR;
+    IRQMASK = PORT.IRQMASK;
+}
+
+}  // namespace
+
 void ASSIGNRADIOPORT(const PORTASSIGNMENT& PORT)
 {
-    RADIOPORT = PORT.PORT;
-    RCOMBASE = PORT.BASE;
-    RCOMVEC = PORT.VECTOR;
-    RIRQM = PORT.IRQMASK;
+    assign(PORT, RADIOPORT, RCOMBASE, RCOMVEC, RIRQM);
 }
 
 void OPENRADIOPORT()
 {
     SETUPSERIALPORT(RADIORATE, RADIOPORT, static_cast<Word>(RCOMVEC), static_cast<Integer>(RCOMBASE), RIRQM, 'R');
+}
+
+void ASSIGNTERMPORT(const PORTASSIGNMENT& PORT)
+{
+    assign(PORT, TERMPORT, TCOMBASE, TCOMVEC, TIRQM);
+}
+
+void OPENTERMPORT()
+{
+    SETUPSERIALPORT(TERMRATE, TERMPORT, static_cast<Word>(TCOMVEC), static_cast<Integer>(TCOMBASE), TIRQM, 'T');
 }
 
 void SETUPSERIALPORT(Word RATE, Integer COMPORT, Word COMVEC, Integer COMBASE, Integer IRQM, Char FUN)

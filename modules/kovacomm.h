@@ -62,9 +62,12 @@ struct PORTASSIGNMENT {
 constexpr PORTASSIGNMENT COM1PORT{1, 0x3F8, 0x0C, 0x10};
 constexpr PORTASSIGNMENT COM2PORT{2, 0x2F8, 0x0B, 0x08};
 // The radio's port variables (RADIOPORT, RCOMBASE, RCOMVEC, RIRQM) set to
-// the assignment of the port it is on, and that port set up for the radio.
+// the assignment of the port it is on, and that port set up for the radio;
+// the same for the TNC's (TERMPORT, TCOMBASE, TCOMVEC, TIRQM).
 void ASSIGNRADIOPORT(const PORTASSIGNMENT& PORT);
 void OPENRADIOPORT();
+void ASSIGNTERMPORT(const PORTASSIGNMENT& PORT);
+void OPENTERMPORT();
 
 // --- What both transactions share
 // The echo is the command's five bytes back, waited for as long as 15

@@ -37,12 +37,6 @@ void two_row_key_area()
 
 }  // namespace
 
-const RangedArray<Real, 1, TONECOUNT> TONETABLE{{
-    67.0,  71.9,  77.0,  82.5,  88.5,  94.8,  100.0, 103.5, 107.2, 110.9, 114.8, 118.8, 123.0, 127.3,
-    131.8, 136.5, 141.3, 146.2, 151.4, 156.7, 162.2, 167.9, 173.8, 179.9, 186.2, 192.8, 203.5, 210.7,
-    218.1, 225.7, 233.6, 241.8, 250.3, 67.0,  71.9,  74.7,  77.0,  79.7,  82.5,  85.4,  88.5,  91.5,
-}};
-
 // ------------------------------------------------------------------ screen positions
 
 void GOTOSCREEN(Integer COL, Integer ROW)
@@ -197,12 +191,6 @@ void WORKWINDOW()
 }
 
 // ------------------------------------------------------------------ value displays
-
-Real TONEFREQUENCY(Byte CODE)
-{
-    if (CODE < 21 || CODE > 62) return 0.0;
-    return TONETABLE[63 - CODE];
-}
 
 PString<3> MODETEXT(Byte MODEBYTE)
 {

@@ -69,14 +69,6 @@ void SHOWMEMORIES(Integer FIRST, Integer LAST, Integer ROW, Integer FREQCOL, Int
 void SHOWSTATUSFLAGS();
 void LISTRECORDS(Integer PAGENUMBER, Integer RECORD, Integer COUNT);
 
-// The CTCSS tones of the tone module in Hz, by the tone number the operator
-// picks them with; numbers 34 to 42 are the high-Q tones.  The status
-// record's tone code for tone number N is 63 - N.
-constexpr Integer TONECOUNT = 42, FIRSTHIGHQTONE = 34;
-extern const RangedArray<Real, 1, TONECOUNT> TONETABLE;
-// The tone frequency in Hz that a status record's tone code stands for;
-// 0.0 for a code that names no tone.
-Real TONEFREQUENCY(Byte CODE);
 // The three-letter text of a mode code (the low three bits of a mode byte);
 // empty for 6 and 7.
 PString<3> MODETEXT(Byte MODEBYTE);

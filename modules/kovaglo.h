@@ -145,7 +145,6 @@ extern Word RCOMBASE, TCOMBASE;
 extern CIRCBUFFER RBUFFER, TBUFFER;
 extern Integer RLASTREAD, TLASTREAD;
 extern Integer RLASTSAVED, TLASTSAVED;
-extern Integer INDEX;
 extern Integer XBIT, YBIT;
 extern Integer BARPOS, PAGE;
 extern Integer DATAFILEREC;

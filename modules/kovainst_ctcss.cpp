@@ -55,18 +55,6 @@ void draw_tone_table()
     }
 }
 
-// The tone number that the first two characters of an entry spell, "01" to
-// "42"; 0 for anything else.
-Integer tone_number(const PString<255>& ENTRY)
-{
-    if (ENTRY.length() < 2) return 0;
-    const Char tens = ENTRY[1];
-    const Char units = ENTRY[2];
-    if (tens < '0' || tens > '9' || units < '0' || units > '9') return 0;
-    const Integer number = static_cast<Integer>((tens - '0') * 10 + (units - '0'));
-    return number <= TONECOUNT ? number : 0;
-}
-
 // The refusals end the screen after the message, its warble and a pause.
 void refuse(const STRING86& MESSAGE)
 {
@@ -112,7 +100,7 @@ void CTCSSSCREEN()
     // The entry is read whatever the selection setting holds.
     COLOURS(RFG);
     GOTOSCREEN(44, 8);
-    const Integer NUMBER = tone_number(READLINE(entry_length));
+    const Integer NUMBER = TONENUMBER(READLINE(entry_length));
 
     COLOURS(DFG);
     DRAWPOINTER(37, 8, 18);

@@ -11,6 +11,8 @@
 // bands gets the frequency error and none of this.
 #include "modules/kovamvfo.h"
 
+#include <cstdlib>
+
 #include "modules/kovacomm_cat.h"
 #include "modules/kovadisp.h"
 #include "modules/kovaops.h"
@@ -29,46 +31,34 @@ struct RepeaterConsumed {
     RepeaterConsumed& operator=(const RepeaterConsumed&) = delete;
 };
 
-// The internal band plan: repeater outputs by sub-band, in units of 10 Hz,
-// bounds included, and where the repeater listens relative to its output.
-// The bands are tested in this order; they do not overlap.
-struct RepeaterSubBand {
-    Real lowest, highest;
-    Real input_offset;
-};
-constexpr RepeaterSubBand repeater_plan[] = {
-    {2950000, 2970000, -10000},     // 10 m
-    {5201000, 5299999, +100000},    // 6 m, below 53.000 MHz
-    {5300000, 5400000, -100000},    //      from 53.000 MHz
-    {14460000, 14699999, -60000},   // 2 m, below 147.000 MHz
-    {14700000, 14740000, +60000},   //      from 147.000 MHz
-    {44200000, 44499999, +500000},  // 70 cm, below 445.000 MHz
-    {44500000, 45000000, -500000},  //        from 445.000 MHz
-};
-
-// The input of a repeater whose output is OUTPUT; a frequency outside the
-// plan is taken as simplex.
+// The input of a repeater whose output is OUTPUT, by the internal band
+// plan; a frequency outside the plan is taken as simplex.
 Real repeater_input(Real OUTPUT)
 {
-    for (const RepeaterSubBand& s : repeater_plan)
-        if (OUTPUT >= s.lowest && OUTPUT <= s.highest) return OUTPUT + s.input_offset;
+    for (const REPEATERSUBBAND& s : REPEATERPLAN)
+        if (OUTPUT >= static_cast<Real>(s.LOWEST) && OUTPUT <= static_cast<Real>(s.HIGHEST))
+            return OUTPUT + static_cast<Real>(s.INPUTOFFSET);
     return OUTPUT;
 }
 
-// The same plan as the operator reads it, at column 14.
-struct PlanRow {
-    Integer row;
-    const char* text;
-};
-constexpr PlanRow plan_rows[] = {
-    {14, "10 Meters      -  29.500 mHz to  29.700 mHz:  -100 kHz"},
-    {16, "6 Meters       -  52.010 mHz to  52.999 mHz: +1000 kHz"},
-    {17, "               -  53.000 mHz to  54.000 mHz: -1000 kHz"},
-    {19, "2 Meters       - 144.600 mHz to 146.999 mHz:  -600 kHz"},
-    {20, "               - 147.000 mHz to 147.400 mHz:  +600 kHz"},
-    {22, "70 Centimeters - 442.000 mHz to 444.999 mHz: +5000 kHz"},
-    {23, "               - 445.000 mHz to 450.000 mHz: -5000 kHz"},
-};
+// A frequency of the plan as the operator reads it: MHz with three
+// decimals, cut, in seven places.
+PString<7> plan_frequency(long TENSOFHZ)
+{
+    const PString<20> mhz = WHOLETEXT(TENSOFHZ / 100000);
+    return MULTSTRING(static_cast<Integer>(3 - mhz.length()), ' ') + mhz + "." + ZEROFILLED(TENSOFHZ % 100000 / 100, 3);
+}
+
+// A sub-band as the operator reads it: the band's name on its first one,
+// the outputs, and where the input lies in kHz.
+PString<60> plan_text(const REPEATERSUBBAND& S)
+{
+    const PString<20> band = S.BAND ? S.BAND : "";
+    PString<20> offset = S.INPUTOFFSET > 0 ? "+" : "-";
+    offset += WHOLETEXT(std::labs(S.INPUTOFFSET) / 100);
+    return band + MULTSTRING(static_cast<Integer>(15 - band.length()), ' ') + "- " + plan_frequency(S.LOWEST) + " mHz to " +
+           plan_frequency(S.HIGHEST) + " mHz: " + MULTSTRING(static_cast<Integer>(5 - offset.length()), ' ') + offset + " kHz";
+}
 
 // The memory channels' table, in the work window.  The value displays take
 // work-window positions: row 8 is screen row 13, column 27 screen column 28.
@@ -227,9 +217,13 @@ void REPEATEROFFSETDISPLAY(Real OUTFREQ, Real INFREQ)
 
     DRAWLINE("H", 2, 79, 12, 0, SBA, DOUBLEHORIZONTAL);
     centre_on_screen_row("Internal Band Plan for Repeater Offsets", 13);
-    for (const Integer row : {Integer{15}, Integer{18}, Integer{21}}) DRAWLINE("H", 6, 75, row, 0, SBA, LIGHTHORIZONTAL);
+    // The plan from row 14 on, a sub-band a row, a rule between two bands.
     COLOURS(RFG);
-    for (const PlanRow& r : plan_rows) WRITEAT(14, r.row, r.text);
+    Integer row = 13;
+    for (const REPEATERSUBBAND& s : REPEATERPLAN) {
+        if (s.BAND && row > 13) DRAWLINE("H", 6, 75, ++row, 0, SBA, LIGHTHORIZONTAL);
+        WRITEAT(14, ++row, plan_text(s));
+    }
     COLOURS(DFG);
 
     CATSEND(CHECK, FULLREPLY);

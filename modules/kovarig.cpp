@@ -2,11 +2,12 @@
 //
 // Lines are parsed whole: an optional extended-reply prefix, the command as
 // one letter or a backslash and its long name, then its arguments separated
-// by blanks, the first of which may name a VFO.  The table below says for each command how many arguments it
-// takes and whether it is a query (answered from RIGPICTURE), a change (checked,
-// then handed to the main menu) or a setting of the connection answered at
-// once.  Queries that need record positions the record does not yet hold
-// (no transaction has succeeded) answer RPRT -6.
+// by blanks, the first of which may name a VFO.  The table below says for
+// each command how many arguments it takes and whether it is a query
+// (answered from RIGPICTURE), a change (checked, then handed to the main
+// menu) or a setting of the connection answered at once.  Queries that need
+// record positions the record does not yet hold (no transaction has
+// succeeded) answer RPRT -6.
 #include "modules/kovarig.h"
 
 #include <algorithm>
@@ -14,7 +15,6 @@
 #include <cmath>
 #include <iterator>
 
-#include "modules/kovadisp.h"
 #include "modules/kovautil.h"
 
 void RIGREPLY::ADD(std::string_view TEXT)
@@ -91,13 +91,21 @@ bool vfo_named(std::string_view word, Byte& VFO)
     return false;
 }
 
+// A memory channel as a client names it: one digit.
+bool memory_digit(std::string_view word, Byte& CHANNEL)
+{
+    if (word.size() != 1 || word[0] < '0' || word[0] > '9') return false;
+    CHANNEL = static_cast<Byte>(word[0] - '0');
+    return true;
+}
+
 // The channel block a read names: the current channel's, a VFO's or the
 // selected memory's; 0 when the record does not hold it yet.
 Integer block_of(Byte VFO)
 {
     switch (VFO) {
-    case VFOA: return record_holds(VFOABLOCK + MODEOFFSET) ? VFOABLOCK : 0;
-    case VFOB: return record_holds(VFOBBLOCK + MODEOFFSET) ? VFOBBLOCK : 0;
+    case VFOA:
+    case VFOB: return record_holds(RIGCHANNELBLOCK(VFO) + MODEOFFSET) ? RIGCHANNELBLOCK(VFO) : 0;
     case MEMORYOPERATION: {
         if (!record_holds(MEMORYBLOCK(9) + MODEOFFSET)) return 0;
         const Integer channel = BCDTOINT(RIGPICTURE[MEMORYNUMBER]);
@@ -136,7 +144,8 @@ const char* mode_token(Integer BLOCK, Byte CODE)
 
 // ------------------------------------------------------------------ queries
 
-// The frequency and the mode of the channel block at BLOCK, under the keys given.
+// The frequency and the mode of the channel block at BLOCK, under the keys
+// given.
 Integer frequency_record(Integer BLOCK, Records& r, std::string_view key)
 {
     if (BLOCK == 0) return RIGEIO;
@@ -209,10 +218,11 @@ Integer get_vfo_info(const Arguments& a, Records& r)
 // E's to do.
 Integer get_channel(const Arguments& a, Records& r)
 {
-    if (a[0].size() != 1 || a[0][0] < '0' || a[0][0] > '9') return RIGEINVAL;
+    Byte channel = 0;
+    if (!memory_digit(a[0], channel)) return RIGEINVAL;
     if (a.count == 2 && a[1] != "1") return a[1] == "0" ? RIGENAVAIL : RIGEINVAL;
     if (!record_holds(MEMORYBLOCK(9) + MODEOFFSET)) return RIGEIO;
-    const Integer block = MEMORYBLOCK(static_cast<Integer>(a[0][0] - '0'));
+    const Integer block = MEMORYBLOCK(channel);
     const Byte code = RIGPICTURE[block + MODEOFFSET] & 7;
     if (code >= std::size(mode_names)) return RIGEIO;
     r.value("Channel", a[0]);
@@ -277,26 +287,21 @@ Integer set_vfo_opt(const Arguments& a, Records&)
     return a[0] == "1" ? RIGENAVAIL : RIGEINVAL;
 }
 
-// The frequency ranges the band check lets through, as the client library
-// lists them: each range of the radio whose middle passes the check.
-struct BandRange {
-    long low_hz, high_hz;
-};
-constexpr BandRange band_ranges[] = {
-    {100'000, 29'999'990}, {50'000'000, 54'000'000}, {144'000'000, 148'000'000}, {148'000'000, 440'000'000}, {440'000'000, 450'000'000},
-};
 
 // Every mode the bridge takes (AM CW USB LSB RTTY FM, and PKTLSB PKTUSB
 // PKTFM as the radio's own), VFO A, VFO B and memory, the first antenna.
 constexpr const char* range_tail = " 0x1c3f -1 -1 0x10000003 0x1";
 
+// The frequency ranges the band check lets through, as the client library
+// lists them: each tuning range of the radio whose middle passes the check.
 void range_list(Records& r)
 {
-    for (const BandRange& range : band_ranges) {
-        if (!WITHINBANDS(static_cast<Real>(range.low_hz + range.high_hz) / 2e6, BUILTINBANDS())) continue;
-        PString<80> line = WHOLETEXT(range.low_hz);
+    for (const TUNINGRANGE& range : TUNINGRANGES) {
+        const long low_hz = range.LOWEST * 10, high_hz = range.HIGHEST * 10;
+        if (!WITHINBANDS(static_cast<Real>(low_hz + high_hz) / 2e6, BUILTINBANDS())) continue;
+        PString<80> line = WHOLETEXT(low_hz);
         line += ".000000 ";
-        line += WHOLETEXT(range.high_hz);
+        line += WHOLETEXT(high_hz);
         line += ".000000";
         line += range_tail;
         r.line(line.view());
@@ -306,14 +311,15 @@ void range_list(Records& r)
 
 // What the client library reads on connecting: the ranges, the 10 Hz
 // tuning step, each mode's filter width, no functions, levels or
-// parameters, then the settings: no PTT of the rig's own (a client keys
-// the transmitter by VOX or a line of its own), the time-out of a reply.  Frequency and mode are called targetable:
-// else the library, on connecting, switches the radio to the other VFO and
-// back to read its frequency and mode, two CAT sequences of 4 s for every
-// client that starts.  So the library asks for another VFO's frequency or
-// mode with the plain commands of the current one (see README); the
-// transmit VFO it reaches with i, I, x and X.  The state dump has no place
-// for memory channels: the library's channel list of this model is its own.
+// parameters, then the settings: no PTT of the rig's own (a client keys the
+// transmitter by VOX or a line of its own), the time-out of a reply.
+// Frequency and mode are called targetable: else the library, on
+// connecting, switches the radio to the other VFO and back to read its
+// frequency and mode, two CAT sequences of 4 s for every client that
+// starts.  So the library asks for another VFO's frequency or mode with the
+// plain commands of the current one (see README); the transmit VFO it
+// reaches with i, I, x and X.  The state dump has no place for memory
+// channels: the library's channel list of this model is its own.
 Integer dump_state(const Arguments&, Records& r)
 {
     r.line("1");
@@ -424,8 +430,7 @@ Integer set_split_mode(const Arguments& a, RIGREQUEST& R)
 // CHANNEL FREQUENCY MODE [PASSBAND].
 Integer set_channel(const Arguments& a, RIGREQUEST& R)
 {
-    if (a[0].size() != 1 || a[0][0] < '0' || a[0][0] > '9') return RIGEINVAL;
-    R.PARAM = static_cast<Byte>(a[0][0] - '0');
+    if (!memory_digit(a[0], R.PARAM)) return RIGEINVAL;
     const Integer code = frequency_set(a[1], R.FREQSET);
     return code != RIGOK ? code : mode_set(a, 2, R);
 }
@@ -438,24 +443,23 @@ Integer set_vfo(const Arguments& a, RIGREQUEST& R)
     return RIGOK;
 }
 
-// In split the radio receives on VFO A and transmits on VFO B, as F5 sets it up.
+// In split the radio receives on VFO A and transmits on VFO B, as F5 sets
+// it up.
 Integer set_split_vfo(const Arguments& a, RIGREQUEST& R)
 {
-    if (a[0] == "1" && a[1] == "VFOB") {
+    Byte vfo = RIGCURRVFO;
+    const bool named = vfo_named(a[1], vfo);
+    if (a[0] == "1" && named && vfo == VFOB) {
         R.PARAM = 1;
         return RIGOK;
     }
-    if (a[0] != "0") return RIGEINVAL;
-    for (const char* vfo : {"VFOA", "VFOB", "MEM", "currVFO", "VFO"})
-        if (a[1] == vfo) return RIGOK;
-    return RIGEINVAL;
+    // Split off: any VFO, and the library's plain "VFO", may come with it.
+    return a[0] == "0" && (named || a[1] == "VFO") ? RIGOK : RIGEINVAL;
 }
 
 Integer set_mem(const Arguments& a, RIGREQUEST& R)
 {
-    if (a[0].size() != 1 || a[0][0] < '0' || a[0][0] > '9') return RIGEINVAL;
-    R.PARAM = static_cast<Byte>(a[0][0] - '0');
-    return RIGOK;
+    return memory_digit(a[0], R.PARAM) ? RIGOK : RIGEINVAL;
 }
 
 // A tone of the tone table, in tenths of a hertz; of a tone that the table
@@ -582,11 +586,16 @@ void report(Char separator, const PString<80>& header, Integer code, RIGREPLY& o
 
 }  // namespace
 
-Byte RIGVFO()
+Byte RIGVFOOF(const STRING86& RECORD)
 {
-    const Byte flags = RIGPICTURE[FLAGBYTE];
+    const Byte flags = RECORD[FLAGBYTE];
     if (flags & MEMRECALLBIT) return MEMORYOPERATION;
     return flags & VFOBBIT ? VFOB : VFOA;
+}
+
+Byte RIGVFO()
+{
+    return RIGVFOOF(RIGPICTURE);
 }
 
 Integer RIGCHANNELOF(Integer BLOCK)
@@ -595,7 +604,7 @@ Integer RIGCHANNELOF(Integer BLOCK)
         const Byte VFO = RIGVFO();
         if (VFO != MEMORYOPERATION) return VFO;
         const Byte memory = RIGPICTURE[MEMORYNUMBER];
-        return memory <= 9 ? static_cast<Integer>(RIGCHANNELMEMORY + memory) : -1;
+        return RIGMEMORYNUMBER(memory) ? static_cast<Integer>(RIGCHANNELMEMORY + memory) : -1;
     }
     if (BLOCK == VFOABLOCK) return 0;
     if (BLOCK == VFOBBLOCK) return 1;

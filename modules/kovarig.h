@@ -72,9 +72,9 @@
 // order of the commands.  Lines longer than RIGLINELENGTH, bytes that are not
 // printable text and unknown commands are answered with an error; a line
 // that opens a web request closes the connection with nothing carried out;
-// nothing a client sends reaches the screen or the radio unchecked.  RIGTICK, hooked
-// on the timer tick after the clock, gives up changes whose time is over and
-// counts how old the record is (RIGRECORDAGE).
+// nothing a client sends reaches the screen or the radio unchecked.
+// RIGTICK, hooked on the timer tick after the clock, gives up changes whose
+// time is over and counts how old the record is (RIGRECORDAGE).
 #pragma once
 
 #include <array>
@@ -132,9 +132,17 @@ void RIGREPORT(const RIGREQUEST& REQUEST, Integer CODE, RIGREPLY& REPLY);
 // After each command the radio took (CATTAKENPROC): RIGPICTURE as the
 // command and its reply of REPLYLENGTH bytes leave it.
 void RIGTOLD(Integer REPLYLENGTH);
-// The VFO the radio works on, as VFO selection names it: VFOA, VFOB or
-// MEMORYOPERATION (memory recall comes first).
+// The VFO the radio works on by a record's flag byte, as VFO selection
+// names it: VFOA, VFOB or MEMORYOPERATION (memory recall comes first); and
+// by RIGPICTURE's.
+Byte RIGVFOOF(const STRING86& RECORD);
 Byte RIGVFO();
+// Whether a memory number (the record's, a command's parameter) names one
+// of the radio's memory channels 0-9.
+constexpr bool RIGMEMORYNUMBER(Byte NUMBER)
+{
+    return NUMBER <= 9;
+}
 // The VFO a split transmits on: VFO B, or VFO A while split receives on VFO B.
 Byte RIGTXVFO();
 // The channel of RIGDATAMODES whose block in the record is BLOCK (a VFO's,

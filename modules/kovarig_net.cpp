@@ -257,11 +257,6 @@ bool block_in_mode(Integer BLOCK, Byte MODE)
     return (RIGPICTURE[BLOCK + MODEOFFSET] & 7) == (MODE & 7);
 }
 
-Integer vfo_block(Byte VFO)
-{
-    return VFO == VFOA ? VFOABLOCK : VFOBBLOCK;
-}
-
 // Whether the record, read from the radio no longer than RIGFRESHTICKS
 // ago, already shows what the change asks for: then it is answered without
 // any traffic.  An older record may no longer be what the radio's panel
@@ -274,11 +269,11 @@ bool already_so(const RIGREQUEST& R)
     const bool split = flags & SPLITBIT;
     switch (R.KIND) {
     case 'F':
-        if (R.VFO != RIGCURRVFO) return block_tuned(vfo_block(R.VFO), R.FREQSET);
+        if (R.VFO != RIGCURRVFO) return block_tuned(RIGCHANNELBLOCK(R.VFO), R.FREQSET);
         return on_vfo_a && block_tuned(OPERATINGBLOCK, R.FREQSET);
-    case 'I': return block_tuned(vfo_block(RIGTXVFO()), R.FREQSET);
-    case 'M': return block_in_mode(R.VFO == RIGCURRVFO ? OPERATINGBLOCK : vfo_block(R.VFO), R.MODE);
-    case 'X': return block_in_mode(vfo_block(RIGTXVFO()), R.MODE);
+    case 'I': return block_tuned(RIGCHANNELBLOCK(RIGTXVFO()), R.FREQSET);
+    case 'M': return block_in_mode(R.VFO == RIGCURRVFO ? OPERATINGBLOCK : RIGCHANNELBLOCK(R.VFO), R.MODE);
+    case 'X': return block_in_mode(RIGCHANNELBLOCK(RIGTXVFO()), R.MODE);
     case 'H': return block_tuned(MEMORYBLOCK(R.PARAM), R.FREQSET) && block_in_mode(MEMORYBLOCK(R.PARAM), R.MODE);
     case 'V': return RIGVFO() == R.PARAM;
     case 'S': return R.PARAM ? split && on_vfo_a : !split;
@@ -359,8 +354,8 @@ void note_data_mode(const RIGREQUEST& R)
 {
     Integer channel = -1;
     switch (R.KIND) {
-    case 'M': channel = RIGCHANNELOF(R.VFO == RIGCURRVFO ? OPERATINGBLOCK : vfo_block(R.VFO)); break;
-    case 'X': channel = RIGCHANNELOF(vfo_block(RIGTXVFO())); break;
+    case 'M': channel = RIGCHANNELOF(R.VFO == RIGCURRVFO ? OPERATINGBLOCK : RIGCHANNELBLOCK(R.VFO)); break;
+    case 'X': channel = RIGCHANNELOF(RIGCHANNELBLOCK(RIGTXVFO())); break;
     case 'H': channel = static_cast<Integer>(RIGCHANNELMEMORY + R.PARAM); break;
     default: return;
     }

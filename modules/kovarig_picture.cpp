@@ -35,8 +35,9 @@ constexpr Integer block_length = 6;
 // in recall; 0 for a memory number that names no channel.
 Integer current_channel(const STRING86& P)
 {
-    if (P[FLAGBYTE] & MEMRECALLBIT) return P[MEMORYNUMBER] <= 9 ? MEMORYBLOCK(P[MEMORYNUMBER]) : 0;
-    return P[FLAGBYTE] & VFOBBIT ? VFOBBLOCK : VFOABLOCK;
+    const Byte VFO = RIGVFOOF(P);
+    if (VFO != MEMORYOPERATION) return RIGCHANNELBLOCK(VFO);
+    return RIGMEMORYNUMBER(P[MEMORYNUMBER]) ? MEMORYBLOCK(P[MEMORYNUMBER]) : 0;
 }
 
 void copy_block(STRING86& P, Integer FROM, Integer TO)
@@ -90,15 +91,15 @@ void carried_out(STRING86& P, const STRING5& COMMAND)
         if (const Integer channel = current_channel(P)) copy_block(P, channel, OPERATINGBLOCK);
         break;
     case SETTINGINSTRUCTION:
-        if (param <= 9) {
+        if (RIGMEMORYNUMBER(param)) {
             P.set(MEMORYNUMBER, param);
             if (P[FLAGBYTE] & MEMRECALLBIT) copy_block(P, MEMORYBLOCK(param), OPERATINGBLOCK);
         } else if (param >= first_mode && param <= last_mode) {
             on_operating_channel(P, [&P, param](Integer BLOCK) { P.set(BLOCK + MODEOFFSET, param - SETMODEBASE); });
         } else if (param == SPLITTOG[4]) {
             P.set(FLAGBYTE, P[FLAGBYTE] ^ SPLITBIT);
-        } else if (param == MTOV[4] && P[MEMORYNUMBER] <= 9) {
-            const bool on_vfo_b = (P[FLAGBYTE] & (VFOBBIT | MEMRECALLBIT)) == VFOBBIT;
+        } else if (param == MTOV[4] && RIGMEMORYNUMBER(P[MEMORYNUMBER])) {
+            const bool on_vfo_b = RIGVFOOF(P) == VFOB;
             copy_block(P, MEMORYBLOCK(P[MEMORYNUMBER]), on_vfo_b ? VFOBBLOCK : VFOABLOCK);
             if (!(P[FLAGBYTE] & MEMRECALLBIT)) copy_block(P, on_vfo_b ? VFOBBLOCK : VFOABLOCK, OPERATINGBLOCK);
         }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <iterator>
 #include <string_view>
 
 #include "pc/pc.h"
@@ -29,11 +31,25 @@ Integer decimal_value(const PString<255>& text)
     return static_cast<Integer>(whole_value(text));
 }
 
-// The character in column COL of a record line; a blank past its end.
+// The field in COLUMN of a record line, as far as the line reaches.
 template <std::size_t N>
-Char column(const PString<N>& LINE, Integer COL)
+PString<N> field(const PString<N>& LINE, const RECORDCOLUMN& COLUMN)
 {
-    return LINE.length() >= COL ? LINE[COL] : ' ';
+    return LINE.copy(COLUMN.FIRST, COLUMN.WIDTH);
+}
+
+// The character in a one-character COLUMN of a record line; a blank past
+// its end.
+template <std::size_t N>
+Char letter(const PString<N>& LINE, const RECORDCOLUMN& COLUMN)
+{
+    return LINE.length() >= COLUMN.FIRST ? LINE[COLUMN.FIRST] : ' ';
+}
+
+// A frequency in units of 10 Hz as MHz, for the band check's comparisons.
+constexpr Real in_mhz(long tens_of_hz)
+{
+    return static_cast<Real>(tens_of_hz) / 100000.0;
 }
 
 }  // namespace
@@ -152,11 +168,11 @@ STRING5 MODECOMMAND(Byte PARAM)
 MEMRECORD CUTMEMRECORD(PString<DATALINELENGTH> LINE)
 {
     MEMRECORD record;
-    record.FREQSTRING = LINE.copy(1, 8);
-    record.TONE = LINE.copy(10, 2);
-    record.MODE = column(LINE, 13);
-    record.DISPFREQ = LINE.copy(15, 7);
-    record.DESC = LINE.copy(25, 50);
+    record.FREQSTRING = field(LINE, FREQCOLUMN);
+    record.TONE = field(LINE, TONECOLUMN);
+    record.MODE = letter(LINE, MODECOLUMN);
+    record.DISPFREQ = field(LINE, DISPFREQCOLUMN);
+    record.DESC = field(LINE, MEMDESCCOLUMN);
     return record;
 }
 
@@ -168,11 +184,11 @@ PString<70> DATENTRY(PString<DATALINELENGTH> LINE)
 DATRECORD CUTDATRECORD(PString<70> ENTRY)
 {
     DATRECORD record;
-    record.FREQSTRING = ENTRY.copy(1, 8);
-    record.MODE = column(ENTRY, 13);
-    record.DISPFREQ = ENTRY.copy(15, 7);
-    record.OFFSET = column(ENTRY, 23);
-    record.DESC = ENTRY.copy(25, 44);
+    record.FREQSTRING = field(ENTRY, FREQCOLUMN);
+    record.MODE = letter(ENTRY, MODECOLUMN);
+    record.DISPFREQ = field(ENTRY, DISPFREQCOLUMN);
+    record.OFFSET = letter(ENTRY, OFFSETCOLUMN);
+    record.DESC = field(ENTRY, DATDESCCOLUMN);
     return record;
 }
 
@@ -181,26 +197,11 @@ bool EMPTYDATRECORD(const DATRECORD& RECORD)
     return RECORD.FREQSTRING == "        ";
 }
 
-namespace {
-
-// The repeater offsets of the bands with repeaters, in units of 10 Hz,
-// bounds included; the bands do not overlap.
-struct OffsetBand {
-    Real lowest, highest, offset;
-};
-constexpr OffsetBand offset_bands[] = {
-    {2950000, 2970000, 10000},     // 10 m
-    {5201000, 5400000, 100000},    // 6 m
-    {14460000, 14740000, 60000},   // 2 m
-    {44200000, 45000000, 500000},  // 70 cm
-};
-
-}  // namespace
-
 Real REPEATEROFFSET(Real RECEIVE)
 {
-    for (const OffsetBand& band : offset_bands)
-        if (RECEIVE >= band.lowest && RECEIVE <= band.highest) return band.offset;
+    for (const REPEATERSUBBAND& s : REPEATERPLAN)
+        if (RECEIVE >= static_cast<Real>(s.LOWEST) && RECEIVE <= static_cast<Real>(s.HIGHEST))
+            return static_cast<Real>(std::labs(s.INPUTOFFSET));
     return 0;
 }
 
@@ -296,6 +297,30 @@ PString<8> ALIGNEDDIGITS(PString<255>& TEXT, Integer WHOLEPLACES, Integer LENGTH
     return (MULTSTRING(static_cast<Integer>(WHOLEPLACES + 1 - POINTPOS), '0') + TEXT + MULTSTRING(8, '0')).copy(1, LENGTH);
 }
 
+// ------------------------------------------------------------------ CTCSS tones
+
+const RangedArray<Real, 1, TONECOUNT> TONETABLE{{
+    67.0,  71.9,  77.0,  82.5,  88.5,  94.8,  100.0, 103.5, 107.2, 110.9, 114.8, 118.8, 123.0, 127.3,
+    131.8, 136.5, 141.3, 146.2, 151.4, 156.7, 162.2, 167.9, 173.8, 179.9, 186.2, 192.8, 203.5, 210.7,
+    218.1, 225.7, 233.6, 241.8, 250.3, 67.0,  71.9,  74.7,  77.0,  79.7,  82.5,  85.4,  88.5,  91.5,
+}};
+
+Real TONEFREQUENCY(Byte CODE)
+{
+    if (CODE < 63 - TONECOUNT || CODE > 62) return 0.0;
+    return TONETABLE[63 - CODE];
+}
+
+Integer TONENUMBER(PString<255> TEXT)
+{
+    if (TEXT.length() < 2) return 0;
+    const Char tens = TEXT[1];
+    const Char units = TEXT[2];
+    if (tens < '0' || tens > '9' || units < '0' || units > '9') return 0;
+    const Integer number = static_cast<Integer>((tens - '0') * 10 + (units - '0'));
+    return number <= TONECOUNT ? number : 0;
+}
+
 // ------------------------------------------------------------------ band limits
 
 BANDSETTINGS BUILTINBANDS()
@@ -303,21 +328,19 @@ BANDSETTINGS BUILTINBANDS()
     return {MARS, MODULE6, MODULE2, MODULE70A, MODULE70B};
 }
 
-// The ranges refused do not overlap, except the two 70 cm ones, which name
-// the same refusal: a frequency fails one test at most.
 bool WITHINBANDS(Real FREQTUNE, const BANDSETTINGS& SETTINGS)
 {
     const Real F = FREQTUNE;
-    if (F < 0.1) return false;
-    if (F > 29.99999 && F < 50.0) return false;
-    if (!SETTINGS.MARS) {
-        if (F > 50.0 && F < 53.99999 && !SETTINGS.MODULE6) return false;
-        if (F > 54.0 && F < 144.0) return false;
-        if (F > 144.0 && F < 147.9999 && !SETTINGS.MODULE2) return false;
-        if (F > 148.0 && F < 439.99999 && !SETTINGS.MODULE70A) return false;
-        if (F > 148.0 && F < 449.99999 && !SETTINGS.MODULE70B) return false;
+    if (F < in_mhz(std::begin(TUNINGRANGES)->LOWEST) || F > in_mhz(std::rbegin(TUNINGRANGES)->HIGHEST)) return false;
+    const TUNINGRANGE* below = nullptr;
+    for (const TUNINGRANGE& range : TUNINGRANGES) {
+        if (below && F > in_mhz(below->HIGHEST) && F < in_mhz(range.LOWEST) && !(SETTINGS.MARS && below->HIGHEST >= MARSLOWEST))
+            return false;
+        if (range.MODULE && !SETTINGS.MARS && !(SETTINGS.*range.MODULE) && F > in_mhz(range.NEEDEDABOVE) &&
+            F < in_mhz(range.NEEDEDBELOW))
+            return false;
+        below = &range;
     }
-    if (F > 450.0) return false;
     return true;
 }
 

@@ -10,13 +10,18 @@
 //   FREQSET   75 30 50 14  one packed-BCD byte per pair, as sent
 //
 // The band check refuses a frequency the radio cannot tune with the fitted
-// band modules, before anything is sent.
+// band modules, before anything is sent.  Its table of the radio's tuning
+// ranges is also what the rig-control bridge tells its clients; beside it,
+// the internal band plan of repeater offsets serves the repeater split, its
+// display and the VFO database's offset records.  The CTCSS tone table is
+// here for the screens, the bridge and the channel-list converter alike.
 //
 // Alarms, key input and direct screen writes: the speaker sounds, the error
 // message routine, the console colours, the key reader of the menus, and
 // the writer straight into video memory that draws frames, key bars, the
-// in-place alarm, the band plan's rule and the clock.  SCREENWRITE is also called from the timer-tick interrupt, so it
-// keeps all its working state on its own stack.
+// in-place alarm, the band plan's rule and the clock.  SCREENWRITE is also
+// called from the timer-tick interrupt, so it keeps all its working state on
+// its own stack.
 #pragma once
 
 #include "modules/kovaglo.h"
@@ -69,33 +74,46 @@ PString<DATALINELENGTH> DATAFILELINE(pc::TextFile& DATAFILE);
 // A line of a memory datafile holds a record only when it is longer than
 // this; a shorter one leaves its channel alone.
 constexpr Integer LONGESTNONRECORD = 26;
+// The fields of a record line by column, the first and how many: where the
+// loaders cut them and the channel-list converter writes them, in a memory
+// datafile (.MEM), a VFO database (.DAT) or both.
+struct RECORDCOLUMN {
+    Integer FIRST, WIDTH;
+};
+constexpr RECORDCOLUMN FREQCOLUMN{1, 8};       // the frequency, 8 digits in 10 Hz units
+constexpr RECORDCOLUMN TONECOLUMN{10, 2};      // .MEM: the tone number as shown (never sent)
+constexpr RECORDCOLUMN MODECOLUMN{13, 1};      // the mode letter
+constexpr RECORDCOLUMN DISPFREQCOLUMN{15, 7};  // the frequency as display text
+constexpr RECORDCOLUMN OFFSETCOLUMN{23, 1};    // .DAT: "+" or "-" for a repeater offset
+constexpr RECORDCOLUMN MEMDESCCOLUMN{25, 50};  // .MEM: identifier, description, offset, notes
+constexpr RECORDCOLUMN DATDESCCOLUMN{25, 44};  // .DAT: identifier, description, notes
 // A record line of a memory datafile, cut into its fields by column.
 struct MEMRECORD {
-    PString<10> FREQSTRING;  // columns 1-8: the frequency, 8 digits in 10 Hz units
-    PString<2> TONE;         // 10-11: the tone as shown (never sent)
-    Char MODE = ' ';         // 13: the mode letter
-    PString<7> DISPFREQ;     // 15-21: the frequency as display text
-    PString<50> DESC;        // 25-74: identifier, description, offset, notes
+    PString<10> FREQSTRING;
+    PString<TONECOLUMN.WIDTH> TONE;
+    Char MODE = ' ';
+    PString<DISPFREQCOLUMN.WIDTH> DISPFREQ;
+    PString<MEMDESCCOLUMN.WIDTH> DESC;
 };
 MEMRECORD CUTMEMRECORD(PString<DATALINELENGTH> LINE);
 // A line of a VFO database as the browser holds it in MEMARRAY: filled up
 // with blanks to 70 characters, or cut to 70.
 PString<70> DATENTRY(PString<DATALINELENGTH> LINE);
-// A VFO database entry cut into its fields by column.
+// A VFO database entry cut into its fields by column; a blank frequency
+// field is an empty record.
 struct DATRECORD {
-    PString<8> FREQSTRING;  // columns 1-8: the frequency, 8 digits in 10 Hz units; blank: an empty record
-    Char MODE = ' ';        // 13: the mode letter
-    PString<7> DISPFREQ;    // 15-21: the frequency as display text
-    Char OFFSET = ' ';      // 23: "+" or "-" for a repeater offset
-    PString<44> DESC;       // 25-68: identifier, description, notes
+    PString<FREQCOLUMN.WIDTH> FREQSTRING;
+    Char MODE = ' ';
+    PString<DISPFREQCOLUMN.WIDTH> DISPFREQ;
+    Char OFFSET = ' ';
+    PString<DATDESCCOLUMN.WIDTH> DESC;
 };
 DATRECORD CUTDATRECORD(PString<70> ENTRY);
 // Whether the record is empty (a blank frequency field): never sent.
 bool EMPTYDATRECORD(const DATRECORD& RECORD);
 // The repeater offset of a database record with an offset sign that
-// receives on RECEIVE, both in units of 10 Hz: that of its band (10 m, 6 m,
-// 2 m, 70 cm, bounds included), or 0 outside them, where VFO B gets the
-// receive frequency.
+// receives on RECEIVE, both in whole units of 10 Hz: that of its band in
+// REPEATERPLAN, or 0 outside them, where VFO B gets the receive frequency.
 Real REPEATEROFFSET(Real RECEIVE);
 // The radio's six modes by their code, which is the low three bits of a
 // status record's mode byte and the set-mode command's parameter less 10h:
@@ -137,11 +155,63 @@ PString<255> DROPLEADINGZEROS(PString<255> TEXT);
 // is padded with "0"s or cut (not rounded) to LENGTH digits in all.
 PString<8> ALIGNEDDIGITS(PString<255>& TEXT, Integer WHOLEPLACES, Integer LENGTH);
 
+// --- CTCSS tones
+// The CTCSS tones of the tone module in Hz, by the tone number the operator
+// picks them with; numbers 34 to 42 are the high-Q tones.  The status
+// record's tone code for tone number N is 63 - N.
+constexpr Integer TONECOUNT = 42, FIRSTHIGHQTONE = 34;
+extern const RangedArray<Real, 1, TONECOUNT> TONETABLE;
+// The tone frequency in Hz that a status record's tone code stands for;
+// 0.0 for a code that names no tone.
+Real TONEFREQUENCY(Byte CODE);
+// The tone number that the first two characters of TEXT spell, "01" to
+// "42"; 0 for anything else.
+Integer TONENUMBER(PString<255> TEXT);
+
 // --- Band limits
 // What the band check lets through: the MARS modification and the band
 // modules as the built-in settings declare them.
 struct BANDSETTINGS {
     bool MARS, MODULE6, MODULE2, MODULE70A, MODULE70B;
+};
+// The radio's tuning ranges, lowest first, in units of 10 Hz, bounds
+// included: what the band check lets through, and what the rig-control
+// bridge tells its clients the radio tunes.  Between two ranges that do not
+// meet nothing is tuned, except, with the MARS modification, above 50 MHz.
+// A range with a band module needs it (unless MARS) strictly between
+// NEEDEDABOVE and NEEDEDBELOW: short of the range's top, and for module B
+// of 70 cm from 148 MHz on, the extent of the radio's own test.
+struct TUNINGRANGE {
+    long LOWEST, HIGHEST;
+    bool BANDSETTINGS::*MODULE;  // nullptr: none needed
+    long NEEDEDABOVE, NEEDEDBELOW;
+};
+constexpr long MARSLOWEST = 5000000;
+constexpr TUNINGRANGE TUNINGRANGES[] = {
+    {10000, 2999999, nullptr, 0, 0},
+    {5000000, 5400000, &BANDSETTINGS::MODULE6, 5000000, 5399999},
+    {14400000, 14800000, &BANDSETTINGS::MODULE2, 14400000, 14799990},
+    {14800000, 44000000, &BANDSETTINGS::MODULE70A, 14800000, 43999999},
+    {44000000, 45000000, &BANDSETTINGS::MODULE70B, 14800000, 44999999},
+};
+// The internal band plan of repeater outputs by sub-band, in units of 10 Hz,
+// bounds included, and where a repeater listens relative to its output: the
+// repeater split's input and a database record's offset.  BAND names the
+// band on its first sub-band, nullptr on the next ones; the sub-bands of a
+// band meet, and the bands do not overlap.
+struct REPEATERSUBBAND {
+    long LOWEST, HIGHEST;
+    long INPUTOFFSET;
+    const char* BAND;
+};
+constexpr REPEATERSUBBAND REPEATERPLAN[] = {
+    {2950000, 2970000, -10000, "10 Meters"},
+    {5201000, 5299999, +100000, "6 Meters"},
+    {5300000, 5400000, -100000, nullptr},
+    {14460000, 14699999, -60000, "2 Meters"},
+    {14700000, 14740000, +60000, nullptr},
+    {44200000, 44499999, +500000, "70 Centimeters"},
+    {44500000, 45000000, -500000, nullptr},
 };
 // The running program's own built-in settings.
 BANDSETTINGS BUILTINBANDS();

@@ -257,6 +257,18 @@ TEST_F(Util, OnlyTheSixModeLettersNameAMode)
     }
 }
 
+TEST_F(Util, ATwoDigitToneNumberNamesOneOfTheTonesAndAToneCodeItsFrequency)
+{
+    const std::pair<const char*, Integer> typed[] = {
+        {"01", 1}, {"42", 42}, {"34", 34}, {"07 and more", 7}, {"43", 0}, {"50", 0}, {"00", 0},
+        {"4", 0},  {"", 0},    {" 1", 0},  {"1 ", 0},          {"0a", 0}, {"-1", 0},
+    };
+    for (const auto& [text, number] : typed) EXPECT_EQ(TONENUMBER(text), number) << '"' << text << '"';
+    // The record's code for tone N is 63 - N: 62 is tone 1, 21 tone 42.
+    const std::pair<Byte, Real> codes[] = {{62, 67.0}, {21, 91.5}, {29, 67.0}, {20, 0.0}, {63, 0.0}, {0, 0.0}, {0xFF, 0.0}};
+    for (const auto& [code, hz] : codes) EXPECT_DOUBLE_EQ(TONEFREQUENCY(code), hz) << int(code);
+}
+
 TEST_F(Util, AFrequencyFieldReadsAsMegahertzOrZero)
 {
     const std::pair<const char*, Real> fields[] = {
