@@ -20,6 +20,7 @@ Machine::Machine(MachineSetup setup)
       console(video, [this] { bell(); }),
       keyboard([this] { bell(); }),
       speaker(setup.sound, [this] { bell(); }, [this] { return now_us(); }),
+      timer(scheduler, [this] { pic.raise(timer_line); }, setup.every_tick_on_time),
       net(std::move(setup.net_listener)),
       clock_(setup.clock ? std::move(setup.clock) : std::make_unique<VirtualClock>()),
       terminal_(std::move(setup.terminal)),
@@ -27,12 +28,11 @@ Machine::Machine(MachineSetup setup)
       arguments_(std::move(setup.arguments)),
       handle_termination_signals_(setup.handle_termination_signals),
       prompt_reply_waits_(setup.prompt_reply_waits),
-      every_tick_on_time_(setup.every_tick_on_time),
       previous_(current_machine)
 {
     current_machine = this;
     bios.video_mode = setup.monochrome ? 7 : 3;
-    bios.set_time_of_day_us(zone_.time_of_day_us(clock_->wall_time_us()));
+    bios.tick_count = bios_tick_count_at(zone_.time_of_day_us(clock_->wall_time_us()));
 
     if (!setup.trace_path.empty())
         trace_ = std::make_unique<SerialTrace>(setup.trace_path, setup.trace_heading, clock_->wall_time_us());
@@ -76,11 +76,7 @@ Machine::Machine(MachineSetup setup)
 
     vectors.set(bios_timer_vector, &Machine::bios_timer_interrupt);
     if (handle_termination_signals_) termination_signals::install();
-    // The timer has run since the host started, as a PC's runs from power-on:
-    // the first tick the program sees is the first after its start.
-    next_tick_ = timer_ticks_in_us(clock_->now_us());
-    while (timer_tick_us(next_tick_) <= clock_->now_us()) ++next_tick_;
-    schedule_next_tick();
+    timer.start(clock_->now_us());
 }
 
 Machine::~Machine()
@@ -212,7 +208,7 @@ void Machine::begin_wait()
 {
     // A program that did something seen after a wait that only ticks ended
     // acts on the ticks: they must come at their moments.
-    if (woken_by_ticks_alone_ && seen() != *woken_by_ticks_alone_) tick_pattern_.forget();
+    if (woken_by_ticks_alone_ && seen() != *woken_by_ticks_alone_) timer.ticks_answered();
     woken_by_ticks_alone_.reset();
 }
 
@@ -243,7 +239,7 @@ void Machine::pump(std::int64_t deadline_us, Until until)
 {
     const std::int64_t started_us = now_us();
     const std::uint64_t interrupts_before = interrupts_taken_;
-    const std::uint64_t ticks_before = ticks_served_;
+    const std::uint64_t ticks_before = timer.ticks_served();
     const bool until_key = until == Until::key || until == Until::key_or_interrupt;
     const bool until_interrupt = until == Until::key_or_interrupt || until == Until::interrupt;
     for (;;) {
@@ -252,7 +248,7 @@ void Machine::pump(std::int64_t deadline_us, Until until)
         deliver_interrupts();
         if (until_key && keyboard.key_waiting()) return;
         if (until_interrupt && interrupts_taken_ != interrupts_before) {
-            if (interrupts_taken_ - interrupts_before == ticks_served_ - ticks_before) woken_by_ticks_alone_ = seen();
+            if (interrupts_taken_ - interrupts_before == timer.ticks_served() - ticks_before) woken_by_ticks_alone_ = seen();
             return;
         }
         if (deadline_us >= 0 && now_us() >= deadline_us) return;
@@ -309,7 +305,7 @@ void Machine::run_due_events()
 {
     while (scheduler.run_one_due(now_us())) {
         deliver_interrupts();
-        raised_tick_.reset();  // not served yet: held, and served later at its own time
+        timer.hold_unserved_tick();
     }
 }
 
@@ -322,11 +318,7 @@ std::optional<std::int64_t> Machine::next_wake_us() const
             if (net->connection(place) != 0) return true;
         return false;
     };
-    const std::optional<std::int64_t> drawing = every_tick_on_time_ ? std::nullopt : tick_pattern_.next_drawing_tick();
-    if (!drawing || *drawing < next_tick_ || client()) return scheduler.next_due_us();
-    const std::int64_t drawing_us = timer_tick_us(*drawing);
-    const std::optional<std::int64_t> other = scheduler.next_wake_us();
-    return other && *other < drawing_us ? *other : drawing_us;
+    return timer.next_wake_us(client());
 }
 
 void Machine::read_terminal()
@@ -405,18 +397,6 @@ void Machine::run_interrupt(int vector)
     interrupts_enabled_ = flag;
 }
 
-void Machine::schedule_next_tick()
-{
-    scheduler.at(
-        timer_tick_us(next_tick_),
-        [this] {
-            raised_tick_ = next_tick_++;
-            pic.raise(timer_line);
-            schedule_next_tick();
-        },
-        Scheduler::Wake::can_wait);
-}
-
 void Machine::bios_timer_interrupt()
 {
     current().serve_timer_tick();
@@ -424,22 +404,18 @@ void Machine::bios_timer_interrupt()
 
 void Machine::serve_timer_tick()
 {
-    const std::optional<std::int64_t> tick = raised_tick_;
-    raised_tick_.reset();
-    ++ticks_served_;
-    tick_moment_us_ = tick ? timer_tick_us(*tick) : now_us();
-    bios.set_time_of_day_us(zone_.time_of_day_us(universal_time_us()));
+    timer.begin_serving(now_us());
+    bios.tick_count = bios_tick_count_at(zone_.time_of_day_us(universal_time_us()));
     const Seen before = seen();
     const std::uint64_t stores_before = video.stores();
     run_interrupt(user_tick_vector);
     pic.write(0, Pic8259::end_of_interrupt);
     const Seen after = seen();
-    tick_moment_us_.reset();
     // A redraw counts as one even when it wrote what the screen showed (the
     // clock's second can stay the same over two redraws): the pattern is when
     // the tick draws.
     const bool drew = video.stores() != stores_before || after.work != before.work;
-    tick_pattern_.served(tick, drew, after.outward_actions != before.outward_actions);
+    timer.end_serving(drew, after.outward_actions != before.outward_actions);
 }
 
 // ---------------------------------------------------------------- memory

@@ -77,8 +77,8 @@
 #include "pc/scheduler.h"
 #include "pc/serial/serial_trace.h"
 #include "pc/hardware/speaker.h"
+#include "pc/hardware/timer.h"
 #include "pc/terminal/terminal.h"
-#include "pc/hardware/tick_pattern.h"
 #include "pc/hardware/uart8250.h"
 #include "pc/vectors.h"
 #include "pc/hardware/video.h"
@@ -109,7 +109,7 @@ struct MachineSetup {
     std::unique_ptr<NetListener> net_listener;  // none: no network at all
     bool prompt_reply_waits = false;  // KOVA_CAT=prompt
     // The machine wakes for every timer tick, none waits for a later wake
-    // (pc/hardware/tick_pattern.h): what the tests hold the lazy ticks against.
+    // (pc/hardware/timer.h): what the tests hold the lazy ticks against.
     bool every_tick_on_time = false;
 };
 
@@ -136,7 +136,7 @@ public:
     std::int64_t now_us() const { return clock_->now_us(); }
     // The host's universal time, microseconds since the Unix epoch: what the
     // program reads of a clock card.  In a timer tick, at the tick's moment.
-    std::int64_t universal_time_us() const { return clock_->wall_time_us() - (tick_moment_us_ ? now_us() - *tick_moment_us_ : 0); }
+    std::int64_t universal_time_us() const { return clock_->wall_time_us() - timer.late_by_us(now_us()); }
     void delay_ms(int ms);
     // A reply wait of ms milliseconds; `arrived` says whether the reply is in.
     void reply_wait_ms(int ms, const std::function<bool()>& arrived);
@@ -224,6 +224,7 @@ public:
     Speaker speaker;
     IoPortBus ports;
     Pic8259 pic;
+    Timer timer;
     VectorTable vectors;
     ExitProcedures exit_procedures;
     std::array<std::unique_ptr<Uart8250>, 2> com;  // COM1, COM2
@@ -240,11 +241,10 @@ private:
     void wait_for_host(std::int64_t wake_us);
     void run_due_events();
     // When the pump must wake next for a timed event: a timer tick only when
-    // its effects must show at their moment (pc/hardware/tick_pattern.h).
+    // its effects must show at their moment (pc/hardware/timer.h).
     std::optional<std::int64_t> next_wake_us() const;
     void deliver_interrupts();
     void run_interrupt(int vector);
-    void schedule_next_tick();
     void serve_timer_tick();
     void read_terminal();
     // The next key the terminal brought goes into the keyboard buffer (which
@@ -267,7 +267,6 @@ private:
     std::unique_ptr<SerialTrace> trace_;
     bool handle_termination_signals_;
     bool prompt_reply_waits_;
-    bool every_tick_on_time_;
     bool interrupts_enabled_ = true;
     // What the program has visibly done: cells of the screen it changed,
     // where it left the cursor.
@@ -310,13 +309,8 @@ private:
     int pending_termination_signal_ = 0;
     bool break_ends_program_ = true;
     bool hung_up_ = false;
-    std::int64_t next_tick_ = 0;  // the number of the timer's next tick since it started
-    std::optional<std::int64_t> raised_tick_;     // the tick raised by the event being run
-    std::optional<std::int64_t> tick_moment_us_;  // while a tick is served: its moment
-    std::uint64_t ticks_served_ = 0;
     std::uint64_t outward_actions_ = 0;
     std::uint64_t sleeps_ = 0;
-    TickPattern tick_pattern_;
     // What had been seen when a wait ended with only ticks taken.
     std::optional<Seen> woken_by_ticks_alone_;
     ScreenImage image_;
