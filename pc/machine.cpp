@@ -101,7 +101,7 @@ Machine* Machine::running()
 void Machine::delay_ms(int ms)
 {
     begin_wait();
-    last_call_was_failed_key_test_ = false;
+    key_polling_.other_wait();
     pump(now_us() + static_cast<std::int64_t>(ms < 0 ? 0 : ms) * 1000, Until::deadline);
 }
 
@@ -112,7 +112,7 @@ void Machine::reply_wait_ms(int ms, const std::function<bool()>& arrived)
         return;
     }
     begin_wait();
-    last_call_was_failed_key_test_ = false;
+    key_polling_.other_wait();
     const std::int64_t deadline_us = now_us() + static_cast<std::int64_t>(ms < 0 ? 0 : ms) * 1000;
     const auto bytes_in = [this] {
         std::uint64_t count = 0;
@@ -143,24 +143,10 @@ bool Machine::key_test(bool hidden_screen_stops)
     begin_wait();
     wait_for_host(now_us());  // a key typed meanwhile is seen at once
     pump(now_us(), Until::deadline);
-    // A program that does nothing but ask for a key is idle: let it sleep
-    // until something happens instead of spinning.  It is not idle while it
-    // is owed a pass for an interrupt it took, or did visible work since its
-    // last key test: a terminal that polls its receive ring and the keyboard
-    // in turn takes one character a pass, so it must come back for each one
-    // that arrives, and keep going while characters wait.
-    if (!keyboard.key_waiting() && last_call_was_failed_key_test_ && passes_owed() == 0 &&
-        work_mark() == work_at_last_key_test_)
-        pump(next_wake_us().value_or(-1), Until::key_or_interrupt);
-    if (passes_owed() > 0) {
-        ++interrupts_passed_;  // the pass after this test
-        tick_owes_a_pass_ = false;
-    }
-    last_call_was_failed_key_test_ = !keyboard.key_waiting();
-    work_at_last_key_test_ = work_mark();
-
-    const bool runs_on_its_own = bytes_sent() != bytes_sent_at_key_wait_;
-    return keyboard.key_waiting() || (hidden_screen_stops && runs_on_its_own && screen_hidden());
+    // An idle program sleeps until something happens (pc/key_polling.h).
+    if (!keyboard.key_waiting() && key_polling_.may_sleep(work_mark())) pump(next_wake_us().value_or(-1), Until::key_or_interrupt);
+    key_polling_.key_test_done(keyboard.key_waiting(), work_mark());
+    return keyboard.key_waiting() || (hidden_screen_stops && key_polling_.stopped_by_hidden_screen(bytes_sent(), terminal_.get()));
 }
 
 std::uint64_t Machine::bytes_sent() const
@@ -170,31 +156,25 @@ std::uint64_t Machine::bytes_sent() const
     return count;
 }
 
-std::uint64_t Machine::passes_owed()
-{
-    if (interrupts_owing_passes_ - interrupts_passed_ > max_passes_owed) interrupts_passed_ = interrupts_owing_passes_ - max_passes_owed;
-    return interrupts_owing_passes_ - interrupts_passed_;
-}
-
 bool Machine::wait_for_key_or_interrupt()
 {
     begin_wait();
-    last_call_was_failed_key_test_ = false;
+    key_polling_.other_wait();
     if (!keyboard.key_waiting()) pump(-1, Until::key_or_interrupt);
-    bytes_sent_at_key_wait_ = bytes_sent();
+    key_polling_.key_waited(bytes_sent());
     return keyboard.key_waiting();
 }
 
 std::uint8_t Machine::read_key()
 {
     begin_wait();
-    last_call_was_failed_key_test_ = false;
+    key_polling_.other_wait();
     if (!keyboard.key_waiting()) pump(-1, Until::key);
-    bytes_sent_at_key_wait_ = bytes_sent();
+    key_polling_.key_waited(bytes_sent());
     return keyboard.take();
 }
 
-Machine::WorkMark Machine::work_mark() const
+WorkMark Machine::work_mark() const
 {
     return {video.cell_changes(), console.cursor_column(), console.cursor_row()};
 }
@@ -383,8 +363,7 @@ void Machine::deliver_interrupts()
         const auto line = pic.acknowledge();
         if (!line) return;
         ++interrupts_taken_;
-        if (*line != timer_line || !tick_owes_a_pass_) ++interrupts_owing_passes_;
-        if (*line == timer_line) tick_owes_a_pass_ = true;
+        key_polling_.interrupt_taken(*line == timer_line);
         run_interrupt(Pic8259::vector_base + *line);
     }
 }

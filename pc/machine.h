@@ -73,6 +73,7 @@
 #include "pc/hardware/keyboard.h"
 #include "pc/runtime/line_output.h"
 #include "pc/host/net_listener.h"
+#include "pc/key_polling.h"
 #include "pc/hardware/pic8259.h"
 #include "pc/scheduler.h"
 #include "pc/serial/serial_trace.h"
@@ -268,13 +269,6 @@ private:
     bool handle_termination_signals_;
     bool prompt_reply_waits_;
     bool interrupts_enabled_ = true;
-    // What the program has visibly done: cells of the screen it changed,
-    // where it left the cursor.
-    struct WorkMark {
-        std::uint64_t cell_changes = 0;
-        int cursor_column = 0, cursor_row = 0;
-        bool operator==(const WorkMark&) const = default;
-    };
     WorkMark work_mark() const;
     // Everything the program has been seen to do.
     struct Seen {
@@ -286,26 +280,10 @@ private:
     // Every wait starts here: a program that acted after a wait that only
     // timer ticks ended needs its ticks on time.
     void begin_wait();
-    // Interrupts taken that the program has not yet had a pass of its own
-    // after; a key test gives it one.  Timer ticks that ran together (while
-    // the program waited) are owed one pass, as a lone tick is: the program
-    // saw none of them apart.  Coming back after a long time elsewhere, no
-    // more than a receive ring's worth are owed.
-    std::uint64_t passes_owed();
-    static constexpr std::uint64_t max_passes_owed = 1024;
-
-    bool last_call_was_failed_key_test_ = false;
-    // How many bytes the ports had sent when the program last read a key or
-    // waited for one: with more sent since, it runs on its own.
-    std::uint64_t bytes_sent_at_key_wait_ = 0;
     std::uint64_t bytes_sent() const;
     bool key_test(bool hidden_screen_stops);
-    bool screen_hidden() { return terminal_ && terminal_->screen_hidden(); }
-    WorkMark work_at_last_key_test_;
+    KeyPolling key_polling_;
     std::uint64_t interrupts_taken_ = 0;
-    std::uint64_t interrupts_owing_passes_ = 0;
-    std::uint64_t interrupts_passed_ = 0;
-    bool tick_owes_a_pass_ = false;
     int pending_termination_signal_ = 0;
     bool break_ends_program_ = true;
     bool hung_up_ = false;
