@@ -10,7 +10,7 @@
 // The BIOS handler (vector 08h) keeps the count of ticks since midnight in
 // its data area; the stand-in derives it at every tick from the host's local
 // time of day at the tick's moment, so it always tells the true time, as DOS
-// keeps it.
+// keeps it, and below the BIOS's day, as the BIOS keeps it.
 //
 // Lazy ticks: the ticks are events that can wait (pc/scheduler.h).  While
 // the program waits for something only the host can bring, a tick nothing
@@ -25,6 +25,7 @@
 #include <optional>
 
 #include "pc/hardware/tick_pattern.h"
+#include "pc/pc.h"
 #include "pc/scheduler.h"
 
 namespace pc {
@@ -47,9 +48,13 @@ constexpr std::int64_t timer_tick_us(std::int64_t n)
 }
 
 // The BIOS tick count at a local time of day (0 up to a day's microseconds).
+// A day holds 1573042.6 ticks, but the BIOS starts its count again when it
+// reaches bios_ticks_per_day: in the last moments before midnight the count
+// stays at the day's last one, so it never goes back before midnight does.
 constexpr std::uint32_t bios_tick_count_at(std::int64_t time_of_day_us)
 {
-    return static_cast<std::uint32_t>(timer_ticks_in_us(time_of_day_us));
+    const std::int64_t ticks = timer_ticks_in_us(time_of_day_us);
+    return static_cast<std::uint32_t>(ticks < bios_ticks_per_day ? ticks : bios_ticks_per_day - 1);
 }
 
 class Timer {

@@ -24,14 +24,19 @@ const CountCase count_cases[] = {
     {"one second", second_us, 18},
     {"noon", day_us / 2, 786'521},
     {"23:59:59", day_us - second_us, 1'573'024},
+    {"the last tick of the BIOS's day", day_us - 160'000, pc::bios_ticks_per_day - 1},
+    {"past it: the count holds", day_us - 100'000, pc::bios_ticks_per_day - 1},
+    {"the last microsecond of the day", day_us - 1, pc::bios_ticks_per_day - 1},
 };
 
-TEST(Timer, TheBiosCountIsTheTicksSinceMidnight)
+TEST(Timer, TheBiosCountIsTheTicksSinceMidnightAndNeverReachesTheBiosDay)
 {
     for (const CountCase& c : count_cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(pc::bios_tick_count_at(c.time_of_day_us), c.count);
     }
+    // The day holds more ticks than the BIOS counts: the count is held, not wrapped.
+    EXPECT_GT(pc::timer_ticks_in_us(day_us - 1), pc::bios_ticks_per_day);
 }
 
 // A timer whose BIOS handler serves each tick as it is raised; every 18th
