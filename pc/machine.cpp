@@ -144,9 +144,11 @@ bool Machine::key_test(bool hidden_screen_stops)
     wait_for_host(now_us());  // a key typed meanwhile is seen at once
     pump(now_us(), Until::deadline);
     // An idle program sleeps until something happens (pc/key_polling.h).
-    if (!keyboard.key_waiting() && key_polling_.may_sleep(work_mark())) pump(next_wake_us().value_or(-1), Until::key_or_interrupt);
+    if (!keyboard.key_waiting() && key_polling_.may_sleep(work_mark()))
+        pump(next_wake_us().value_or(-1), Until::key_or_interrupt);
     key_polling_.key_test_done(keyboard.key_waiting(), work_mark());
-    return keyboard.key_waiting() || (hidden_screen_stops && key_polling_.stopped_by_hidden_screen(bytes_sent(), terminal_.get()));
+    return keyboard.key_waiting() ||
+           (hidden_screen_stops && key_polling_.stopped_by_hidden_screen(bytes_sent(), terminal_.get()));
 }
 
 std::uint64_t Machine::bytes_sent() const

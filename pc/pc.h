@@ -57,7 +57,6 @@ void set_break_ends_program(bool ends);
 // Console: window and cursor positions are 1-based, relative to the window.
 void window(int x1, int y1, int x2, int y2);
 void clear_window();
-void clear_to_end_of_line();
 void go_to_xy(int x, int y);
 int where_x();
 int where_y();

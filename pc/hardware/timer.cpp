@@ -5,7 +5,9 @@
 namespace pc {
 
 Timer::Timer(Scheduler& scheduler, std::function<void()> raise_line, bool every_tick_on_time)
-    : scheduler_(scheduler), raise_line_(std::move(raise_line)), every_tick_on_time_(every_tick_on_time)
+    : scheduler_(scheduler),
+      raise_line_(std::move(raise_line)),
+      every_tick_on_time_(every_tick_on_time)
 {
 }
 

@@ -40,11 +40,13 @@ inline constexpr std::int64_t timer_cycle_us = timer_divisor * 1'000'000;
 // whole cycles are counted apart, so no product grows past one cycle's.
 constexpr std::int64_t timer_ticks_in_us(std::int64_t us)
 {
-    return us / timer_cycle_us * timer_input_hz + us % timer_cycle_us * timer_input_hz / timer_cycle_us;
+    return us / timer_cycle_us * timer_input_hz +
+           us % timer_cycle_us * timer_input_hz / timer_cycle_us;
 }
 constexpr std::int64_t timer_tick_us(std::int64_t n)
 {
-    return n / timer_input_hz * timer_cycle_us + n % timer_input_hz * timer_cycle_us / timer_input_hz;
+    return n / timer_input_hz * timer_cycle_us +
+           n % timer_input_hz * timer_cycle_us / timer_input_hz;
 }
 
 // The BIOS tick count at a local time of day (0 up to a day's microseconds).
@@ -77,7 +79,10 @@ public:
     void begin_serving(std::int64_t now_us);
     void end_serving(bool drew, bool acted);
     // While a tick is served, how long after its moment it runs; 0 otherwise.
-    std::int64_t late_by_us(std::int64_t now_us) const { return serving_moment_us_ ? now_us - *serving_moment_us_ : 0; }
+    std::int64_t late_by_us(std::int64_t now_us) const
+    {
+        return serving_moment_us_ ? now_us - *serving_moment_us_ : 0;
+    }
     std::uint64_t ticks_served() const { return ticks_served_; }
 
     // The program acted on ticks that ran together: their effects matter at
@@ -87,7 +92,7 @@ public:
 
     // When the machine must next wake for a timed event: the scheduler's
     // next, where the ticks that can wait count only from the one predicted
-    // to draw, unless `every_tick` (or the machine's own setting) wants them all.
+    // to draw, unless `every_tick` (or the setting) wants every tick on time.
     std::optional<std::int64_t> next_wake_us(bool every_tick) const;
 
 private:
@@ -96,9 +101,9 @@ private:
     Scheduler& scheduler_;
     std::function<void()> raise_line_;
     bool every_tick_on_time_;
-    std::int64_t next_tick_ = 0;                    // the number of the next tick since the timer started
-    std::optional<std::int64_t> raised_tick_;       // the tick raised by the event being run
-    std::optional<std::int64_t> serving_tick_;      // the tick being served (none: one held)
+    std::int64_t next_tick_ = 0;                     // counted from the timer's start
+    std::optional<std::int64_t> raised_tick_;        // raised by the event being run
+    std::optional<std::int64_t> serving_tick_;       // being served (none: one held)
     std::optional<std::int64_t> serving_moment_us_;  // while a tick is served: its moment
     std::uint64_t ticks_served_ = 0;
     TickPattern pattern_;

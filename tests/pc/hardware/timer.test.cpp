@@ -80,7 +80,7 @@ TEST_F(TimerTest, WakesForEveryTickUntilTheDrawingPeriodIsSteadyThenOnlyForThePr
     EXPECT_EQ(timer.next_wake_us(true), pc::timer_tick_us(55)) << "every tick asked for";
 
     scheduler.at(pc::timer_tick_us(60), [] {});
-    EXPECT_EQ(timer.next_wake_us(false), pc::timer_tick_us(60)) << "an event that cannot wait comes first";
+    EXPECT_EQ(timer.next_wake_us(false), pc::timer_tick_us(60)) << "an event that cannot wait";
     scheduler.at(pc::timer_tick_us(80), [] {});
     EXPECT_EQ(timer.next_wake_us(false), pc::timer_tick_us(60));
 
