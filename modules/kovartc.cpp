@@ -6,18 +6,6 @@
 namespace {
 
 constexpr Real ticks_per_second = 18.206481934;
-constexpr Word bios_segment = 0x0040;
-constexpr Word tick_low_offset = 0x006C, tick_high_offset = 0x006E;
-
-// A BIOS word read as a signed number and made positive again, as the
-// arithmetic of the tick count needs it.
-long tick_word(Word offset)
-{
-    const auto word = static_cast<Word>(pc::peek_byte(bios_segment, offset) | pc::peek_byte(bios_segment, static_cast<Word>(offset + 1)) << 8);
-    long value = static_cast<std::int16_t>(word);
-    if (value < 0) value += 65536;
-    return value;
-}
 
 PString<2> two_digits(long value)
 {
@@ -60,9 +48,7 @@ void CLOCKTICK()
     ++TICCOUNT;
     if (TICCOUNT <= 17) return;
 
-    const long HI = tick_word(tick_high_offset);
-    const long LO = tick_word(tick_low_offset);
-    const Real TICKS = static_cast<Real>(HI) * 65536.0 + static_cast<Real>(LO);
+    const Real TICKS = static_cast<Real>(BIOSTICKS());
     const Real SECS = TICKS / ticks_per_second;
 
     const long hours = static_cast<long>(SECS / 3600);

@@ -25,6 +25,7 @@
 #pragma once
 
 #include "modules/kovaglo.h"
+#include "pc/pc.h"
 
 // --- Frequency text and BCD conversions
 PString<255> MULTSTRING(Integer MULT, Char CH);
@@ -272,6 +273,6 @@ Word VIDEOSEGMENT();
 // The BIOS count of timer ticks since midnight (18.2 a second), which
 // wraps to 0 at BIOSTICKSPERDAY.
 std::uint32_t BIOSTICKS();
-constexpr std::uint32_t BIOSTICKSPERDAY = 0x1800B0;
+constexpr std::uint32_t BIOSTICKSPERDAY = pc::bios_ticks_per_day;
 void SCREENWRITE(STRING86 S, Byte COL, Byte ROW, Integer ATTR);
 void WRITEHEX(Byte B);

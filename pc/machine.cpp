@@ -20,6 +20,7 @@ Machine::Machine(MachineSetup setup)
       console(video, [this] { bell(); }),
       keyboard([this] { bell(); }),
       speaker(setup.sound, [this] { bell(); }, [this] { return now_us(); }),
+      timer(scheduler, [this] { pic.raise(timer_line); }, setup.every_tick_on_time),
       net(std::move(setup.net_listener)),
       clock_(setup.clock ? std::move(setup.clock) : std::make_unique<VirtualClock>()),
       terminal_(std::move(setup.terminal)),
@@ -27,12 +28,11 @@ Machine::Machine(MachineSetup setup)
       arguments_(std::move(setup.arguments)),
       handle_termination_signals_(setup.handle_termination_signals),
       prompt_reply_waits_(setup.prompt_reply_waits),
-      every_tick_on_time_(setup.every_tick_on_time),
       previous_(current_machine)
 {
     current_machine = this;
     bios.video_mode = setup.monochrome ? 7 : 3;
-    bios.set_time_of_day_us(zone_.time_of_day_us(clock_->wall_time_us()));
+    bios.tick_count = bios_tick_count_at(zone_.time_of_day_us(clock_->wall_time_us()));
 
     if (!setup.trace_path.empty())
         trace_ = std::make_unique<SerialTrace>(setup.trace_path, setup.trace_heading, clock_->wall_time_us());
@@ -76,11 +76,7 @@ Machine::Machine(MachineSetup setup)
 
     vectors.set(bios_timer_vector, &Machine::bios_timer_interrupt);
     if (handle_termination_signals_) termination_signals::install();
-    // The timer has run since the host started, as a PC's runs from power-on:
-    // the first tick the program sees is the first after its start.
-    next_tick_ = timer_ticks_in_us(clock_->now_us());
-    while (timer_tick_us(next_tick_) <= clock_->now_us()) ++next_tick_;
-    schedule_next_tick();
+    timer.start(clock_->now_us());
 }
 
 Machine::~Machine()
@@ -105,7 +101,7 @@ Machine* Machine::running()
 void Machine::delay_ms(int ms)
 {
     begin_wait();
-    last_call_was_failed_key_test_ = false;
+    key_polling_.other_wait();
     pump(now_us() + static_cast<std::int64_t>(ms < 0 ? 0 : ms) * 1000, Until::deadline);
 }
 
@@ -116,7 +112,7 @@ void Machine::reply_wait_ms(int ms, const std::function<bool()>& arrived)
         return;
     }
     begin_wait();
-    last_call_was_failed_key_test_ = false;
+    key_polling_.other_wait();
     const std::int64_t deadline_us = now_us() + static_cast<std::int64_t>(ms < 0 ? 0 : ms) * 1000;
     const auto bytes_in = [this] {
         std::uint64_t count = 0;
@@ -147,24 +143,12 @@ bool Machine::key_test(bool hidden_screen_stops)
     begin_wait();
     wait_for_host(now_us());  // a key typed meanwhile is seen at once
     pump(now_us(), Until::deadline);
-    // A program that does nothing but ask for a key is idle: let it sleep
-    // until something happens instead of spinning.  It is not idle while it
-    // is owed a pass for an interrupt it took, or did visible work since its
-    // last key test: a terminal that polls its receive ring and the keyboard
-    // in turn takes one character a pass, so it must come back for each one
-    // that arrives, and keep going while characters wait.
-    if (!keyboard.key_waiting() && last_call_was_failed_key_test_ && passes_owed() == 0 &&
-        work_mark() == work_at_last_key_test_)
+    // An idle program sleeps until something happens (pc/key_polling.h).
+    if (!keyboard.key_waiting() && key_polling_.may_sleep(work_mark()))
         pump(next_wake_us().value_or(-1), Until::key_or_interrupt);
-    if (passes_owed() > 0) {
-        ++interrupts_passed_;  // the pass after this test
-        tick_owes_a_pass_ = false;
-    }
-    last_call_was_failed_key_test_ = !keyboard.key_waiting();
-    work_at_last_key_test_ = work_mark();
-
-    const bool runs_on_its_own = bytes_sent() != bytes_sent_at_key_wait_;
-    return keyboard.key_waiting() || (hidden_screen_stops && runs_on_its_own && screen_hidden());
+    key_polling_.key_test_done(keyboard.key_waiting(), work_mark());
+    return keyboard.key_waiting() ||
+           (hidden_screen_stops && key_polling_.stopped_by_hidden_screen(bytes_sent(), terminal_.get()));
 }
 
 std::uint64_t Machine::bytes_sent() const
@@ -174,31 +158,25 @@ std::uint64_t Machine::bytes_sent() const
     return count;
 }
 
-std::uint64_t Machine::passes_owed()
-{
-    if (interrupts_owing_passes_ - interrupts_passed_ > max_passes_owed) interrupts_passed_ = interrupts_owing_passes_ - max_passes_owed;
-    return interrupts_owing_passes_ - interrupts_passed_;
-}
-
 bool Machine::wait_for_key_or_interrupt()
 {
     begin_wait();
-    last_call_was_failed_key_test_ = false;
+    key_polling_.other_wait();
     if (!keyboard.key_waiting()) pump(-1, Until::key_or_interrupt);
-    bytes_sent_at_key_wait_ = bytes_sent();
+    key_polling_.key_waited(bytes_sent());
     return keyboard.key_waiting();
 }
 
 std::uint8_t Machine::read_key()
 {
     begin_wait();
-    last_call_was_failed_key_test_ = false;
+    key_polling_.other_wait();
     if (!keyboard.key_waiting()) pump(-1, Until::key);
-    bytes_sent_at_key_wait_ = bytes_sent();
+    key_polling_.key_waited(bytes_sent());
     return keyboard.take();
 }
 
-Machine::WorkMark Machine::work_mark() const
+WorkMark Machine::work_mark() const
 {
     return {video.cell_changes(), console.cursor_column(), console.cursor_row()};
 }
@@ -212,7 +190,7 @@ void Machine::begin_wait()
 {
     // A program that did something seen after a wait that only ticks ended
     // acts on the ticks: they must come at their moments.
-    if (woken_by_ticks_alone_ && seen() != *woken_by_ticks_alone_) tick_pattern_.forget();
+    if (woken_by_ticks_alone_ && seen() != *woken_by_ticks_alone_) timer.ticks_answered();
     woken_by_ticks_alone_.reset();
 }
 
@@ -243,7 +221,7 @@ void Machine::pump(std::int64_t deadline_us, Until until)
 {
     const std::int64_t started_us = now_us();
     const std::uint64_t interrupts_before = interrupts_taken_;
-    const std::uint64_t ticks_before = ticks_served_;
+    const std::uint64_t ticks_before = timer.ticks_served();
     const bool until_key = until == Until::key || until == Until::key_or_interrupt;
     const bool until_interrupt = until == Until::key_or_interrupt || until == Until::interrupt;
     for (;;) {
@@ -252,7 +230,7 @@ void Machine::pump(std::int64_t deadline_us, Until until)
         deliver_interrupts();
         if (until_key && keyboard.key_waiting()) return;
         if (until_interrupt && interrupts_taken_ != interrupts_before) {
-            if (interrupts_taken_ - interrupts_before == ticks_served_ - ticks_before) woken_by_ticks_alone_ = seen();
+            if (interrupts_taken_ - interrupts_before == timer.ticks_served() - ticks_before) woken_by_ticks_alone_ = seen();
             return;
         }
         if (deadline_us >= 0 && now_us() >= deadline_us) return;
@@ -309,7 +287,7 @@ void Machine::run_due_events()
 {
     while (scheduler.run_one_due(now_us())) {
         deliver_interrupts();
-        raised_tick_.reset();  // not served yet: held, and served later at its own time
+        timer.hold_unserved_tick();
     }
 }
 
@@ -322,11 +300,7 @@ std::optional<std::int64_t> Machine::next_wake_us() const
             if (net->connection(place) != 0) return true;
         return false;
     };
-    const std::optional<std::int64_t> drawing = every_tick_on_time_ ? std::nullopt : tick_pattern_.next_drawing_tick();
-    if (!drawing || *drawing < next_tick_ || client()) return scheduler.next_due_us();
-    const std::int64_t drawing_us = timer_tick_us(*drawing);
-    const std::optional<std::int64_t> other = scheduler.next_wake_us();
-    return other && *other < drawing_us ? *other : drawing_us;
+    return timer.next_wake_us(client());
 }
 
 void Machine::read_terminal()
@@ -391,8 +365,7 @@ void Machine::deliver_interrupts()
         const auto line = pic.acknowledge();
         if (!line) return;
         ++interrupts_taken_;
-        if (*line != timer_line || !tick_owes_a_pass_) ++interrupts_owing_passes_;
-        if (*line == timer_line) tick_owes_a_pass_ = true;
+        key_polling_.interrupt_taken(*line == timer_line);
         run_interrupt(Pic8259::vector_base + *line);
     }
 }
@@ -405,18 +378,6 @@ void Machine::run_interrupt(int vector)
     interrupts_enabled_ = flag;
 }
 
-void Machine::schedule_next_tick()
-{
-    scheduler.at(
-        timer_tick_us(next_tick_),
-        [this] {
-            raised_tick_ = next_tick_++;
-            pic.raise(timer_line);
-            schedule_next_tick();
-        },
-        Scheduler::Wake::can_wait);
-}
-
 void Machine::bios_timer_interrupt()
 {
     current().serve_timer_tick();
@@ -424,22 +385,18 @@ void Machine::bios_timer_interrupt()
 
 void Machine::serve_timer_tick()
 {
-    const std::optional<std::int64_t> tick = raised_tick_;
-    raised_tick_.reset();
-    ++ticks_served_;
-    tick_moment_us_ = tick ? timer_tick_us(*tick) : now_us();
-    bios.set_time_of_day_us(zone_.time_of_day_us(universal_time_us()));
+    timer.begin_serving(now_us());
+    bios.tick_count = bios_tick_count_at(zone_.time_of_day_us(universal_time_us()));
     const Seen before = seen();
     const std::uint64_t stores_before = video.stores();
     run_interrupt(user_tick_vector);
     pic.write(0, Pic8259::end_of_interrupt);
     const Seen after = seen();
-    tick_moment_us_.reset();
     // A redraw counts as one even when it wrote what the screen showed (the
     // clock's second can stay the same over two redraws): the pattern is when
     // the tick draws.
     const bool drew = video.stores() != stores_before || after.work != before.work;
-    tick_pattern_.served(tick, drew, after.outward_actions != before.outward_actions);
+    timer.end_serving(drew, after.outward_actions != before.outward_actions);
 }
 
 // ---------------------------------------------------------------- memory

@@ -16,42 +16,40 @@
 // that nothing can see need not wake the machine: they run, each with the
 // BIOS count and the universal time of its own moment, when it wakes for
 // anything else, before what woke it; the machine wakes at a tick only when
-// that tick's work must show at its moment (pc/hardware/tick_pattern.h).  COM1 raises line 4 (vector 0Ch), COM2
-// line 3 (vector 0Bh).  The network listener, when there is one, raises
-// line 5 (vector 0Dh) whenever a client connects, sends or goes away.
-// Running a handler clears the interrupt flag and puts it back afterwards,
-// as the processor's interrupt entry and return do.
+// that tick's work must show at its moment (pc/hardware/timer.h).  COM1
+// raises line 4 (vector 0Ch), COM2 line 3 (vector 0Bh).  The network
+// listener, when there is one, raises line 5 (vector 0Dh) whenever a client
+// connects, sends or goes away.  Running a handler clears the interrupt flag
+// and puts it back afterwards, as the processor's interrupt entry and return
+// do.
 //
 // Reply waits: a wait for bytes from a peer (the radio's echo, its status
 // bytes) takes its full time, as the protocol prescribes, unless the host
 // asks for prompt waits: then it ends as soon as the program's own test of
 // what has arrived holds and the line has been quiet for a moment since,
-// the full time being the time-out.  The test is
-// made at the start and after every interrupt taken, since only an
-// interrupt handler puts a received byte where the program looks for it.
+// the full time being the time-out.  The test is made at the start and
+// after every interrupt taken, since only an interrupt handler puts a
+// received byte where the program looks for it.
 //
 // Output: a full-screen program's console is video memory, shown through the
 // terminal.  A line-output program's console writes also reach the standard
-// output as text (pc/runtime/line_output.h); video memory is kept all the same, so
-// the program's direct writes into it go where they always went, unseen.
-// Diagnostic lines go to the standard error device, after any console text
-// already written, so the two read in the order the program wrote them.
+// output as text (pc/runtime/line_output.h); video memory is kept all the
+// same, so the program's direct writes into it go where they always went,
+// unseen.  Diagnostic lines go to the standard error device, after any
+// console text already written, so the two read in the order the program
+// wrote them.
 //
-// A hidden screen: while the terminal is too small to show the screen,
-// it refuses keys, so nothing the operator cannot see is started.  A program
-// that runs on its own, having sent to a port since it last read a key or
-// waited for one (a scan, from its first step), is stopped as a key would
-// stop it: its key test (key_pressed) finds one.  There is no key to read,
-// and the read waits for a real one, so nothing further goes to the radio
-// until the screen can be seen again.  A wait for the operator's own key
-// (key_typed) is told only of real keys.
+// A hidden screen: while the terminal is too small to show the screen, it
+// refuses keys, so nothing the operator cannot see is started, and a
+// program that runs on its own is stopped as a key would stop it
+// (pc/key_polling.h).
 //
 // The program ends by halt(), which throws Halt; so does the pump when a
 // termination signal or the operator's break arrives.  The break is Ctrl-C
 // typed at the terminal, unless the program has taken Ctrl-C for a key of
 // its own, as a DOS program could (set_break_ends_program); a SIGINT from
-// outside ends it all the same.  Whoever runs the
-// program catches it, runs the exit procedures and restores the host.
+// outside ends it all the same.  Whoever runs the program catches it, runs
+// the exit procedures and restores the host.
 #pragma once
 
 #include <array>
@@ -73,12 +71,13 @@
 #include "pc/hardware/keyboard.h"
 #include "pc/runtime/line_output.h"
 #include "pc/host/net_listener.h"
+#include "pc/key_polling.h"
 #include "pc/hardware/pic8259.h"
 #include "pc/scheduler.h"
 #include "pc/serial/serial_trace.h"
 #include "pc/hardware/speaker.h"
+#include "pc/hardware/timer.h"
 #include "pc/terminal/terminal.h"
-#include "pc/hardware/tick_pattern.h"
 #include "pc/hardware/uart8250.h"
 #include "pc/vectors.h"
 #include "pc/hardware/video.h"
@@ -99,7 +98,7 @@ struct MachineSetup {
     std::vector<std::string> arguments;  // the command line, without the program name
     std::array<std::unique_ptr<SerialBackend>, 2> serial;  // COM1, COM2
     std::string trace_path;              // KOVA_TRACE
-    std::string trace_heading;           // the run, for the trace's header: program, arguments, settings
+    std::string trace_heading;           // for the trace's header: program, arguments, settings
     // A line-output program: its console text goes here as well.
     LineOutput::Writer standard_output;
     // The standard error device: one diagnostic line at a time, with its
@@ -109,7 +108,7 @@ struct MachineSetup {
     std::unique_ptr<NetListener> net_listener;  // none: no network at all
     bool prompt_reply_waits = false;  // KOVA_CAT=prompt
     // The machine wakes for every timer tick, none waits for a later wake
-    // (pc/hardware/tick_pattern.h): what the tests hold the lazy ticks against.
+    // (pc/hardware/timer.h): what the tests hold the lazy ticks against.
     bool every_tick_on_time = false;
 };
 
@@ -136,14 +135,17 @@ public:
     std::int64_t now_us() const { return clock_->now_us(); }
     // The host's universal time, microseconds since the Unix epoch: what the
     // program reads of a clock card.  In a timer tick, at the tick's moment.
-    std::int64_t universal_time_us() const { return clock_->wall_time_us() - (tick_moment_us_ ? now_us() - *tick_moment_us_ : 0); }
+    std::int64_t universal_time_us() const
+    {
+        return clock_->wall_time_us() - timer.late_by_us(now_us());
+    }
     void delay_ms(int ms);
     // A reply wait of ms milliseconds; `arrived` says whether the reply is in.
     void reply_wait_ms(int ms, const std::function<bool()>& arrived);
     // Whether a key is waiting.  A program that asks again and again with
     // nothing between sleeps until the next event, key or interrupt.  While
     // the screen is hidden, a program that runs on its own is told of a key
-    // that is not there (see the top).
+    // that is not there (pc/key_polling.h).
     bool key_pressed();
     // The same, but only a key that is there counts.
     bool key_typed();
@@ -156,13 +158,13 @@ public:
     void set_break_ends_program(bool ends) { break_ends_program_ = ends; }
     bool break_ends_program() const { return break_ends_program_; }
     // Line input with echo at the console cursor: printable keys are added
-    // while there is room, Backspace (or Ctrl-Backspace) takes the last one back, Enter ends the
-    // line (and moves to the next line).  Returns the length.
-    // `before_each_key`, when given, runs before each key is read.
+    // while there is room, Backspace (or Ctrl-Backspace) takes the last one
+    // back, Enter ends the line (and moves to the next line).  Returns the
+    // length.  `before_each_key`, when given, runs before each key is read.
     std::size_t read_line(char* line, std::size_t max_length, void (*before_each_key)() = nullptr);
 
-    // --- Serial ports: the device behind the port at `base`, if the
-    // program has set the port up, is looked for again when it went away.
+    // --- Serial ports: the device behind the port at `base`, if the program
+    // has set the port up, is looked for again when it went away.
     void look_for_serial_device(std::uint16_t base);
 
     // --- Interrupts
@@ -195,8 +197,7 @@ public:
 
     // --- The screen
     // Hands the screen to the terminal now, which sends what changed (the
-    // pump does this before it sleeps).
-    // Also hands a line-output program's text on.
+    // pump does this before it sleeps), and a line-output program's text on.
     void refresh();
     Terminal* terminal() { return terminal_.get(); }
 
@@ -224,6 +225,7 @@ public:
     Speaker speaker;
     IoPortBus ports;
     Pic8259 pic;
+    Timer timer;
     VectorTable vectors;
     ExitProcedures exit_procedures;
     std::array<std::unique_ptr<Uart8250>, 2> com;  // COM1, COM2
@@ -240,11 +242,10 @@ private:
     void wait_for_host(std::int64_t wake_us);
     void run_due_events();
     // When the pump must wake next for a timed event: a timer tick only when
-    // its effects must show at their moment (pc/hardware/tick_pattern.h).
+    // its effects must show at their moment (pc/hardware/timer.h).
     std::optional<std::int64_t> next_wake_us() const;
     void deliver_interrupts();
     void run_interrupt(int vector);
-    void schedule_next_tick();
     void serve_timer_tick();
     void read_terminal();
     // The next key the terminal brought goes into the keyboard buffer (which
@@ -267,15 +268,8 @@ private:
     std::unique_ptr<SerialTrace> trace_;
     bool handle_termination_signals_;
     bool prompt_reply_waits_;
-    bool every_tick_on_time_;
     bool interrupts_enabled_ = true;
-    // What the program has visibly done: cells of the screen it changed,
-    // where it left the cursor.
-    struct WorkMark {
-        std::uint64_t cell_changes = 0;
-        int cursor_column = 0, cursor_row = 0;
-        bool operator==(const WorkMark&) const = default;
-    };
+    // What the program has visibly done: cells changed, the cursor.
     WorkMark work_mark() const;
     // Everything the program has been seen to do.
     struct Seen {
@@ -287,36 +281,16 @@ private:
     // Every wait starts here: a program that acted after a wait that only
     // timer ticks ended needs its ticks on time.
     void begin_wait();
-    // Interrupts taken that the program has not yet had a pass of its own
-    // after; a key test gives it one.  Timer ticks that ran together (while
-    // the program waited) are owed one pass, as a lone tick is: the program
-    // saw none of them apart.  Coming back after a long time elsewhere, no
-    // more than a receive ring's worth are owed.
-    std::uint64_t passes_owed();
-    static constexpr std::uint64_t max_passes_owed = 1024;
-
-    bool last_call_was_failed_key_test_ = false;
-    // How many bytes the ports had sent when the program last read a key or
-    // waited for one: with more sent since, it runs on its own.
-    std::uint64_t bytes_sent_at_key_wait_ = 0;
-    std::uint64_t bytes_sent() const;
+    std::uint64_t bytes_sent() const;  // by both ports, since the start
+    // key_pressed, or key_typed: one the hidden screen does not stop.
     bool key_test(bool hidden_screen_stops);
-    bool screen_hidden() { return terminal_ && terminal_->screen_hidden(); }
-    WorkMark work_at_last_key_test_;
+    KeyPolling key_polling_;
     std::uint64_t interrupts_taken_ = 0;
-    std::uint64_t interrupts_owing_passes_ = 0;
-    std::uint64_t interrupts_passed_ = 0;
-    bool tick_owes_a_pass_ = false;
     int pending_termination_signal_ = 0;
     bool break_ends_program_ = true;
     bool hung_up_ = false;
-    std::int64_t next_tick_ = 0;  // the number of the timer's next tick since it started
-    std::optional<std::int64_t> raised_tick_;     // the tick raised by the event being run
-    std::optional<std::int64_t> tick_moment_us_;  // while a tick is served: its moment
-    std::uint64_t ticks_served_ = 0;
     std::uint64_t outward_actions_ = 0;
     std::uint64_t sleeps_ = 0;
-    TickPattern tick_pattern_;
     // What had been seen when a wait ended with only ticks taken.
     std::optional<Seen> woken_by_ticks_alone_;
     ScreenImage image_;

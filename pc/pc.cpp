@@ -41,7 +41,6 @@ void set_break_ends_program(bool ends) { machine().set_break_ends_program(ends);
 
 void window(int x1, int y1, int x2, int y2) { machine().console.window(x1, y1, x2, y2); }
 void clear_window() { machine().console.clear_window(); }
-void clear_to_end_of_line() { machine().console.clear_to_end_of_line(); }
 void go_to_xy(int x, int y) { machine().console.go_to(x, y); }
 int where_x() { return machine().console.where_x(); }
 int where_y() { return machine().console.where_y(); }

@@ -17,6 +17,9 @@
 namespace pc {
 
 // Time and sound
+// The BIOS's day: its count of timer ticks since midnight (the word pair at
+// 0040:006Ch) runs from 0 up to one less than this, and starts again at 0.
+inline constexpr std::uint32_t bios_ticks_per_day = 0x1800B0;
 void delay_ms(int ms);
 // A wait for a peer's reply: ms milliseconds, as delay_ms, unless the host
 // asks for prompt waits (KOVA_CAT=prompt): then it ends as soon as
@@ -54,7 +57,6 @@ void set_break_ends_program(bool ends);
 // Console: window and cursor positions are 1-based, relative to the window.
 void window(int x1, int y1, int x2, int y2);
 void clear_window();
-void clear_to_end_of_line();
 void go_to_xy(int x, int y);
 int where_x();
 int where_y();

@@ -6,7 +6,7 @@
 // does not read a clock: the machine asks it to run what is due at a time.
 //
 // An event may be one that can wait (the timer tick: nothing sees it until
-// the machine wakes for something else, see pc/hardware/tick_pattern.h); the machine
+// the machine wakes for something else, see pc/hardware/timer.h); the machine
 // need not wake for it at its time, and it still runs in its turn, among the
 // others, when the machine next runs what is due.
 //

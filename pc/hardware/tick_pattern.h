@@ -7,7 +7,7 @@
 // them until something wakes the program, and then they run first, in
 // order, each with the time of its own moment.  What the operator does see
 // of a tick is the screen it changes (the clock redraws on every 18th tick),
-// and that must appear at that very tick.  So the machine learns it from the
+// and that must appear at that very tick.  So the timer learns it from the
 // ticks it serves:
 //
 //   learning   every tick is served at its moment; a tick that changes the

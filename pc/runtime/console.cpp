@@ -23,11 +23,6 @@ void Console::clear_window()
     cursor_y_ = top_;
 }
 
-void Console::clear_to_end_of_line()
-{
-    for (int column = cursor_x_; column <= right_; ++column) video_.put(column, cursor_y_, ' ', attribute_);
-}
-
 void Console::go_to(int x, int y)
 {
     const int column = left_ + x - 1;

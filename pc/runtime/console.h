@@ -33,7 +33,6 @@ public:
     // cursor to the window's top-left corner.
     void window(int x1, int y1, int x2, int y2);
     void clear_window();   // blanks in the current attribute, cursor to (1, 1)
-    void clear_to_end_of_line();
     void go_to(int x, int y);  // ignored outside the window
     int where_x() const { return cursor_x_ - left_ + 1; }
     int where_y() const { return cursor_y_ - top_ + 1; }

@@ -68,14 +68,14 @@ void SerialTty::look_for_device()
         gone_ = false;
         problem_.clear();
         advise_ = false;
-        refused_again_ = 0;
+        errno_told_ = 0;
         event("opened " + path_ + " again");
         set_up_line();
         return;
     }
     // Not back yet, or refused as the last time: nothing new to tell.
-    if (why == ENOENT || why == refused_again_) return;
-    refused_again_ = why;
+    if (why == ENOENT || why == errno_told_) return;
+    errno_told_ = why;
     fail_open(why);
 }
 

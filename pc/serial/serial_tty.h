@@ -114,7 +114,7 @@ private:
     std::string line_problem_;  // the device did not take the line the program set
     bool reopenable_ = true;    // the path may name the device again once it went away
     bool gone_ = false;         // went away while in use, and is looked for again
-    int refused_again_ = 0;     // why the last look for it failed, once told
+    int errno_told_ = 0;        // the reason (an errno) the user was last told it failed for
     // The program's other tty port, so that a device it has taken is refused
     // naming it: a flock or a TIOCEXCL does not tell this process from
     // another.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <optional>
@@ -166,15 +167,23 @@ TEST_F(MachineTest, TheTimerKeepsItsExactScheduleAndTheTrueTimeAfterYearsOfUptim
     }
 }
 
-TEST_F(MachineTest, TheBiosTickCountStartsAgainAtMidnight)
+TEST_F(MachineTest, TheBiosTickCountStartsAgainAtMidnightNeverReachingTheBiosDay)
 {
     test::PcOptions options = no_peers();
     options.hours = 23;
     options.minutes = 59;
     options.seconds = 59;
     test::HeadlessPc pc(options);
+    pc::set_vector(pc::Machine::user_tick_vector, user_tick);
     pc::delay_ms(2000);
     EXPECT_LE(bios_tick_count(), 19u);
+    // Up to the day's last count, held there until midnight, then from 0 again.
+    const std::vector<std::uint32_t>& counts = handler_log.tick_counts;
+    const auto midnight = std::find(counts.begin(), counts.end(), 0u);
+    ASSERT_NE(midnight, counts.end());
+    EXPECT_EQ(*std::max_element(counts.begin(), counts.end()), pc::bios_ticks_per_day - 1);
+    EXPECT_TRUE(std::is_sorted(counts.begin(), midnight));
+    EXPECT_TRUE(std::is_sorted(midnight, counts.end()));
 }
 
 // ------------------------------------------------------------ lazy ticks

@@ -84,23 +84,6 @@ TEST_F(ConsoleTest, ClearWindowBlanksOnlyTheWindowInTheCurrentAttribute)
     EXPECT_EQ(cursor(), std::make_pair(3, 4));
 }
 
-TEST_F(ConsoleTest, ClearToEndOfLineStopsAtTheWindowEdgeAndKeepsTheCursor)
-{
-    console.window(3, 4, 10, 6);
-    console.text_background(4);
-    console.go_to(4, 2);
-    console.clear_to_end_of_line();
-
-    EXPECT_EQ(text(1, 5, 12), "xxxxx     xx");
-    EXPECT_EQ(attribute(6, 5), 0x47);
-    EXPECT_EQ(attribute(10, 5), 0x47);
-    EXPECT_EQ(attribute(5, 5), 0x07);
-    EXPECT_EQ(text(3, 4, 8), "xxxxxxxx");
-    EXPECT_EQ(text(3, 6, 8), "xxxxxxxx");
-    EXPECT_EQ(console.where_x(), 4);
-    EXPECT_EQ(console.where_y(), 2);
-}
-
 struct GoToCase {
     int x, y;
     bool taken;
