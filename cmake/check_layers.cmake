@@ -26,12 +26,12 @@
 # with what those headers include in turn:
 #
 #   loader/   on modules/kovacomm.h modules/kovautil.h
-#   convert/  on modules/kovautil.h modules/kovadisp.h loader/tamber_settings.h
+#   convert/  on modules/kovautil.h loader/tamber_settings.h
 #
 # The loader takes KOVACOMM's serial half (it has a CAT transaction of its
 # own, not kovacomm_cat.h) and the conversions; the converter takes the
-# datafile readers and the band check, the tone table, and the loader's band
-# module.  Nothing else includes the converter's headers.
+# datafile readers, the record columns, the band check and the tone table,
+# and the loader's band module.  Nothing else includes the converter's headers.
 #
 # The lines drawn above are the check's own table: it reads the rows and the
 # two programs' headers from this comment, so what is drawn is what is held.

@@ -10,6 +10,7 @@ set(cases
     "modules/kovainst.cpp|modules/kovaterm.h|KOVATERM is beside it, in its own row"
     "loader/tamber150.cpp|modules/kovacomm_cat.h|loader/tamber150.cpp includes modules/kovacomm_cat.h: loader/ may include only its own headers and modules/kovacomm.h"
     "convert/csv.cpp|modules/kovaops.h|convert/ may include only its own headers and"
+    "convert/tones.cpp|modules/kovadisp.h|convert/tones.cpp includes modules/kovadisp.h: convert/ may include only"
     "modules/kovautil.cpp|convert/csv.h|modules/kovautil.cpp includes convert/csv.h: convert/csv is no module of the rows"
     "modules/kovanew.h|modules/kovaglo.h|modules/kovanew (modules/kovanew.h) is in no row")
 
