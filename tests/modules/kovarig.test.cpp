@@ -347,6 +347,7 @@ TEST_F(Protocol, ThePictureHoldsWhatTheRadioWasToldInsideABracket)
         {"VFO B selected", std::string("\x00\x00\x00\x01\x09", 5), 5, 0, {{"v", "VFOB\n"}, {"f", "7050000\n"}, {"m", "LSB\n2400\n"}}},
         {"memory operation", std::string("\x00\x00\x00\x02\x09", 5), 5, VFOBBIT, {{"v", "MEM\n"}, {"f", "146940000\n"}}},
         {"a memory channel, on VFO A", std::string("\x00\x00\x00\x05\x0A", 5), 8, 0, {{"e", "5\n"}, {"f", "14250000\n"}}},
+        {"the last memory channel", std::string("\x00\x00\x00\x09\x0A", 5), 8, 0, {{"e", "9\n"}, {"f", "14250000\n"}}},
         {"10 Hz up", std::string("\x00\x00\x00\x00\x02", 5), 5, 0, {{"f", "14250010\n"}, {"f VFOA", "14250010\n"}}},
         {"10 Hz down", std::string("\x00\x00\x00\x00\x03", 5), 5, 0, {{"f", "14249990\n"}}},
         {"a step of 12.34 kHz up", std::string("\x00\x00\x34\x12\x04", 5), 5, 0, {{"f", "14262340\n"}}},
