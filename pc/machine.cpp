@@ -3,8 +3,8 @@
 #include <csignal>
 #include <stdexcept>
 
-#include "pc/terminal/codepage437.h"
 #include "pc/host/termination_signals.h"
+#include "pc/terminal/codepage437.h"
 
 namespace pc {
 namespace {

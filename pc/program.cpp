@@ -13,12 +13,12 @@
 
 #include "pc/host/host_restore.h"
 #include "pc/host/host_settings.h"
+#include "pc/host/termination_signals.h"
 #include "pc/machine.h"
 #include "pc/serial/serial_peers.h"
 #include "pc/serial/serial_sim_line.h"
 #include "pc/serial/serial_tty.h"
 #include "pc/terminal/terminal_curses.h"
-#include "pc/host/termination_signals.h"
 #include "sim/ft767.h"
 #include "sim/tnc.h"
 

@@ -30,8 +30,8 @@
 #include <string>
 #include <string_view>
 
-#include "pc/host/net_listener.h"
 #include "pc/hardware/speaker.h"
+#include "pc/host/net_listener.h"
 
 namespace pc {
 

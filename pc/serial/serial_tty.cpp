@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "pc/serial/device_holder.h"
 #include "pc/host/host_restore.h"
+#include "pc/serial/device_holder.h"
 #include "pc/serial/reserved_ttys.h"
 #include "pc/serial/serial_peers.h"
 #include "tty/tty.h"

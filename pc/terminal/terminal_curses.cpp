@@ -2,10 +2,10 @@
 // reading the keys.
 #include "pc/terminal/terminal_curses.h"
 
+#include "pc/host/host_restore.h"
 #include "pc/terminal/curses_cell_look.h"
 #include "pc/terminal/curses_change_writer.h"
 #include "pc/terminal/curses_glyphs.h"
-#include "pc/host/host_restore.h"
 #include "pc/terminal/keymap.h"
 #include "pc/terminal/screen_diff.h"
 #include "pc/terminal/terminal_size.h"

@@ -2,8 +2,8 @@
 // events run in order, the timer interrupt and the BIOS tick count, the
 // interrupt flag, waiting for keys, line input, video memory, halting, the
 // exit procedures and the operator's break.
-#include "pc/machine.h"
 #include "pc/host/termination_signals.h"
+#include "pc/machine.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "pc/host/termination_signals.h"
 #include "pc/program.h"
 #include "pc/serial/serial_sim_line.h"
 #include "pc/serial/serial_tty.h"
-#include "pc/host/termination_signals.h"
 #include "tests/support/cat_commands.h"
 
 namespace test {
