@@ -334,11 +334,12 @@ bool WITHINBANDS(Real FREQTUNE, const BANDSETTINGS& SETTINGS)
     if (F < in_mhz(std::begin(TUNINGRANGES)->LOWEST) || F > in_mhz(std::rbegin(TUNINGRANGES)->HIGHEST)) return false;
     const TUNINGRANGE* below = nullptr;
     for (const TUNINGRANGE& range : TUNINGRANGES) {
-        if (below && F > in_mhz(below->HIGHEST) && F < in_mhz(range.LOWEST) && !(SETTINGS.MARS && below->HIGHEST >= MARSLOWEST))
-            return false;
-        if (range.MODULE && !SETTINGS.MARS && !(SETTINGS.*range.MODULE) && F > in_mhz(range.NEEDEDABOVE) &&
-            F < in_mhz(range.NEEDEDBELOW))
-            return false;
+        // In the gap between two ranges that do not meet; MARS opens those above 50 MHz.
+        const bool in_gap = below && F > in_mhz(below->HIGHEST) && F < in_mhz(range.LOWEST);
+        if (in_gap && !(SETTINGS.MARS && below->HIGHEST >= MARSLOWEST)) return false;
+        // Where the range's band module is needed; MARS needs none.
+        const bool needs_module = range.MODULE && F > in_mhz(range.NEEDEDABOVE) && F < in_mhz(range.NEEDEDBELOW);
+        if (needs_module && !SETTINGS.MARS && !(SETTINGS.*range.MODULE)) return false;
         below = &range;
     }
     return true;
